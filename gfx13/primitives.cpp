@@ -1,0 +1,1 @@
+#include "gfx13/primitives.h"

@@ -1,0 +1,1 @@
+#include "math3d/math3d.h"

@@ -1,0 +1,1 @@
+#include "mesh/asc_loader.h"

@@ -1,0 +1,1 @@
+#include "mesh/depth_order.h"

@@ -1,0 +1,15 @@
+// The clock of the emulated PC, in dot-clock units (25 175 000 per second). Headless, it is
+// virtual: it starts at 0 and moves only when a device moves it. With the window it follows the
+// host's monotonic clock, and moving it forward sleeps.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr uint64_t DotsPerSecond = 25175000;
+
+uint64_t PcClockNow();
+void PcClockAdvanceTo(uint64_t dots);
+void PcClockUseRealTime(bool real);
+
+// BIOS ticks since the clock started: floor(t * 1193182 / (25175000 * 65536)).
+uint32_t PcClockTicks();

@@ -1,0 +1,24 @@
+// Memory of the emulated PC: 1 MiB of conventional memory plus the 64 KiB above it, so that
+// every segment:offset pair is inside. Linear address = segment * 16 + offset. The heap hands
+// out paragraph-aligned blocks of conventional memory below A0000h (video memory).
+#pragma once
+
+#include <cstdint>
+
+inline constexpr uint32_t PcMemorySize = 0x110000;
+inline constexpr uint32_t PcVideoMemory = 0xA0000;
+
+// The host address of segment:offset.
+uint8_t* PcPointer(uint16_t segment, uint16_t offset);
+
+// A block of at least `bytes`, starting on a paragraph; run-time error 203 when the heap cannot
+// supply it.
+void* PcGetMem(uint32_t bytes);
+void PcFreeMem(void* block);
+
+// The segment whose offset 0 is the first byte of a paragraph-aligned block.
+uint16_t PcSegmentOf(const void* block);
+
+// Limits the heap to the paragraphs [first, end) of conventional memory and empties it.
+// The machine starts with the whole free area; tests use smaller heaps.
+void PcHeapReset(uint16_t firstSegment, uint16_t endSegment);
