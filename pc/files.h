@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+// Takes the host's command line at start-up.
+void PcFilesStart(int argc, char** argv);
+
 // Arguments after the program name; argument 1 is the first.
 int PcParamCount();
 const char* PcParamStr(int index);
