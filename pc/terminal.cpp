@@ -111,6 +111,10 @@ uint8_t NumberedKey(int n) {
   }
 }
 
+uint8_t AltLetterCode(uint8_t letter) {
+  return LetterScanCode[(letter | 0x20) - 'a'];
+}
+
 bool IsParameterOrIntermediate(uint8_t byte) {
   return byte >= 0x20 && byte <= 0x3F;
 }
@@ -129,12 +133,28 @@ void TerminalDecoder::Feed(uint8_t byte, std::string& keys) {
     AppendPlain(keys, byte);
     return;
   }
+  // The parameters of an overlong sequence are not kept: it is no key's and is dropped.
+  if (heldCount_ == MaxHeld) {
+    overlong_ = true;
+    --heldCount_;
+  }
   held_[heldCount_++] = byte;
   Decide(keys);
 }
 
+// Esc and a letter is Alt and the letter, also when it looked like the start of a sequence.
 void TerminalDecoder::Expire(std::string& keys) {
+  if (heldCount_ == 2 && IsLetter(held_[1])) {
+    AppendExtended(keys, AltLetterCode(held_[1]));
+    Clear();
+    return;
+  }
   GiveUpHeld(heldCount_, keys);
+}
+
+void TerminalDecoder::Clear() {
+  heldCount_ = 0;
+  overlong_ = false;
 }
 
 // Looks at the bytes held, Esc first, after one more has come.
@@ -150,7 +170,7 @@ void TerminalDecoder::Decide(std::string& keys) {
       GiveUpHeld(1, keys);
       return;
     }
-    key = LetterScanCode[(introducer | 0x20) - 'a'];
+    key = AltLetterCode(introducer);
   } else if (introducer == 'O') {
     key = LetterKey(last);
   } else if (held_[2] == '[') {
@@ -158,7 +178,9 @@ void TerminalDecoder::Decide(std::string& keys) {
     if (heldCount_ == 3) return;
     if (last >= 'A' && last <= 'E') key = static_cast<uint8_t>(KeyF1 + last - 'A');
   } else if (IsParameterOrIntermediate(last)) {
-    if (heldCount_ < MaxHeld) return;
+    return;
+  } else if (overlong_) {
+    // Whatever ends it, an overlong sequence is dropped.
   } else if (IsFinal(last)) {
     int number = 0;
     for (int i = 2; i < heldCount_ && held_[i] >= '0' && held_[i] <= '9'; ++i) {
@@ -170,9 +192,9 @@ void TerminalDecoder::Decide(std::string& keys) {
     GiveUpHeld(heldCount_ - 1, keys);
     return;
   }
-  // A complete sequence, or one too long to be a key's; sequences of no PC key are dropped.
+  // A complete sequence; those of no PC key are dropped.
   if (key != 0) AppendExtended(keys, key);
-  heldCount_ = 0;
+  Clear();
 }
 
 // The first `count` bytes held become keys as typed; the ones after them are fed again.
@@ -180,7 +202,7 @@ void TerminalDecoder::GiveUpHeld(int count, std::string& keys) {
   uint8_t rest[MaxHeld];
   const int restCount = heldCount_ - count;
   for (int i = 0; i < restCount; ++i) rest[i] = held_[count + i];
-  heldCount_ = 0;
+  Clear();
   for (int i = 0; i < count; ++i) AppendPlain(keys, held_[i]);
   for (int i = 0; i < restCount; ++i) Feed(rest[i], keys);
 }

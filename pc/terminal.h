@@ -41,7 +41,9 @@ class TerminalDecoder {
 
   void Decide(std::string& keys);
   void GiveUpHeld(int count, std::string& keys);
+  void Clear();
 
   uint8_t held_[MaxHeld] = {};
   int heldCount_ = 0;
+  bool overlong_ = false;
 };
