@@ -10,6 +10,11 @@ inline constexpr uint64_t DotsPerSecond = 25175000;
 uint64_t PcClockNow();
 void PcClockAdvanceTo(uint64_t dots);
 void PcClockUseRealTime(bool real);
+bool PcClockIsRealTime();
 
 // BIOS ticks since the clock started: floor(t * 1193182 / (25175000 * 65536)).
 uint32_t PcClockTicks();
+
+// Whole BIOS timer ticks (1193182 / 65536 per second) in `time`, counted in units of which
+// `unitsPerSecond` make one second.
+uint64_t PcTimerTicks(uint64_t time, uint64_t unitsPerSecond);
