@@ -1,6 +1,7 @@
 #include "pc/capture.h"
 
 #include <png.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <csetjmp>
@@ -39,11 +40,14 @@ struct WriteFailure {
   jmp_buf resume;
 };
 
+void SetReason(WriteFailure& failure, const char* reason) {
+  std::snprintf(failure.message, sizeof failure.message, "%s", reason);
+}
+
 [[noreturn]] void OnPngError(png_structp png, png_const_charp message) {
   auto* failure = static_cast<WriteFailure*>(png_get_error_ptr(png));
   // A failed write of the file leaves its reason in errno; libpng's own text is the fallback.
-  const char* reason = errno != 0 ? std::strerror(errno) : message;
-  std::snprintf(failure->message, sizeof failure->message, "%s", reason);
+  SetReason(*failure, errno != 0 ? std::strerror(errno) : message);
   std::longjmp(failure->resume, 1);
 }
 
@@ -65,7 +69,7 @@ bool EncodePng(FILE* file, const uint8_t* pixels, const uint8_t* dac, WriteFailu
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
   if (info == nullptr) {
     png_destroy_write_struct(&png, nullptr);
-    std::snprintf(failure.message, sizeof failure.message, "%s", std::strerror(ENOMEM));
+    SetReason(failure, std::strerror(ENOMEM));
     return false;
   }
   if (setjmp(failure.resume) != 0) {
@@ -86,25 +90,37 @@ bool EncodePng(FILE* file, const uint8_t* pixels, const uint8_t* dac, WriteFailu
   return true;
 }
 
-// Writes the picture to `path`; on failure says so on standard error and leaves no file.
+bool IsRegularFile(FILE* file) {
+  struct stat status {};
+  return fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// A file that could not be written whole is removed; a device such as /dev/full is left alone.
+bool WriteFile(const std::string& path, const uint8_t* pixels, const uint8_t* dac,
+               WriteFailure& failure) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) {
+    SetReason(failure, std::strerror(errno));
+    return false;
+  }
+  const bool regular = IsRegularFile(file);
+  errno = 0;
+  bool written = EncodePng(file, pixels, dac, failure);
+  if (std::fclose(file) != 0 && written) {
+    SetReason(failure, std::strerror(errno));
+    written = false;
+  }
+  if (!written && regular) std::remove(path.c_str());
+  return written;
+}
+
 bool WritePng(const std::string& path, const uint8_t* pixels, const uint8_t* dac) {
   PcHostCode host;
   WriteFailure failure{};
-  FILE* file = std::fopen(path.c_str(), "wb");
-  bool written = false;
-  if (file == nullptr) {
-    std::snprintf(failure.message, sizeof failure.message, "%s", std::strerror(errno));
-  } else {
-    errno = 0;
-    written = EncodePng(file, pixels, dac, failure);
-    if (std::fclose(file) != 0 && written) {
-      std::snprintf(failure.message, sizeof failure.message, "%s", std::strerror(errno));
-      written = false;
-    }
-    if (!written) std::remove(path.c_str());
-  }
-  if (!written)
+  const bool written = WriteFile(path, pixels, dac, failure);
+  if (!written) {
     std::fprintf(stderr, "PC_CAPTURE: no se pudo escribir %s: %s\n", path.c_str(), failure.message);
+  }
   return written;
 }
 
