@@ -153,13 +153,14 @@ TEST_F(DrawingTest, ListedFacesGetTheirDepth) {
 }
 #endif
 
-// The lines a face's outline should consist of: earlier vertex to later, then last to first.
-std::set<std::pair<int, int>> Outline(const ScreenPoints& points, bool reversed) {
+// The outline as the lines from each vertex to the next and from the last to the first, with
+// edge number `reversedEdge` (from 0) drawn the other way round when it is not -1.
+std::set<std::pair<int, int>> Outline(const ScreenPoints& points, int reversedEdge = -1) {
   TestSurface lines;
   for (size_t k = 0; k < points.size(); ++k) {
     auto from = points[k];
     auto to = points[(k + 1) % points.size()];
-    if (reversed) std::swap(from, to);
+    if (static_cast<int>(k) == reversedEdge) std::swap(from, to);
     DrawLine(static_cast<int16_t>(from.first), static_cast<int16_t>(from.second),
              static_cast<int16_t>(to.first), static_cast<int16_t>(to.second), 1, lines.Segment());
   }
@@ -167,10 +168,10 @@ std::set<std::pair<int, int>> Outline(const ScreenPoints& points, bool reversed)
 }
 
 TEST_F(DrawingTest, WireframeDrawsEachEdgeFromEarlierToLaterVertex) {
-  // Edges whose pixels depend on the direction in which they are drawn.
+  // Every edge of these faces picks other pixels when drawn the other way round.
   const std::vector<ScreenPoints> faces = {
-      {{100, 100}, {140, 110}, {110, 150}},
-      {{200, 50}, {260, 65}, {250, 120}, {190, 95}},
+      {{97, 97}, {137, 107}, {108, 147}},
+      {{197, 47}, {257, 62}, {247, 118}, {187, 95}},
   };
   for (const ScreenPoints& points : faces) {
     SCOPED_TRACE(testing::Message() << points.size() << " vertices");
@@ -178,8 +179,10 @@ TEST_F(DrawingTest, WireframeDrawsEachEdgeFromEarlierToLaterVertex) {
     std::memset(surface.Pixels(), 0, SurfaceSize);
     AddScreenFace(points, Towards(0, 0, 1));
     DrawWireframe(*mesh, 42, surface.Segment());
-    EXPECT_EQ(surface.Drawn(), Outline(points, false));
-    EXPECT_NE(surface.Drawn(), Outline(points, true));
+    EXPECT_EQ(surface.Drawn(), Outline(points));
+    for (int edge = 0; edge < static_cast<int>(points.size()); ++edge) {
+      EXPECT_NE(surface.Drawn(), Outline(points, edge)) << "edge " << edge;
+    }
     for (const auto& [x, y] : surface.Drawn()) ASSERT_EQ(surface.At(x, y), 42);
   }
 }
