@@ -23,8 +23,8 @@ void PutPixel(int16_t x, int16_t y, uint8_t color, BufferSegment surface) {
   SurfacePointer(surface)[RowOffset[y] + x] = color;
 }
 
-// The span's bytes are the colour throughout, so one memset stores what the byte-then-words
-// loop of the 16-bit original stored.
+// Every byte of a span is the colour, so one memset stores the same bytes as a byte store
+// followed by 16-bit word stores.
 void HLine(int16_t x1, int16_t x2, int16_t y, uint8_t color, BufferSegment surface) {
   if (y < 0 || y >= ScreenHeight) return;
   const int first = std::max<int>(x1, 0);
