@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <string>
@@ -29,6 +30,7 @@ constexpr int IdleWaitMs = 10;      // between polls while a read waits for a ke
 class KeyBuffer {
  public:
   bool Empty() const { return count_ == 0; }
+  int Room() const { return Capacity - count_; }
 
   // All the bytes of one key, or none when the buffer is full.
   void Push(const uint8_t* bytes, int length) {
@@ -96,11 +98,24 @@ bool InputReady(int timeoutMs) {
   return poll(&input, 1, timeoutMs) > 0;
 }
 
+void TakeDecoded() {
+  for (const char byte : decoded) stream.Take(static_cast<uint8_t>(byte));
+  decoded.clear();
+}
+
+// A byte of input makes at most two bytes of keys.
+bool HasRoom() {
+  return buffer.Room() >= 2;
+}
+
 // Reads what standard input holds, once it is ready within `timeoutMs`; false if nothing came.
+// No more is taken than the buffer has room for, so what it cannot hold yet waits in the input
+// instead of being lost.
 bool ReadChunk(int timeoutMs) {
-  if (!InputReady(timeoutMs)) return false;
-  uint8_t bytes[256];
-  const ssize_t length = read(STDIN_FILENO, bytes, sizeof bytes);
+  if (!HasRoom() || !InputReady(timeoutMs)) return false;
+  uint8_t bytes[128];
+  const size_t room = std::min<size_t>(sizeof bytes, buffer.Room() / 2);
+  const ssize_t length = read(STDIN_FILENO, bytes, room);
   if (length <= 0) {
     if (length == 0 || (errno != EINTR && errno != EAGAIN)) inputEnded = true;
     return false;
@@ -112,21 +127,21 @@ bool ReadChunk(int timeoutMs) {
       stream.Take(bytes[i]);
     }
   }
+  TakeDecoded();
   return true;
 }
 
-void TakeDecoded() {
-  for (const char byte : decoded) stream.Take(static_cast<uint8_t>(byte));
-  decoded.clear();
-}
-
+// The rest of a sequence comes at once: when nothing follows within the short wait, what is
+// held was typed as it stands (a lone Esc).
 void PollTerminal(int timeoutMs) {
   PcTerminalRaw();
   ReadChunk(timeoutMs);
-  while (decoder.Holding()) {
-    if (!ReadChunk(SequenceWaitMs)) decoder.Expire(decoded);
+  while (decoder.Holding() && HasRoom()) {
+    if (!ReadChunk(SequenceWaitMs)) {
+      decoder.Expire(decoded);
+      TakeDecoded();
+    }
   }
-  TakeDecoded();
 }
 
 // Takes bytes of typed-ahead input, waiting for each, until a key is complete.

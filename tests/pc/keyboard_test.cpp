@@ -72,6 +72,20 @@ TEST(PolledInputTest, TakesWhatHasComeAndItsEndAddsNoKey) {
   EXPECT_EQ(run.out, "0 80 113 0");
 }
 
+TEST(PolledInputTest, MoreThanTheBufferHoldsWaitsInTheInput) {
+  std::string typed;
+  for (int i = 0; i < 300; ++i) typed += static_cast<char>('a' + i % 26);
+  const ChildResult run = RunInChild(
+      [] {
+        PcKeyboardStart(Window);
+        std::string keys;
+        while (keys.size() < 300) keys += static_cast<char>(PcReadKey());
+        PcWrite(keys);
+      },
+      typed);
+  EXPECT_EQ(run.out, typed);
+}
+
 TEST(BackEndKeysTest, KeyWithoutCharacterCodeReadsAsZeroThenItsCode) {
   const ChildResult run = RunInChild([] {
     PcPushExtendedKey(77);
