@@ -24,7 +24,7 @@ namespace {
 constexpr uint8_t Esc = 27;
 constexpr uint8_t CtrlBreak = 3;
 constexpr int SequenceWaitMs = 30;  // after an Esc, for the rest of a terminal's sequence
-constexpr int IdleWaitMs = 10;      // between polls while a read waits for a key
+constexpr int IdleWaitMs = 10;      // between looks at the sources while a read waits
 
 // The bytes the reads return, in order; a key without a character code takes two.
 class KeyBuffer {
@@ -144,17 +144,17 @@ void PollTerminal(int timeoutMs) {
   }
 }
 
-// Takes bytes of typed-ahead input, waiting for each, until a key is complete.
+// Takes bytes of typed-ahead input, waiting for each, until a key is complete. The wait is cut
+// into short ones, so that a Ctrl-Break that comes just before it is not missed.
 void ReadTypedAhead() {
   while (buffer.Empty() && !breakPending && !inputEnded) {
+    if (!InputReady(IdleWaitMs)) continue;
     uint8_t byte = 0;
     const ssize_t length = read(STDIN_FILENO, &byte, 1);
     if (length == 1) {
       stream.Take(byte);
     } else if (length == 0 || (errno != EINTR && errno != EAGAIN)) {
       inputEnded = true;
-    } else if (errno == EAGAIN) {
-      InputReady(-1);
     }
   }
 }
