@@ -54,6 +54,8 @@ void WaitRetrace() {
   }
 }
 
+// Memory is linear, segment * 16 + offset, so the surface is found from the start of memory.
 uint8_t* SurfacePointer(BufferSegment surface) {
-  return PcPointer(surface, 0);
+  static uint8_t* const memory = PcPointer(0, 0);
+  return memory + static_cast<uint32_t>(surface) * 16;
 }

@@ -12,6 +12,29 @@ bool OnSurface(int16_t x, int16_t y) {
   return x >= 0 && x < ScreenWidth && y >= 0 && y < ScreenHeight;
 }
 
+// Two stores of `size` bytes of the colour, at the start and at the end of count bytes, where
+// size <= count <= 2 * size.
+template <typename Word>
+void FillTwice(uint8_t* bytes, int count, uint8_t color) {
+  const auto word = static_cast<Word>(static_cast<Word>(~Word{0}) / 0xFF * color);
+  std::memcpy(bytes, &word, sizeof word);
+  std::memcpy(bytes + count - sizeof word, &word, sizeof word);
+}
+
+void FillBytes(uint8_t* bytes, int count, uint8_t color) {
+  if (count > 16) {
+    std::memset(bytes, color, count);
+  } else if (count >= 8) {
+    FillTwice<uint64_t>(bytes, count, color);
+  } else if (count >= 4) {
+    FillTwice<uint32_t>(bytes, count, color);
+  } else if (count >= 2) {
+    FillTwice<uint16_t>(bytes, count, color);
+  } else {
+    *bytes = color;
+  }
+}
+
 int16_t Sign(int16_t value) {
   return static_cast<int16_t>((value > 0) - (value < 0));
 }
@@ -23,18 +46,21 @@ void PutPixel(int16_t x, int16_t y, uint8_t color, BufferSegment surface) {
   SurfacePointer(surface)[RowOffset[y] + x] = color;
 }
 
-// Every byte of a span is the colour, so one memset stores the same bytes as a byte store
-// followed by 16-bit word stores.
+// Every byte of a span is the colour, so any stores that cover exactly its bytes leave the same
+// surface as a byte store followed by 16-bit word stores. Short spans, the most common, take two
+// stores of the colour repeated, overlapping in the middle.
 void HLine(int16_t x1, int16_t x2, int16_t y, uint8_t color, BufferSegment surface) {
   if (y < 0 || y >= ScreenHeight) return;
   const int first = std::max<int>(x1, 0);
   const int end = std::min<int>(x2, ScreenWidth);
   if (first >= end) return;
-  std::memset(SurfacePointer(surface) + RowOffset[y] + first, color, end - first);
+  FillBytes(SurfacePointer(surface) + RowOffset[y] + first, end - first, color);
 }
 
 // One error term along the major axis: e starts at m div 2, gains n per pixel and takes the
 // diagonal step when it reaches m. The point moves in 16-bit arithmetic, as the differences do.
+// A line whose two ends are on the surface lies wholly on it (each coordinate moves only from
+// its start toward its end), so its pixels need no test.
 void DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t color,
               BufferSegment surface) {
   const auto dx = static_cast<int16_t>(x2 - x1);
@@ -46,20 +72,18 @@ void DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t color,
   const int16_t straightY = xMajor ? int16_t{0} : diagonalY;
   const int m = xMajor ? std::abs(dx) : std::abs(dy);
   const int n = xMajor ? std::abs(dy) : std::abs(dx);
+  const bool onSurface = OnSurface(x1, y1) && OnSurface(x2, y2);
+  uint8_t* const pixels = SurfacePointer(surface);
 
   int e = m >> 1;
   int16_t x = x1;
   int16_t y = y1;
   for (int pixel = 0; pixel <= m; ++pixel) {
-    PutPixel(x, y, color, surface);
+    if (onSurface || OnSurface(x, y)) pixels[RowOffset[y] + x] = color;
     e += n;
-    if (e >= m) {
-      e -= m;
-      x = static_cast<int16_t>(x + diagonalX);
-      y = static_cast<int16_t>(y + diagonalY);
-    } else {
-      x = static_cast<int16_t>(x + straightX);
-      y = static_cast<int16_t>(y + straightY);
-    }
+    const bool diagonal = e >= m;
+    e -= diagonal ? m : 0;
+    x = static_cast<int16_t>(x + (diagonal ? diagonalX : straightX));
+    y = static_cast<int16_t>(y + (diagonal ? diagonalY : straightY));
   }
 }

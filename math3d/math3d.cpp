@@ -12,15 +12,23 @@ namespace {
 // The 80-bit value nearest to pi: 64 mantissa bits, the last one rounded up.
 constexpr Extended Pi = 0xC.90FDAA22168C235p-2L;
 
-// One plane turn by the table angle: (a, b) becomes (a c - b s, a s + b c), each new value
-// summed in extended precision and rounded once when stored.
-void Turn(double& a, double& b, int16_t angle) {
+// One plane turn of every point by the table angle: the coordinates (a, b) of each become
+// (a c - b s, a s + b c), each new value summed in extended precision and rounded once when
+// stored.
+void Turn(Point3D* first, int count, size_t stride, double Point3D::*a, double Point3D::*b,
+          int16_t angle) {
   const Extended s = SinTable[angle];
   const Extended c = CosTable[angle];
-  const double turnedA = a * c - b * s;
-  const double turnedB = a * s + b * c;
-  a = turnedA;
-  b = turnedB;
+  auto* bytes = reinterpret_cast<unsigned char*>(first);
+  for (int i = 0; i < count; ++i) {
+    Point3D& point = *reinterpret_cast<Point3D*>(bytes + i * stride);
+    const Extended oldA = point.*a;
+    const Extended oldB = point.*b;
+    const Extended turnedA = oldA * c - oldB * s;
+    const Extended turnedB = oldA * s + oldB * c;
+    point.*a = static_cast<double>(turnedA);
+    point.*b = static_cast<double>(turnedB);
+  }
 }
 
 // The table index of an angle: -360 to -1 gain one turn; any other angle is reduced the same way,
@@ -46,12 +54,18 @@ void InitAngleTables() {
 }
 
 void RotatePoint(Point3D& point, int16_t ax, int16_t ay, int16_t az) {
+  RotatePoints(&point, 1, sizeof point, ax, ay, az);
+}
+
+// The turns about X, Y and Z in this order for each point; the points are independent, so all
+// of them are turned about one axis before the next.
+void RotatePoints(Point3D* first, int count, size_t stride, int16_t ax, int16_t ay, int16_t az) {
   ax = TableAngle(ax);
   ay = TableAngle(ay);
   az = TableAngle(az);
-  if (ax != 0) Turn(point.y, point.z, ax);
-  if (ay != 0) Turn(point.x, point.z, ay);
-  if (az != 0) Turn(point.x, point.y, az);
+  if (ax != 0) Turn(first, count, stride, &Point3D::y, &Point3D::z, ax);
+  if (ay != 0) Turn(first, count, stride, &Point3D::x, &Point3D::z, ay);
+  if (az != 0) Turn(first, count, stride, &Point3D::x, &Point3D::y, az);
 }
 
 void ProjectPoint(Point3D& point, double dx, double dy, double dz) {

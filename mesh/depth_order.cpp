@@ -10,8 +10,34 @@
 
 namespace {
 
-double DepthAt(const FaceList& list, int16_t position) {
-  return list[position]->depth;
+// A list entry with its face's depth beside it, so that the sort compares without following
+// the reference.
+struct Entry {
+  double depth;
+  FaceRec* face;
+};
+
+// The sort proper, on entries 1 to n of the working copy: the same exchanges on the same
+// positions as on the list itself.
+void SortEntries(Entry* entries, int16_t lo, int16_t hi) {
+  int16_t p = lo;
+  int16_t i = lo;
+  int16_t j = hi;
+  bool moved = true;
+  while (moved) {
+    moved = false;
+    while (!(entries[p].depth > entries[j].depth) && j != p) --j;
+    if (j == p) break;
+    std::swap(entries[p], entries[j]);
+    p = j;
+    while (!(entries[p].depth < entries[i].depth) && i != p) ++i;
+    if (i == p) break;
+    moved = true;
+    std::swap(entries[p], entries[i]);
+    p = i;
+  }
+  if (p - 1 > lo) SortEntries(entries, lo, static_cast<int16_t>(p - 1));
+  if (p + 1 < hi) SortEntries(entries, static_cast<int16_t>(p + 1), hi);
 }
 
 }  // namespace
@@ -30,27 +56,14 @@ void FaceDepth(FaceRec& face, const MeshObject& mesh) {
 // strictly smaller depth found from the right, then with the first strictly greater depth found
 // from the left, until neither scan finds one; then both sides are sorted the same way. Each
 // scan resumes where the last scan in its direction stopped, and depths equal to the pivot's
-// are passed over, so they never move within one call.
+// are passed over, so they never move within one call. The references are sorted in a working
+// copy that carries each face's depth, then written back.
 void SortFaces(FaceList& list, int16_t lo, int16_t hi) {
   if (hi < lo) return;
-  int16_t p = lo;
-  int16_t i = lo;
-  int16_t j = hi;
-  bool moved = true;
-  while (moved) {
-    moved = false;
-    while (!(DepthAt(list, p) > DepthAt(list, j)) && j != p) --j;
-    if (j == p) break;
-    std::swap(list[p], list[j]);
-    p = j;
-    while (!(DepthAt(list, p) < DepthAt(list, i)) && i != p) ++i;
-    if (i == p) break;
-    moved = true;
-    std::swap(list[p], list[i]);
-    p = i;
-  }
-  if (p - 1 > lo) SortFaces(list, lo, static_cast<int16_t>(p - 1));
-  if (p + 1 < hi) SortFaces(list, static_cast<int16_t>(p + 1), hi);
+  static Entry entries[MaxFaces + 1];  // positions 1 to MaxFaces
+  for (int k = lo; k <= hi; ++k) entries[k] = {list[k]->depth, list[k]};
+  SortEntries(entries, lo, hi);
+  for (int k = lo; k <= hi; ++k) list[k] = entries[k].face;
 }
 
 #endif

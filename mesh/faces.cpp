@@ -12,11 +12,14 @@ namespace {
 constexpr int16_t NoLeft = 32000;
 constexpr int16_t NoRight = -32000;
 
-// The outermost crossings found on each row so far: the span of row y runs from left[y] up to,
-// not including, right[y].
+// The outermost crossings found on each row so far, kept as reals: the span of row y runs from
+// the truncation of left[y] up to, not including, the rounding of right[y]. Truncation and
+// rounding never decrease as x grows, so the truncation of the smallest crossing is the
+// smallest truncated crossing and the rounding of the largest the largest rounded one; starting
+// from 32000 and -32000 as reals gives the same bounds as starting from them as integers.
 struct SpanTables {
-  int16_t left[ScreenHeight];
-  int16_t right[ScreenHeight];
+  double left[ScreenHeight];
+  double right[ScreenHeight];
 };
 
 // A product as the 16-bit multiply leaves it: reduced modulo 2^16 and read as signed.
@@ -28,13 +31,15 @@ int16_t Difference16(int16_t a, int16_t b) {
   return static_cast<int16_t>(a - b);
 }
 
-bool OnSurfaceRow(int y) {
-  return y >= 0 && y < ScreenHeight;
+// One step down an edge: the slope added in extended precision and the sum stored as a double.
+// Both are multiples of 2^-68 below 2^16 (the slope is 0 or at least 1/65535), so every sum is
+// zero or at least 2^-68, where ExtendedSum is exact.
+double NextCrossing(double x, double slope) {
+  return ExtendedSum(x, slope);
 }
 
-// Steps x down the edge one row at a time, adding the slope in extended precision and storing
-// the sum as a double, and widens each row's span to the truncated and the rounded crossing.
-// Rows off the surface are stepped over without being recorded.
+// Steps x down the edge one row at a time and widens each row's span to the crossing. Rows off
+// the surface are stepped over without being recorded.
 void ScanEdge(SpanTables& spans, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   if (y1 > y2) {
     std::swap(x1, x2);
@@ -44,15 +49,13 @@ void ScanEdge(SpanTables& spans, int16_t x1, int16_t y1, int16_t x2, int16_t y2)
   if (dy == 0) return;
   const auto slope = static_cast<double>(static_cast<Extended>(x2 - x1) / dy);
   double x = x1;
+  int y = y1;
+  for (; y < 0 && y <= y2; ++y) x = NextCrossing(x, slope);
   const int lastRow = std::min<int>(y2, ScreenHeight - 1);
-  for (int y = y1; y <= lastRow; ++y) {
-    if (OnSurfaceRow(y)) {
-      const int32_t t = Trunc(x);
-      if (t < spans.left[y]) spans.left[y] = static_cast<int16_t>(t);
-      const int32_t r = Round(x);
-      if (r > spans.right[y]) spans.right[y] = static_cast<int16_t>(r);
-    }
-    x = static_cast<double>(static_cast<Extended>(x) + slope);
+  for (; y <= lastRow; ++y) {
+    spans.left[y] = std::min(spans.left[y], x);
+    spans.right[y] = std::max(spans.right[y], x);
+    x = NextCrossing(x, slope);
   }
 }
 
@@ -86,11 +89,10 @@ void FillFace(const MeshObject& mesh, const FaceRec& face, BufferSegment surface
 
   const int firstRow = std::max<int>(minY, 0);
   const int lastRow = std::min<int>(maxY, ScreenHeight - 1);
+  if (firstRow > lastRow) return;  // no row on the surface
   SpanTables spans;
-  for (int y = firstRow; y <= lastRow; ++y) {
-    spans.left[y] = NoLeft;
-    spans.right[y] = NoRight;
-  }
+  std::fill(spans.left + firstRow, spans.left + lastRow + 1, NoLeft);
+  std::fill(spans.right + firstRow, spans.right + lastRow + 1, NoRight);
 
   const Point3D* previous = &FaceVertex(mesh, face, 1);
   for (int k = 2; k <= count; ++k) {
@@ -102,6 +104,7 @@ void FillFace(const MeshObject& mesh, const FaceRec& face, BufferSegment surface
   ScanEdge(spans, previous->sx, previous->sy, first.sx, first.sy);
 
   for (int y = firstRow; y <= lastRow; ++y) {
-    HLine(spans.left[y], spans.right[y], static_cast<int16_t>(y), face.color, surface);
+    HLine(static_cast<int16_t>(Trunc(spans.left[y])), static_cast<int16_t>(Round(spans.right[y])),
+          static_cast<int16_t>(y), face.color, surface);
   }
 }

@@ -59,8 +59,8 @@ void AddFace(MeshObject& mesh, FaceRec face) {
 }
 
 void RotateMesh(MeshObject& mesh, int16_t ax, int16_t ay, int16_t az) {
-  for (int i = 1; i <= mesh.vertexCount; ++i) RotatePoint(mesh.vertices[i], ax, ay, az);
-  for (int i = 1; i <= mesh.faceCount; ++i) RotatePoint(mesh.faces[i].normal, ax, ay, az);
+  RotatePoints(&mesh.vertices[1], mesh.vertexCount, sizeof(Point3D), ax, ay, az);
+  RotatePoints(&mesh.faces[1].normal, mesh.faceCount, sizeof(FaceRec), ax, ay, az);
 }
 
 void ScaleMesh(MeshObject& mesh, double fx, double fy, double fz) {

@@ -1,0 +1,13 @@
+// The benchmarks of one edition, registered in the order they run: the floor first, so that
+// every later figure can be given as a multiple of it.
+#pragma once
+
+// One memset of the frame buffer and one memcpy of it to the screen.
+inline constexpr const char* FloorName = "floor/memset+memcpy";
+// The whole program, headless, start to exit.
+inline constexpr const char* ProgramName1000 = "program/headless 1000 frames";
+inline constexpr int ProgramFrames = 1000;
+
+void RegisterFrameBenchmarks();
+void RegisterLoadBenchmarks();
+void RegisterProgramBenchmark();

@@ -1,0 +1,141 @@
+// The floor (one clear and one copy of a 64000-byte surface), whole frames as the animation loop
+// draws them, and the parts of a frame, each on the capacity torus.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+#include "bench/benchmarks.h"
+#include "bench/scene.h"
+#include "gfx13/display.h"
+#include "mesh/depth_order.h"
+#include "mesh/drawing.h"
+#include "mesh/faces.h"
+#include "pc/memory.h"
+#include "shell/light.h"
+
+namespace {
+
+// What no frame can go below: memset of the frame buffer and memcpy of it to the screen.
+void Floor(benchmark::State& state) {
+  const Scene& scene = PrepareScene(CapacityTorus);
+  uint8_t* buffer = SurfacePointer(scene.buffer);
+  uint8_t* screen = SurfacePointer(ScreenSegment);
+  for (auto _ : state) {
+    std::memset(buffer, 0, SurfaceSize);
+    benchmark::ClobberMemory();
+    std::memcpy(screen, buffer, SurfaceSize);
+    benchmark::ClobberMemory();
+  }
+}
+
+// The light starts in front of the mesh, so the marker is drawn after it, as the loop does.
+void ShadedFrame(benchmark::State& state) {
+  Scene& scene = PrepareScene(CapacityTorus);
+  for (auto _ : state) {
+    ClearBuffer(0, scene.buffer);
+    DrawShaded(*scene.mesh, scene.buffer);
+    DrawLightMarker(scene.buffer);
+    CopyToScreen(scene.buffer, ScreenSegment);
+    TurnAfterFrame(scene);
+  }
+}
+
+void WireframeFrame(benchmark::State& state) {
+  Scene& scene = PrepareScene(CapacityTorus);
+  for (auto _ : state) {
+    ClearBuffer(0, scene.buffer);
+    DrawWireframe(*scene.mesh, static_cast<uint8_t>(BaseColor + 63), scene.buffer);
+    CopyToScreen(scene.buffer, ScreenSegment);
+    TurnAfterFrame(scene);
+  }
+}
+
+void ProjectMeshPart(benchmark::State& state) {
+  const Scene& scene = PrepareScene(CapacityTorus);
+  for (auto _ : state) ProjectMesh(*scene.mesh);
+}
+
+void RotateMeshPart(benchmark::State& state) {
+  Scene& scene = PrepareScene(CapacityTorus);
+  for (auto _ : state) TurnAfterFrame(scene);
+}
+
+void FrontFacePass(benchmark::State& state) {
+  const Scene& scene = PrepareScene(CapacityTorus);
+  const MeshObject& mesh = *scene.mesh;
+  ProjectMesh(*scene.mesh);
+  for (auto _ : state) {
+    int front = 0;
+    for (int k = 1; k <= mesh.faceCount; ++k) front += IsFrontFacing(mesh.faces[k], mesh) ? 1 : 0;
+    benchmark::DoNotOptimize(front);
+  }
+}
+
+// The front-facing faces of the first frame, in the order the shaded drawing fills them, with
+// their colours and (sorted edition) depths as it leaves them.
+struct FrameFaces {
+  int16_t count = 0;
+  FaceRec* faces[MaxFaces];
+};
+
+FrameFaces DrawnFaces(const Scene& scene) {
+  DrawShaded(*scene.mesh, scene.buffer);
+  FrameFaces drawn;
+  for (int k = 1; k <= scene.mesh->faceCount; ++k) {
+    FaceRec& face = scene.mesh->faces[k];
+    if (IsFrontFacing(face, *scene.mesh)) drawn.faces[drawn.count++] = &face;
+  }
+  return drawn;
+}
+
+void FillsPart(benchmark::State& state) {
+  const Scene& scene = PrepareScene(CapacityTorus);
+  FrameFaces drawn = DrawnFaces(scene);
+#if EDITION_SORTED
+  FaceList list;
+  for (int i = 0; i < drawn.count; ++i) list[i + 1] = drawn.faces[i];
+  SortFaces(list, 1, drawn.count);
+  for (int i = 0; i < drawn.count; ++i) drawn.faces[i] = list[i + 1];
+#endif
+  for (auto _ : state) {
+    for (int i = 0; i < drawn.count; ++i) FillFace(*scene.mesh, *drawn.faces[i], scene.buffer);
+  }
+}
+
+#if EDITION_SORTED
+// Each pass sorts a fresh copy of the frame's list, in index order as the drawing builds it; the
+// copy of 870 references is part of the figure.
+void SortFacesPart(benchmark::State& state) {
+  const Scene& scene = PrepareScene(CapacityTorus);
+  const FrameFaces drawn = DrawnFaces(scene);
+  FaceList indexOrder;
+  for (int i = 0; i < drawn.count; ++i) indexOrder[i + 1] = drawn.faces[i];
+  FaceList list;
+  for (auto _ : state) {
+    list = indexOrder;
+    SortFaces(list, 1, drawn.count);
+    benchmark::DoNotOptimize(list);
+  }
+}
+#endif
+
+void DrawWireframePart(benchmark::State& state) {
+  const Scene& scene = PrepareScene(CapacityTorus);
+  for (auto _ : state) DrawWireframe(*scene.mesh, 63, scene.buffer);
+}
+
+}  // namespace
+
+void RegisterFrameBenchmarks() {
+  benchmark::RegisterBenchmark(FloorName, Floor);
+  benchmark::RegisterBenchmark("frame/shaded", ShadedFrame);
+  benchmark::RegisterBenchmark("frame/wireframe", WireframeFrame);
+  benchmark::RegisterBenchmark("part/ProjectMesh", ProjectMeshPart);
+  benchmark::RegisterBenchmark("part/RotateMesh", RotateMeshPart);
+  benchmark::RegisterBenchmark("part/front-face pass", FrontFacePass);
+#if EDITION_SORTED
+  benchmark::RegisterBenchmark("part/SortFaces", SortFacesPart);
+#endif
+  benchmark::RegisterBenchmark("part/fills", FillsPart);
+  benchmark::RegisterBenchmark("part/DrawWireframe", DrawWireframePart);
+}

@@ -1,0 +1,27 @@
+// Loading as the program body does it: LoadAsc, then centring, fitting and the first turn, in
+// bytes of the file per second.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "bench/benchmarks.h"
+#include "bench/scene.h"
+#include "pc/memory.h"
+
+namespace {
+
+void Load(benchmark::State& state, const char* fileName) {
+  PrepareScene(CapacityTorus);
+  auto* mesh = static_cast<MeshObject*>(PcGetMem(sizeof(MeshObject)));
+  const auto bytes = static_cast<int64_t>(std::filesystem::file_size(fileName));
+  for (auto _ : state) LoadAndPrepare(fileName, *mesh);
+  state.SetBytesProcessed(state.iterations() * bytes);
+  PcFreeMem(mesh);
+}
+
+}  // namespace
+
+void RegisterLoadBenchmarks() {
+  benchmark::RegisterBenchmark("load/toro.asc", Load, CapacityTorus);
+  benchmark::RegisterBenchmark("load/nether-construction.asc", Load, LargestCorpusFile);
+}

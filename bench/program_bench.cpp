@@ -1,0 +1,83 @@
+// The whole program as a process, headless, from start to exit: the start key, S, then filler
+// keys, one a frame; the end of the input gives Esc after the last of the frames.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "bench/benchmarks.h"
+#include "bench/scene.h"
+
+extern char** environ;
+
+namespace {
+
+// "x" starts the demo, "s" is read after the first frame, each filler after one more frame.
+std::string FrameKeys() {
+  std::string keys = "xs";
+  keys.append(ProgramFrames - 2, 'x');
+  return keys;
+}
+
+// A file holding the keys, removed once it is open: it serves as standard input of every run.
+int KeysFile() {
+  char path[] = "/tmp/bench-keys-XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) return -1;
+  unlink(path);
+  const std::string keys = FrameKeys();
+  if (write(fd, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Runs the program once; its exit code, or -1 when it could not be run or did not exit.
+int RunOnce(int keys) {
+  lseek(keys, 0, SEEK_SET);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, keys, STDIN_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  char program[] = PROGRAM_PATH;
+  char model[] = MODELS_DIR "/toro.asc";
+  char* argv[] = {program, model, nullptr};
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, program, &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+void Program(benchmark::State& state) {
+  setenv("PC_VIDEO", "headless", 1);
+  unsetenv("PC_CAPTURE");
+  const int keys = KeysFile();
+  if (keys < 0) {
+    state.SkipWithError("cannot write the keys file");
+    return;
+  }
+  for (auto _ : state) {
+    if (RunOnce(keys) != 0) {
+      state.SkipWithError(PROGRAM_PATH " did not run to a normal end");
+      break;
+    }
+  }
+  close(keys);
+}
+
+}  // namespace
+
+void RegisterProgramBenchmark() {
+  benchmark::RegisterBenchmark(ProgramName1000, Program)
+      ->UseRealTime()
+      ->Unit(benchmark::kMillisecond);
+}

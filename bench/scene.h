@@ -1,0 +1,30 @@
+// The scene the benchmarks measure: the mesh, the frame buffer and the screen of the emulated PC,
+// prepared as the program prepares them before its first frame.
+#pragma once
+
+#include <cstdint>
+
+#include "gfx13/display.h"
+#include "mesh/mesh.h"
+
+// The bundled torus that fills the sorted edition's capacity: 435 vertices, 870 faces.
+inline constexpr const char* CapacityTorus = MODELS_DIR "/toro.asc";
+// The largest file of the corpus.
+inline constexpr const char* LargestCorpusFile = ASC_CORPUS_DIR "/nether-construction.asc";
+
+struct Scene {
+  MeshObject* mesh;      // in the PC's heap, as the program body allocates it
+  BufferSegment buffer;  // the off-screen frame buffer
+  int16_t frameIndex;    // the table index of the next frame's turn
+};
+
+// Starts the modules once, then loads, centres, fits and turns the mesh, and sets the light, the
+// palette and the shading state, as the program does before its first frame. Every call starts
+// afresh from the file, so a benchmark never sees the turns of another one.
+Scene& PrepareScene(const char* fileName);
+
+// LoadAsc, CenterMesh, FitMesh 180 and the first turn (180, 0, 0).
+void LoadAndPrepare(const char* fileName, MeshObject& mesh);
+
+// The turn after one frame, from the frame's table index, as the animation loop makes it.
+void TurnAfterFrame(Scene& scene);
