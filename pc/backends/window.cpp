@@ -1,0 +1,5 @@
+#include "pc/backends/window.h"
+
+PcBackend* PcCreateWindowBackend() {
+  return nullptr;
+}
