@@ -1,1 +1,229 @@
+// The .asc loader. A file holds blocks, each a Tri-mesh line with the vertex and face counts, a
+// vertex heading and the Vertex lines, a face heading and the Face lines:
+//
+//   Tri-mesh, Vertices: 4     Faces: 2
+//   Vertex list:
+//   Vertex 0:  X:0  Y:0  Z:0
+//   ...
+//   Face list:
+//   Face 0:    A:0 B:1 C:2
+//
+// Fields are found by cutting a line at its colons; the words before the colons are ignored.
+// Vertex numbers count from 0 within their block. A missing colon, like the end of the file,
+// ends the whole load and keeps what was read before it.
 #include "mesh/asc_loader.h"
+
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+#include <utility>
+
+#include "mesh/asc_text.h"
+#include "pc/errors.h"
+#include "pc/files.h"
+
+namespace asc_text {
+
+namespace {
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// Skips the digits from position at; true when there was at least one.
+bool SkipDigits(std::string_view text, size_t& at) {
+  const size_t start = at;
+  while (at < text.size() && IsDigit(text[at])) ++at;
+  return at > start;
+}
+
+void SkipSign(std::string_view text, size_t& at) {
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+}
+
+// [+|-] digits [. digits] [(E|e) [+|-] digits], and nothing else: "1." and ".5" are not numbers.
+bool IsDecimalNumber(std::string_view token) {
+  size_t at = 0;
+  SkipSign(token, at);
+  if (!SkipDigits(token, at)) return false;
+  if (at < token.size() && token[at] == '.') {
+    ++at;
+    if (!SkipDigits(token, at)) return false;
+  }
+  if (at < token.size() && (token[at] == 'E' || token[at] == 'e')) {
+    ++at;
+    SkipSign(token, at);
+    if (!SkipDigits(token, at)) return false;
+  }
+  return at == token.size();
+}
+
+// The nearest double to a valid decimal token, correctly rounded. The conversion runs in the C
+// locale, so a host locale with a decimal comma cannot change it, and as host code, with the
+// floating-point traps masked. Tokens come from lines of at most 255 characters; a longer one
+// reads as 0.0.
+double ConvertDecimal(std::string_view token) {
+  const PcHostCode hostCode;
+  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
+  char text[PcMaxLineLength + 1];
+  if (token.size() >= sizeof text) return 0.0;
+  token.copy(text, token.size());
+  text[token.size()] = '\0';
+  return strtod_l(text, nullptr, cLocale);
+}
+
+}  // namespace
+
+bool StartsWith(std::string_view line, std::string_view keyword) {
+  return line.starts_with(keyword);
+}
+
+bool TakeAfterColon(std::string_view& line) {
+  if (line.empty()) return false;
+  const size_t colon = line.substr(0, line.size() - 1).find(':');
+  if (colon == std::string_view::npos) return true;
+  size_t at = colon + 1;
+  while (at < line.size() && IsBlank(line[at])) ++at;
+  line.remove_prefix(at);
+  return false;
+}
+
+double ParseNumber(std::string_view text) {
+  size_t end = 0;
+  while (end < text.size() && !IsBlank(text[end])) ++end;
+  const std::string_view token = text.substr(0, end);
+  if (!IsDecimalNumber(token)) return 0.0;
+  const double value = ConvertDecimal(token);
+  return std::isinf(value) ? 0.0 : value;
+}
+
+int32_t WholeNumber(double value) {
+  if (!(value > -2147483649.0 && value < 2147483648.0)) return 0;
+  return Trunc(value);
+}
+
+}  // namespace asc_text
+
+namespace {
+
+using asc_text::ParseNumber;
+using asc_text::StartsWith;
+using asc_text::TakeAfterColon;
+using asc_text::WholeNumber;
+
+PcTextFile ascFile;
+char lineText[PcMaxLineLength];
+std::string_view line;  // the line last read, as cut so far
+
+// Reads lines until one begins with the keyword. False when the file ends first: the line
+// read when the end is reached is not examined, so the last line of a file is never used.
+bool SearchFor(std::string_view keyword) {
+  do {
+    line = std::string_view(lineText, PcTextReadLine(ascFile, lineText));
+    if (PcTextEof(ascFile)) return false;
+  } while (!StartsWith(line, keyword));
+  return true;
+}
+
+// Cuts the line `cuts` times and reads the number then at its start; false when a cut finds
+// no colon.
+bool ReadField(int cuts, double& value) {
+  for (int i = 0; i < cuts; ++i) {
+    if (TakeAfterColon(line)) return false;
+  }
+  value = ParseNumber(line);
+  return true;
+}
+
+// The low 16 bits of a whole number, as a count.
+int16_t Count16(double value) {
+  return static_cast<int16_t>(WholeNumber(value));
+}
+
+// A face's vertex number: the block's base plus the file's 0-based number plus 1, summed in 32
+// bits and kept in 16.
+int16_t VertexNumber(int16_t indexBase, double value) {
+  return static_cast<int16_t>(static_cast<uint32_t>(indexBase) +
+                              static_cast<uint32_t>(WholeNumber(value)) + 1u);
+}
+
+bool ReadVertex(MeshObject& mesh) {
+  double x = 0;
+  double y = 0;
+  double z = 0;
+  if (!SearchFor("Vertex")) return false;
+  if (!ReadField(2, x) || !ReadField(1, y) || !ReadField(1, z)) return false;
+  AddVertex(mesh, x, y, z);
+  return true;
+}
+
+bool ReadFace(MeshObject& mesh, bool reverse, int16_t indexBase) {
+  double a = 0;
+  double b = 0;
+  double c = 0;
+  if (!SearchFor("Face")) return false;
+  if (!ReadField(2, a) || !ReadField(1, b) || !ReadField(1, c)) return false;
+  if (reverse) std::swap(a, c);
+  FaceRec face;
+  ClearFace(face);
+  AddIndex(face, VertexNumber(indexBase, a));
+  AddIndex(face, VertexNumber(indexBase, b));
+  AddIndex(face, VertexNumber(indexBase, c));
+  AddFace(mesh, face);
+  return true;
+}
+
+// Reads one block into the mesh; false when the load ends inside it. Vertex numbers of later
+// blocks are offset by the declared vertex count, however many vertices were stored.
+bool ReadBlock(MeshObject& mesh, bool reverse, int16_t& indexBase) {
+  double declaredVertices = 0;
+  double declaredFaces = 0;
+  if (!SearchFor("Tri-mesh")) return false;
+  if (!ReadField(1, declaredVertices) || !ReadField(1, declaredFaces)) return false;
+  const int16_t vertexCount = Count16(declaredVertices);
+  const int16_t faceCount = Count16(declaredFaces);
+  if (!SearchFor("Vertex")) return false;
+  for (int i = 0; i < vertexCount; ++i) {
+    if (!ReadVertex(mesh)) return false;
+  }
+  if (!SearchFor("Face")) return false;
+  for (int i = 0; i < faceCount; ++i) {
+    if (!ReadFace(mesh, reverse, indexBase)) return false;
+  }
+  indexBase = static_cast<int16_t>(indexBase + vertexCount);
+  return true;
+}
+
+bool NamesLoadedVertices(const FaceRec& face, int16_t vertexCount) {
+  for (int i = 1; i <= face.count; ++i) {
+    if (face.idx[i] < 1 || face.idx[i] > vertexCount) return false;
+  }
+  return true;
+}
+
+// Faces naming a vertex that was never stored (a wrong number in the file, or a vertex beyond
+// the capacity) are dropped; the others keep their order.
+void DropFacesOutsideMesh(MeshObject& mesh) {
+  int16_t kept = 0;
+  for (int i = 1; i <= mesh.faceCount; ++i) {
+    if (NamesLoadedVertices(mesh.faces[i], mesh.vertexCount)) mesh.faces[++kept] = mesh.faces[i];
+  }
+  mesh.faceCount = kept;
+}
+
+}  // namespace
+
+void LoadAsc(const char* fileName, MeshObject& mesh, bool reverse) {
+  InitMesh(mesh);
+  int16_t indexBase = 0;
+  PcTextOpen(ascFile, fileName);
+  while (!PcTextEof(ascFile) && ReadBlock(mesh, reverse, indexBase)) {
+  }
+  PcTextClose(ascFile);
+  DropFacesOutsideMesh(mesh);
+  ComputeNormals(mesh);
+}

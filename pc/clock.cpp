@@ -1,6 +1,78 @@
+// The machine's clock. Virtual time moves only when a device asks; on the real clock the same
+// moves sleep until the host's monotonic clock has caught up, and reading the time lets it jump
+// forward when the program has fallen behind.
 #include "pc/clock.h"
 
-uint64_t PcClockNow() { return 0; }
-void PcClockAdvanceTo(uint64_t) {}
-void PcClockUseRealTime(bool) {}
-uint32_t PcClockTicks() { return 0; }
+#include <cerrno>
+#include <ctime>
+
+namespace {
+
+constexpr uint64_t NanosPerSecond = 1000000000;
+
+// How far behind real time a reading may stay: a wake-up from a sleep that comes this late still
+// lands where the sleep was meant to end; a program further behind is brought up to real time.
+constexpr uint64_t SlackDots = DotsPerSecond / 500;  // 2 ms
+
+constexpr uint64_t TimerHz = 1193182;
+constexpr uint64_t TimerDivisor = 65536;
+
+uint64_t now = 0;
+bool realTime = false;
+uint64_t originNanos = 0;  // host monotonic time at dot 0, on the real clock
+
+uint64_t Scale(uint64_t value, uint64_t multiplier, uint64_t divisor) {
+  return static_cast<uint64_t>(static_cast<unsigned __int128>(value) * multiplier / divisor);
+}
+
+uint64_t MonotonicNanos() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * NanosPerSecond + static_cast<uint64_t>(ts.tv_nsec);
+}
+
+uint64_t RealDots() {
+  return Scale(MonotonicNanos() - originNanos, DotsPerSecond, NanosPerSecond);
+}
+
+void SleepUntil(uint64_t dots) {
+  const uint64_t wake = originNanos + Scale(dots, NanosPerSecond, DotsPerSecond);
+  timespec deadline{};
+  deadline.tv_sec = static_cast<time_t>(wake / NanosPerSecond);
+  deadline.tv_nsec = static_cast<long>(wake % NanosPerSecond);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+  }
+}
+
+}  // namespace
+
+uint64_t PcClockNow() {
+  if (realTime) {
+    const uint64_t real = RealDots();
+    if (real > now + SlackDots) now = real - SlackDots;
+  }
+  return now;
+}
+
+void PcClockAdvanceTo(uint64_t dots) {
+  if (dots <= now) return;
+  now = dots;
+  if (realTime) SleepUntil(dots);
+}
+
+void PcClockUseRealTime(bool real) {
+  if (real && !realTime) originNanos = MonotonicNanos() - Scale(now, NanosPerSecond, DotsPerSecond);
+  realTime = real;
+}
+
+bool PcClockIsRealTime() {
+  return realTime;
+}
+
+uint32_t PcClockTicks() {
+  return static_cast<uint32_t>(PcTimerTicks(PcClockNow(), DotsPerSecond));
+}
+
+uint64_t PcTimerTicks(uint64_t time, uint64_t unitsPerSecond) {
+  return Scale(time, TimerHz, unitsPerSecond * TimerDivisor);
+}

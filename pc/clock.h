@@ -7,9 +7,18 @@
 
 inline constexpr uint64_t DotsPerSecond = 25175000;
 
+// On the real clock a reading is kept at most 2 ms behind real time: a late wake-up from a sleep
+// still reads as the time slept until, and a program further behind catches up (drops frames).
 uint64_t PcClockNow();
+// Moves the clock forward to `dots` (never back); on the real clock it sleeps until then.
 void PcClockAdvanceTo(uint64_t dots);
+// The real clock carries on from the present virtual time.
 void PcClockUseRealTime(bool real);
+bool PcClockIsRealTime();
 
 // BIOS ticks since the clock started: floor(t * 1193182 / (25175000 * 65536)).
 uint32_t PcClockTicks();
+
+// Whole BIOS timer ticks (1193182 / 65536 per second) in `time`, counted in units of which
+// `unitsPerSecond` make one second.
+uint64_t PcTimerTicks(uint64_t time, uint64_t unitsPerSecond);

@@ -5,7 +5,11 @@
 
 #include <cstdint>
 
+// Keeps the host's arguments for PcParamCount and PcParamStr; called once at start-up.
+void PcFilesStart(int argc, char** argv);
+
 // Arguments after the program name; argument 1 is the first.
+// Each is taken whole as the host passed it; 0 gives the program's path, other indexes "".
 int PcParamCount();
 const char* PcParamStr(int index);
 

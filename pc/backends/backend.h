@@ -1,5 +1,7 @@
 // A back end shows the emulated screen and feeds the emulated keyboard. The headless one shows
 // nothing and runs on the virtual clock; the window one (SDL2) runs on the real clock.
+// The video glue makes every call with the floating-point traps masked (PcHostCode), so a back
+// end may call its host libraries directly.
 #pragma once
 
 #include <cstdint>
@@ -25,3 +27,7 @@ class PcBackend {
   // The program is ending: release everything.
   virtual void Shutdown() = 0;
 };
+
+// Ends the program, exit code 3, saying that the window cannot be opened and how to run without
+// it; `reason` is the host's explanation, or null when there is none.
+[[noreturn]] void PcWindowUnavailable(const char* reason);

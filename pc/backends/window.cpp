@@ -3,17 +3,14 @@
 #include <SDL.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "pc/backends/window_keys.h"
-#include "pc/errors.h"
 #include "pc/files.h"
 #include "pc/keyboard.h"
-#include "pc/machine.h"
 
 namespace {
 
@@ -23,15 +20,12 @@ constexpr int ScreenBytes = ScreenWidth * ScreenHeight;
 constexpr int DacBytes = 256 * 3;
 constexpr int DefaultWindowWidth = 960;
 constexpr int DefaultWindowHeight = 720;
-constexpr int ExitNoWindow = 3;
 
-// Tells the user why there is no window and how to do without one.
-void ReportNoWindow() {
-  fprintf(stderr,
-          "%s: no se puede abrir la ventana: %s%s\n"
-          "Para usar el programa sin ventana, ponga PC_VIDEO=headless en el entorno.\n",
-          program_invocation_short_name, SDL_GetError(),
-          getenv("DISPLAY") == nullptr ? " (DISPLAY sin definir)" : "");
+// Ends the program saying why there is no window: SDL's explanation, and a missing DISPLAY.
+[[noreturn]] void NoWindow() {
+  std::string reason = SDL_GetError();
+  if (getenv("DISPLAY") == nullptr) reason += " (DISPLAY sin definir)";
+  PcWindowUnavailable(reason.c_str());
 }
 
 // SDL's video drivers that open no window anyone can see, and Wayland where it has no socket
@@ -153,18 +147,15 @@ class WindowBackend final : public PcBackend {
 };
 
 void WindowBackend::EnterGraphics() {
-  PcHostCode host;
   if (window_ == nullptr) Open();
 }
 
 void WindowBackend::LeaveGraphics() {
-  PcHostCode host;
   if (window_ != nullptr) TakeEvents();  // keys typed up to now stay in the keyboard
   Close();
 }
 
 void WindowBackend::Show(const uint8_t* videoMemory, const uint8_t* dac) {
-  PcHostCode host;
   if (window_ == nullptr) return;
   TakeEvents();
   const Layout layout = CurrentLayout();
@@ -177,12 +168,10 @@ void WindowBackend::Show(const uint8_t* videoMemory, const uint8_t* dac) {
 }
 
 void WindowBackend::Poll() {
-  PcHostCode host;
   if (window_ != nullptr) TakeEvents();
 }
 
 void WindowBackend::Shutdown() {
-  PcHostCode host;
   Close();
   if (started_) SDL_Quit();
   started_ = false;
@@ -193,11 +182,7 @@ void WindowBackend::Open() {
                              DefaultWindowWidth, DefaultWindowHeight,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_ != nullptr) MakeRenderer();
-  if (renderer_ == nullptr || !FitTexture(CurrentLayout().area)) {
-    ReportNoWindow();
-    Close();
-    PcExit(ExitNoWindow);
-  }
+  if (renderer_ == nullptr || !FitTexture(CurrentLayout().area)) NoWindow();
   SDL_SetWindowMinimumSize(window_, ScreenWidth, ScreenHeight * 6 / 5);
   SDL_StartTextInput();
   presentNeeded_ = true;
@@ -373,10 +358,6 @@ void WindowBackend::Present(const Layout& layout) {
 }  // namespace
 
 PcBackend* PcCreateWindowBackend() {
-  PcHostCode host;
-  if (!StartVideo()) {
-    ReportNoWindow();
-    return nullptr;
-  }
+  if (!StartVideo()) NoWindow();
   return new WindowBackend;
 }

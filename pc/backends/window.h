@@ -1,9 +1,9 @@
-// The window back end: the emulated screen in a resizable SDL2 window on the real clock, and the
-// window's keys fed into the emulated keyboard.
+// The window back end: a resizable window, opened on entering mode 13h and closed on leaving it,
+// that shows the screen at 4:3 on the real clock and feeds the keyboard from its key presses.
 #pragma once
 
 #include "pc/backends/backend.h"
 
-// The window back end; nullptr, after a message on standard error that names the cause, when
-// the host has no display to open a window on.
+// When no window can be had on this host (no display, no video driver), the program ends through
+// PcWindowUnavailable with SDL's explanation.
 PcBackend* PcCreateWindowBackend();

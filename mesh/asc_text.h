@@ -1,0 +1,28 @@
+// The text routines of the .asc loader: keyword test, field cutting and number reading. They
+// serve the loader only; the header exists so that they can be tested on their own.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace asc_text {
+
+// True when the line begins with the keyword, byte for byte (case counts).
+bool StartsWith(std::string_view line, std::string_view keyword);
+
+// Cuts the line to the text after its first colon, without the blanks (spaces and tabs) that
+// directly follow it, and returns false. The last character is not examined: a line with no
+// colon before its last character is left unchanged and gives true. An empty line stays empty
+// and gives false.
+bool TakeAfterColon(std::string_view& line);
+
+// The decimal number that the text begins with, up to the first blank (space or tab):
+// [+|-] digits [. digits] [(E|e) [+|-] digits]. A token that is not such a number from its
+// first character to its last, or whose value is beyond the range of a double, gives 0.0.
+double ParseNumber(std::string_view text);
+
+// A count or a vertex number: the value truncated toward zero to 32 bits, or 0 when it is
+// beyond the 32-bit range.
+int32_t WholeNumber(double value);
+
+}  // namespace asc_text

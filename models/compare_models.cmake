@@ -1,0 +1,21 @@
+# Runs the generator TOOL into OUT and compares every .asc it writes, byte for byte, with the
+# committed ones in SRC; a model missing on either side is a difference too.
+file(REMOVE_RECURSE ${OUT})
+execute_process(COMMAND ${TOOL} ${OUT} RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${TOOL} ${OUT} failed: ${status}")
+endif()
+
+file(GLOB generated RELATIVE ${OUT} ${OUT}/*.asc)
+file(GLOB committed RELATIVE ${SRC} ${SRC}/*.asc)
+if(NOT generated STREQUAL committed)
+  message(FATAL_ERROR "generated models (${generated}) differ from committed ones (${committed})")
+endif()
+
+foreach(model IN LISTS generated)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUT}/${model} ${SRC}/${model}
+                  RESULT_VARIABLE differs)
+  if(differs)
+    message(FATAL_ERROR "${model} differs from its generator: run make_models ${SRC}")
+  endif()
+endforeach()

@@ -1,0 +1,19 @@
+#include "pc/backends/headless.h"
+
+namespace {
+
+class HeadlessBackend final : public PcBackend {
+ public:
+  bool RealTime() const override { return false; }
+  void EnterGraphics() override {}
+  void LeaveGraphics() override {}
+  void Show(const uint8_t*, const uint8_t*) override {}
+  void Poll() override {}
+  void Shutdown() override {}
+};
+
+}  // namespace
+
+PcBackend* PcCreateHeadlessBackend() {
+  return new HeadlessBackend;
+}

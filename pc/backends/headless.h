@@ -1,0 +1,7 @@
+// The headless back end: no window, no input events (keys come from standard input), and the
+// virtual clock, so that a run is repeatable to the byte.
+#pragma once
+
+#include "pc/backends/backend.h"
+
+PcBackend* PcCreateHeadlessBackend();

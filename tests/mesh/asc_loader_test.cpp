@@ -1,0 +1,489 @@
+#include "mesh/asc_loader.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <array>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "mesh/asc_text.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using Triple = std::array<double, 3>;
+using Face = std::array<int, 3>;
+
+MeshObject mesh;
+
+// The ten lines of the smallest complete file: a square of two faces.
+const std::vector<std::string> Square = {
+    "Tri-mesh, Vertices: 4     Faces: 2",
+    "Vertex list:",
+    "Vertex 0:  X:0  Y:0  Z:0",
+    "Vertex 1:  X:10  Y:0  Z:0",
+    "Vertex 2:  X:10  Y:10  Z:0",
+    "Vertex 3:  X:0  Y:10  Z:0",
+    "Face list:",
+    "Face 0:    A:0 B:1 C:2",
+    "Face 1:    A:0 B:2 C:3",
+    "end",
+};
+
+std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+std::vector<std::string> Without(std::vector<std::string> lines, size_t index) {
+  lines.erase(lines.begin() + index);
+  return lines;
+}
+
+std::vector<std::string> Replaced(std::vector<std::string> lines, size_t index, std::string text) {
+  lines[index] = std::move(text);
+  return lines;
+}
+
+std::string Joined(const std::vector<std::string>& lines, const std::string& ending = "\r\n") {
+  std::string text;
+  for (const std::string& line : lines) text += line + ending;
+  return text;
+}
+
+std::vector<Triple> Vertices() {
+  std::vector<Triple> vertices;
+  for (int i = 1; i <= mesh.vertexCount; ++i) {
+    const Point3D& v = mesh.vertices[i];
+    vertices.push_back({v.x, v.y, v.z});
+  }
+  return vertices;
+}
+
+std::vector<Face> Faces() {
+  std::vector<Face> faces;
+  for (int i = 1; i <= mesh.faceCount; ++i) {
+    const FaceRec& f = mesh.faces[i];
+    EXPECT_EQ(f.count, 3);
+    faces.push_back({f.idx[1], f.idx[2], f.idx[3]});
+  }
+  return faces;
+}
+
+Triple Normal(int face) {
+  const Point3D& n = mesh.faces[face].normal;
+  return {n.x, n.y, n.z};
+}
+
+const std::vector<Triple> SquareVertices = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}};
+
+class AscLoaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = ::testing::TempDir() + "asc_loader_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  // Writes the bytes to a file and loads it into `mesh`.
+  void Load(const std::string& bytes, bool reverse = false) {
+    const std::string path = dir_ + "/model.asc";
+    std::ofstream(path, std::ios::binary) << bytes;
+    LoadAsc(path.c_str(), mesh, reverse);
+  }
+
+  std::string dir_;
+};
+
+TEST_F(AscLoaderTest, SquareLoadsTwoFacesFacingTheViewer) {
+  Load(Joined(Square));
+  EXPECT_THAT(Vertices(), ElementsAreArray(SquareVertices));
+  EXPECT_THAT(Faces(), ElementsAre(Face{1, 2, 3}, Face{1, 3, 4}));
+  EXPECT_EQ(Normal(1), (Triple{0, 0, 1}));
+  EXPECT_EQ(Normal(2), (Triple{0, 0, 1}));
+}
+
+TEST_F(AscLoaderTest, ReverseTurnsEveryFaceAround) {
+  Load(Joined(Square), true);
+  EXPECT_THAT(Faces(), ElementsAre(Face{3, 2, 1}, Face{4, 3, 1}));
+  EXPECT_EQ(Normal(1), (Triple{0, 0, -1}));
+  EXPECT_EQ(Normal(2), (Triple{0, 0, -1}));
+}
+
+// Every line end the host may give, and the end of the file in its places.
+TEST_F(AscLoaderTest, LineEndsAndTheEndOfTheFile) {
+  const std::string nine = Joined(Without(Square, 9));
+  struct Case {
+    const char* name;
+    std::string bytes;
+    size_t faces;
+  };
+  const Case cases[] = {
+      {"CR LF", Joined(Square), 2},
+      {"LF alone", Joined(Square, "\n"), 2},
+      {"CR alone", Joined(Square, "\r"), 2},
+      {"mixed",
+       Square[0] + "\r\n" + Square[1] + "\n" + Square[2] + "\r" +
+           Joined({Square.begin() + 3, Square.end()}, "\n"),
+       2},
+      {"the last line is never used", nine, 1},
+      {"nor is the one before Ctrl-Z",
+       nine + "\x1a"
+              "more\r\n",
+       1},
+      {"no line end after the last line", nine + "end", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load(c.bytes);
+    EXPECT_THAT(Vertices(), ElementsAreArray(SquareVertices));
+    EXPECT_EQ(Faces().size(), c.faces);
+  }
+}
+
+TEST_F(AscLoaderTest, EmptyOrKeywordlessFileGivesAnEmptyMesh) {
+  for (const std::string& bytes :
+       {std::string(), Joined({"Named object: \"x\"", "nothing here", "end"}),
+        std::string(5, '\n')}) {
+    Load(bytes);
+    EXPECT_EQ(mesh.vertexCount, 0);
+    EXPECT_EQ(mesh.faceCount, 0);
+  }
+}
+
+TEST_F(AscLoaderTest, SecondBlockIsOffsetByTheDeclaredVertexCount) {
+  Load(Joined(Concat(Square, {
+                                 "Tri-mesh, Vertices: 3     Faces: 1",
+                                 "Vertex list:",
+                                 "Vertex 0:  X:1  Y:2  Z:3",
+                                 "Vertex 1:  X:4  Y:5  Z:6",
+                                 "Vertex 2:  X:7  Y:8  Z:10",
+                                 "Face list:",
+                                 "Face 0:    A:0 B:1 C:2",
+                                 "end",
+                             })));
+  EXPECT_EQ(mesh.vertexCount, 7);
+  EXPECT_EQ(Vertices()[4], (Triple{1, 2, 3}));
+  EXPECT_THAT(Faces(), ElementsAre(Face{1, 2, 3}, Face{1, 3, 4}, Face{5, 6, 7}));
+}
+
+// The first Vertex line becomes the heading, and the search for the fourth vertex runs on
+// through the face lines to the end of the file.
+TEST_F(AscLoaderTest, MissingHeadingCostsTheFirstVertexAndTheFaces) {
+  Load(Joined(Without(Square, 1)));
+  EXPECT_THAT(Vertices(), ElementsAre(Triple{10, 0, 0}, Triple{10, 10, 0}, Triple{0, 10, 0}));
+  EXPECT_EQ(mesh.faceCount, 0);
+}
+
+TEST_F(AscLoaderTest, BlankVertexLineAddsTheOrigin) {
+  Load(Joined(Replaced(Square, 5, "Vertex 3:      ")));
+  EXPECT_EQ(mesh.vertexCount, 4);
+  EXPECT_EQ(Vertices()[3], (Triple{0, 0, 0}));
+  EXPECT_EQ(mesh.faceCount, 2);
+}
+
+// A cut that finds no colon ends the whole load; what was read before stays.
+TEST_F(AscLoaderTest, MissingColonEndsTheLoad) {
+  struct Case {
+    size_t line;
+    const char* text;
+    int vertices, faces;
+  };
+  const Case cases[] = {
+      {0, "Tri-mesh, Vertices: 4", 0, 0},
+      {0, "Tri-mesh, Vertices: 4     Faces:", 0, 0},  // a colon at the very end is none
+      {5, "Vertex 3:", 3, 0},
+      {5, "Vertex 3:  X:0  Y:10", 3, 0},
+      {8, "Face 1:    A:0 B:2", 4, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Load(Joined(Replaced(Square, c.line, c.text)));
+    EXPECT_EQ(mesh.vertexCount, c.vertices);
+    EXPECT_EQ(mesh.faceCount, c.faces);
+  }
+}
+
+TEST_F(AscLoaderTest, KeywordsMustOpenTheLineAndMatchCase) {
+  Load(Joined({
+      "Tri-mesh, Vertices: 2     Faces: 1",
+      "Vertex list:",
+      " Vertex 0:  X:9  Y:9  Z:9",
+      "vertex 0:  X:9  Y:9  Z:9",
+      "Vertex 0:  X:1  Y:0  Z:0",
+      "VERTEX 1:  X:9  Y:9  Z:9",
+      "Vertex 1:  X:2  Y:0  Z:0",
+      "Face list:",
+      "FACE 0:    A:1 B:1 C:1",
+      "Face 0:    A:0 B:1 C:0",
+      "end",
+  }));
+  EXPECT_THAT(Vertices(), ElementsAre(Triple{1, 0, 0}, Triple{2, 0, 0}));
+  EXPECT_THAT(Faces(), ElementsAre(Face{1, 2, 1}));
+}
+
+// TAB separates fields like a blank: before a U: or AB: field, and after a colon.
+TEST_F(AscLoaderTest, TabsSeparateFields) {
+  Load(Joined({
+      "Tri-mesh, Vertices:\t3 Faces: 1",
+      "Vertex list",
+      "Vertex 0: X: -1.5 Y: 2 Z: 3.25\t U: 0.78 V: 0.25 ",
+      "Vertex 1: X:\t4 Y: 5 Z: 6\tU: 0.97 V: 0.25 ",
+      "Vertex 2: X: 7 Y: 8 Z: 9 \t U: 0.97 V: 0.37 ",
+      "Face list",
+      "Face 0: A:0 B:2 C:1\t AB:1 BC:1 CA:1 ",
+      "Smoothing:1",
+  }));
+  EXPECT_THAT(Vertices(), ElementsAre(Triple{-1.5, 2, 3.25}, Triple{4, 5, 6}, Triple{7, 8, 9}));
+  EXPECT_THAT(Faces(), ElementsAre(Face{1, 3, 2}));
+}
+
+TEST_F(AscLoaderTest, NumbersInTheFile) {
+  Load(Joined({
+      "Tri-mesh, Vertices: 3.9     Faces: 65538",  // counts truncate; 65538 keeps its low 16 bits
+      "Vertex list:",
+      "Vertex 0:  X:1.5e2  Y:-3  Z:7,",
+      "Vertex 1:  X:1e400  Y:0x10  Z:.5",
+      "Vertex 2:  X:+2  Y:1.  Z:-0",
+      "Face list:",
+      "Face 0:    A:-0.5 B:1.9 C:2",
+      "Face 1:    A:4294967297 B:2 C:1",  // beyond 32 bits: 0
+      "Face 2:    A:2 B:1 C:0",
+      "end",
+  }));
+  EXPECT_THAT(Vertices(), ElementsAre(Triple{150, -3, 0}, Triple{0, 0, 0}, Triple{2, 0, 0}));
+  EXPECT_THAT(Faces(), ElementsAre(Face{1, 2, 3}, Face{1, 3, 2}));
+}
+
+// Taken modulo 2^32 instead, 4294967297 would read as 1.
+TEST_F(AscLoaderTest, CountBeyond32BitsReadsAsNone) {
+  for (const char* count : {"1e10", "4294967297"}) {
+    Load(Joined(Replaced(Square, 0, std::string("Tri-mesh, Vertices: ") + count + " Faces: 2")));
+    EXPECT_EQ(mesh.vertexCount, 0) << count;
+  }
+}
+
+// Only the first 255 characters of a line are examined: the 7 beyond them is not read.
+TEST_F(AscLoaderTest, LongLineIsCutAt255Characters) {
+  const std::string longLine = "Vertex 3:  X:0  Y:10  Z:" + std::string(276, ' ') + "7";
+  ASSERT_EQ(longLine.size(), 301u);
+  Load(Joined(Replaced(Square, 5, longLine)));
+  EXPECT_EQ(Vertices()[3], (Triple{0, 10, 0}));
+  EXPECT_EQ(mesh.faceCount, 2);
+}
+
+TEST_F(AscLoaderTest, FacesNamingNoLoadedVertexAreDropped) {
+  Load(Joined({
+      "Tri-mesh, Vertices: 3     Faces: 5",
+      "Vertex list:",
+      "Vertex 0:  X:0  Y:0  Z:0",
+      "Vertex 1:  X:1  Y:0  Z:0",
+      "Vertex 2:  X:0  Y:1  Z:0",
+      "Face list:",
+      "Face 0:    A:0 B:1 C:3",
+      "Face 1:    A:0 B:1 C:2",
+      "Face 2:    A:-2 B:1 C:2",
+      "Face 3:    A:2 B:1 C:0",
+      "Face 4:    A:0 B:70000 C:2",
+      "end",
+  }));
+  EXPECT_THAT(Faces(), ElementsAre(Face{1, 2, 3}, Face{3, 2, 1}));
+  EXPECT_EQ(Normal(1), (Triple{0, 0, 1}));
+  EXPECT_EQ(Normal(2), (Triple{0, 0, -1}));
+}
+
+// One block declaring more than fits: the first vertices and faces up to the capacities stay,
+// and the faces that name a vertex beyond them go.
+TEST_F(AscLoaderTest, CapacitiesKeepTheFirstVerticesAndFaces) {
+  const int declared = MaxFaces + 10;
+  std::vector<std::string> lines = {
+      "Tri-mesh, Vertices: " + std::to_string(declared) + " Faces: " + std::to_string(declared),
+      "Vertex list:"};
+  for (int i = 0; i < declared; ++i) {
+    lines.push_back("Vertex " + std::to_string(i) + ": X:" + std::to_string(i) + " Y:0 Z:0");
+  }
+  lines.push_back("Face list:");
+  for (int i = 0; i < declared; ++i) {
+    const int far = i % 2 == 0 ? i : MaxVertices;  // odd faces name the first vertex dropped
+    lines.push_back("Face " + std::to_string(i) + ": A:0 B:1 C:" + std::to_string(far));
+  }
+  lines.push_back("end");
+  Load(Joined(lines));
+  EXPECT_EQ(mesh.vertexCount, MaxVertices);
+  EXPECT_EQ(mesh.vertices[MaxVertices].x, MaxVertices - 1);
+  ASSERT_EQ(mesh.faceCount, MaxFaces / 2);
+  EXPECT_EQ(mesh.faces[1].idx[3], 1);
+  EXPECT_EQ(mesh.faces[2].idx[3], 3);
+  EXPECT_EQ(mesh.faces[MaxFaces / 2].idx[3], MaxFaces - 1);
+}
+
+// Expected counts from each file's declared blocks (SOURCES.md, checked with grep and awk on
+// the files): vertices up to MaxVertices; faces are the first MaxFaces face lines, less those
+// naming a vertex at or beyond MaxVertices (0-based). Only pinball-rails, nether-construction
+// and nether-tittle exceed a capacity.
+TEST(AscCorpusTest, EveryFileLoadsWithTheCountsTheRulesGive) {
+  struct Expected {
+    const char* file;
+    int vertices, faces;
+  };
+  const Expected sorted[] = {
+      {"pinball-plunger.asc", 4, 2},
+      {"pinball-face.asc", 29, 43},
+      {"pinball-floor.asc", 225, 392},
+      {"pinball-house-3d.asc", 196, 184},
+      {"pinball-rails.asc", 870, 870},
+      {"red-cube.asc", 8, 12},
+      {"red-duck.asc", 304, 564},
+      {"nether-construction1.asc", 8, 12},
+      {"nether-ship.asc", 88, 172},
+      {"nether-tittle.asc", 622, 870},
+      {"nether-construction.asc", 870, 578},
+  };
+  const Expected unsorted[] = {
+      {"pinball-plunger.asc", 4, 2},
+      {"pinball-face.asc", 29, 43},
+      {"pinball-floor.asc", 225, 392},
+      {"pinball-house-3d.asc", 196, 184},
+      {"pinball-rails.asc", 920, 920},
+      {"red-cube.asc", 8, 12},
+      {"red-duck.asc", 304, 564},
+      {"nether-construction1.asc", 8, 12},
+      {"nether-ship.asc", 88, 172},
+      {"nether-tittle.asc", 622, 920},
+      {"nether-construction.asc", 920, 722},
+  };
+  const auto& expected = SortedEdition ? sorted : unsorted;
+  for (const auto& entry : std::filesystem::directory_iterator(ASC_CORPUS_DIR)) {
+    if (entry.path().extension() != ".asc") continue;
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(std::any_of(std::begin(expected), std::end(expected),
+                            [&](const Expected& e) { return name == e.file; }))
+        << name << " has no expected counts";
+  }
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(e.file);
+    LoadAsc((std::string(ASC_CORPUS_DIR) + "/" + e.file).c_str(), mesh, false);
+    EXPECT_EQ(mesh.vertexCount, e.vertices);
+    EXPECT_EQ(mesh.faceCount, e.faces);
+    for (int i = 1; i <= mesh.faceCount; ++i) {
+      const Point3D& n = mesh.faces[i].normal;
+      const double length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+      EXPECT_TRUE(length == 0 || std::abs(length - 1) < 1e-12) << "face " << i;
+    }
+  }
+}
+
+TEST(AscCorpusTest, PlungerReadsItsTabbedFields) {
+  LoadAsc(ASC_CORPUS_DIR "/pinball-plunger.asc", mesh, false);
+  EXPECT_THAT(Vertices(), ElementsAre(Triple{-1.5, -1, -1}, Triple{1.5, -1, -1}, Triple{1.5, -1, 1},
+                                      Triple{-1.5, -1, 1}));
+  EXPECT_THAT(Faces(), ElementsAre(Face{1, 3, 2}, Face{1, 4, 3}));
+}
+
+TEST(AscTextTest, StartsWithComparesBytesAtTheStart) {
+  using asc_text::StartsWith;
+  EXPECT_TRUE(StartsWith("Vertex 0:", "Vertex"));
+  EXPECT_TRUE(StartsWith("Face", "Face"));
+  EXPECT_FALSE(StartsWith("Fac", "Face"));
+  EXPECT_FALSE(StartsWith("face 0:", "Face"));
+  EXPECT_FALSE(StartsWith(" Face 0:", "Face"));
+  EXPECT_FALSE(StartsWith("", "Face"));
+}
+
+TEST(AscTextTest, TakeAfterColonCutsAtTheFirstColon) {
+  struct Case {
+    std::string_view line;
+    bool noColon;
+    std::string_view rest;
+  };
+  const Case cases[] = {
+      {"", false, ""},
+      {"no colon", true, "no colon"},
+      {"last:", true, "last:"},
+      {"a:b", false, "b"},
+      {"X:   -1.5 Y:2", false, "-1.5 Y:2"},
+      {"X: \t 4", false, "4"},
+      {"Vertex 3:     ", false, ""},
+      {"::x", false, ":x"},
+      {"a: b: c", false, "b: c"},
+  };
+  for (const Case& c : cases) {
+    std::string_view line = c.line;
+    EXPECT_EQ(asc_text::TakeAfterColon(line), c.noColon) << c.line;
+    EXPECT_EQ(line, c.rest) << c.line;
+  }
+}
+
+TEST(AscTextTest, ParseNumberReadsOneDecimalToken) {
+  struct Case {
+    std::string_view text;
+    double value;
+  };
+  const Case cases[] = {
+      {"1.5e2", 150},
+      {"-3", -3},
+      {"+2.5E-1 rest", 0.25},
+      {"12\tU: 3", 12},
+      {"0.1", 0.1},
+      {"-1918.81897", -1918.81897},
+      {"1e-400", 0},
+      {"9007199254740993.0000000001", 9007199254740994.0},  // rounded once, not via 64 bits
+      {"7,", 0},
+      {"1.", 0},
+      {".5", 0},
+      {"1e", 0},
+      {"1e+", 0},
+      {"--1", 0},
+      {"1.5.2", 0},
+      {"0x10", 0},
+      {"inf", 0},
+      {"nan", 0},
+      {"1e400", 0},
+      {"-1e400", 0},
+      {" 12", 0},
+      {"", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(asc_text::ParseNumber(c.text), c.value) << c.text;
+}
+
+TEST(AscTextTest, ParseNumberDoesNotDependOnTheHostLocale) {
+  const char* saved = setlocale(LC_NUMERIC, nullptr);
+  const std::string restore = saved != nullptr ? saved : "C";
+  if (setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr &&
+      setlocale(LC_NUMERIC, "fr_FR.UTF-8") == nullptr) {
+    GTEST_SKIP() << "no locale with a decimal comma installed";
+  }
+  const double value = asc_text::ParseNumber("1.5");
+  setlocale(LC_NUMERIC, restore.c_str());
+  EXPECT_EQ(value, 1.5);
+}
+
+TEST(AscTextTest, WholeNumberTruncatesWithin32Bits) {
+  struct Case {
+    double value;
+    int32_t whole;
+  };
+  const Case cases[] = {
+      {12.9, 12},
+      {-0.5, 0},
+      {-12.9, -12},
+      {2147483647.9, 2147483647},
+      {-2147483648.9, -2147483647 - 1},
+      {2147483648.0, 0},
+      {-2147483649.0, 0},
+      {1e10, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(asc_text::WholeNumber(c.value), c.whole) << c.value;
+}
+
+}  // namespace
