@@ -180,10 +180,11 @@ void WindowBackend::Shutdown() {
 void WindowBackend::Open() {
   window_ = SDL_CreateWindow(WindowTitle().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              DefaultWindowWidth, DefaultWindowHeight,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (window_ != nullptr) MakeRenderer();
   if (renderer_ == nullptr || !FitTexture(CurrentLayout().area)) NoWindow();
   SDL_SetWindowMinimumSize(window_, ScreenWidth, ScreenHeight * 6 / 5);
+  SDL_ShowWindow(window_);  // only now: making the renderer may have remade the window
   SDL_StartTextInput();
   presentNeeded_ = true;
 }
