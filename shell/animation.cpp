@@ -1,1 +1,101 @@
-// to be written
+#include "shell/animation.h"
+
+#include "gfx13/display.h"
+#include "mesh/drawing.h"
+#include "pc/bios.h"
+#include "pc/keyboard.h"
+#include "shell/light.h"
+
+MeshObject* Mesh = nullptr;
+int16_t DrawMode = DrawWireframeMode;
+
+#if EDITION_SORTED
+int32_t FrameCount = 0;
+int32_t TickCount = 0;
+#endif
+
+namespace {
+
+constexpr uint8_t KeyEnter = 13;
+constexpr uint8_t KeyEsc = 27;
+constexpr uint8_t KeySpace = 32;
+
+void DrawFrame(BufferSegment buffer) {
+  ClearBuffer(0, buffer);
+  if (DrawMode == DrawWireframeMode) {
+    DrawWireframe(*Mesh, static_cast<uint8_t>(BaseColor + 63), buffer);
+  } else if (Light.z < 0.0) {
+    // A light behind the mesh is covered by it.
+    DrawLightMarker(buffer);
+    DrawShaded(*Mesh, buffer);
+  } else {
+    DrawShaded(*Mesh, buffer);
+    DrawLightMarker(buffer);
+  }
+}
+
+}  // namespace
+
+FrameTurn FrameRotation(int16_t p) {
+  return FrameTurn{static_cast<int16_t>(Round(CosTable[p] * 3.0L)),
+                   static_cast<int16_t>(Round(SinTable[p] * 2.0L - 1.0L)),
+                   static_cast<int16_t>(Round(-SinTable[p] * 2.0L + 1.0L))};
+}
+
+void HandleKey(uint8_t key) {
+  switch (key) {
+    case KeyEnter:
+      BaseColor = static_cast<uint8_t>(BaseColor + RampLength);
+      break;
+    case KeySpace:
+      RotatePoint(Light, 0, -2, 0);
+      break;
+    case 'M':
+    case 'm':
+      DrawMode = DrawWireframeMode;
+      break;
+    case 'S':
+    case 's':
+      DrawMode = DrawShadedMode;
+      break;
+    default:
+      break;
+  }
+}
+
+void RunDemo() {
+  void* block = nullptr;
+  BufferSegment buffer = 0;
+  AllocFrameBuffer(block, buffer);
+  SetGraphicsMode();
+  SetPalette(Palette);
+
+  int16_t frameIndex = 0;
+  DrawMode = DrawWireframeMode;
+  uint8_t lastKey = KeySpace;
+#if EDITION_SORTED
+  FrameCount = 0;
+  TickCount = static_cast<int32_t>(PcBiosTickCount());
+#endif
+
+  while (lastKey != KeyEsc) {
+    DrawFrame(buffer);
+    WaitRetrace();
+    CopyToScreen(buffer, ScreenSegment);
+#if EDITION_SORTED
+    ++FrameCount;
+#endif
+    const FrameTurn turn = FrameRotation(frameIndex);
+    frameIndex = static_cast<int16_t>(frameIndex == AngleCount - 1 ? 0 : frameIndex + 1);
+    RotateMesh(*Mesh, turn.x, turn.y, turn.z);
+    if (PcKeyPressed()) {
+      lastKey = PcReadKey();
+      HandleKey(lastKey);
+    }
+  }
+
+#if EDITION_SORTED
+  TickCount = static_cast<int32_t>(PcBiosTickCount() - static_cast<uint32_t>(TickCount));
+#endif
+  FreeFrameBuffer(block);
+}

@@ -1,1 +1,71 @@
-// to be written
+#include "shell/closing.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "gfx13/display.h"
+#include "math3d/reals.h"
+#include "mesh/drawing.h"
+#include "mesh/edition.h"
+#include "pc/console.h"
+#include "pc/errors.h"
+#include "pc/machine.h"
+#include "pc/memory.h"
+#include "shell/animation.h"
+#include "shell/light.h"
+
+namespace {
+
+constexpr int32_t TicksPerDay = 1573040;
+
+// Rounds the exact decimal expansion of a non-negative value to two decimals, halves away
+// from zero. The expansion is exact, so 0.125 becomes 0.13 and 33.124 stays 33.12.
+RateText RoundToHundredths(Extended value) {
+  char digits[96];
+  RateText rate{};
+  PcHostCode host;
+  std::snprintf(digits, sizeof digits, "%.40Lf", value);
+  const char* point = std::strchr(digits, '.');
+  const long long hundredths = std::strtoll(digits, nullptr, 10) * 100 + (point[1] - '0') * 10 +
+                               (point[2] - '0') + (point[3] >= '5');
+  std::snprintf(rate.text, sizeof rate.text, "%lld.%02lld", hundredths / 100, hundredths % 100);
+  return rate;
+}
+
+}  // namespace
+
+RateText FormatFrameRate(int32_t frames, int32_t ticks) {
+  return RoundToHundredths(static_cast<Extended>(frames) * 18.2L / ticks);
+}
+
+int32_t RunTicks(int32_t difference) {
+  return difference < 0 ? difference + TicksPerDay : difference;
+}
+
+void WriteFrameRate(int32_t frames, int32_t ticks) {
+  if (ticks == 0) {
+    PcWriteLn(
+        "No se pudo medir la velocidad: la demostraci\xA2n dur\xA2 menos de un tic del reloj.");
+  } else {
+    PcWrite("Velocidad alcanzada: ");
+    PcWrite(FormatFrameRate(frames, ticks).text);
+    PcWriteLn(" cuadros por segundo");
+  }
+  PcWriteLn();
+}
+
+void RunAndClose() {
+  InitLight();
+  BuildPalette();
+  BaseColor = 0;
+  ShadeLevels = 63;
+  RunDemo();
+  SetTextMode();
+  PcFreeMem(Mesh);
+  Mesh = nullptr;
+#if EDITION_SORTED
+  WriteFrameRate(FrameCount, RunTicks(TickCount));
+#endif
+  PcExit(0);
+}

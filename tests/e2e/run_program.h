@@ -1,0 +1,89 @@
+// Runs the built programs as a user runs them: arguments, environment, standard input, on pipes
+// or on a pseudo-terminal, always under a time limit so that a program that hangs fails its test
+// instead of stopping the suite.
+#pragma once
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct RunResult {
+  std::string out;    // standard output, the bytes as written
+  std::string err;    // standard error
+  int exitCode = -1;  // -1 when a signal or the time limit ended the program
+  int signal = 0;     // the signal that ended it, 0 when it exited
+  bool timedOut = false;
+};
+
+// PATH and PC_VIDEO=headless, then `more`; nothing is inherited from the caller.
+std::vector<std::string> HeadlessEnv(const std::vector<std::string>& more = {});
+
+struct RunOptions {
+  std::vector<std::string> env = HeadlessEnv();
+  std::string directory;      // the working directory; the caller's when empty
+  int timeoutMs = 20000;      // for the whole run or session
+  bool unprivileged = false;  // run as the user "nobody" when started as root
+};
+
+// Runs the program to its end with `input` on standard input, which then ends.
+RunResult Run(const std::string& program, const std::vector<std::string>& args,
+              std::string_view input = {}, const RunOptions& options = {});
+
+// A program running under the test's control: standard input a pipe, or standard input and
+// output a pseudo-terminal (standard error stays a pipe). The terminal starts cooked, as a
+// shell leaves it, except that output is not post-processed, so the bytes read are the bytes
+// written.
+class Session {
+ public:
+  enum class Input { Pipe, Terminal };
+
+  Session(const std::string& program, const std::vector<std::string>& args, Input input,
+          const RunOptions& options = {});
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // Waits until standard output holds `text`; false when the time limit passes first or the
+  // program ends without writing it.
+  bool WaitForOutput(std::string_view text);
+
+  // Terminal only: waits until the program has turned line input off (raw mode).
+  bool WaitForRawMode();
+
+  void Type(std::string_view bytes);
+  void CloseInput();
+  void Signal(int signal);
+
+  // Waits for the end (killing the program at the time limit) and collects the rest of its
+  // output.
+  RunResult Finish();
+
+  // Terminal only: the settings before the start and now.
+  const termios& TerminalBefore() const { return before_; }
+  termios TerminalNow() const;
+
+ private:
+  // Moves bytes for up to `waitMs`: input to the program, its output to `out_` and `err_`.
+  void Pump(int waitMs);
+  bool Ended();
+  void Drain();
+  int TimeLeftMs() const;
+
+  pid_t child_ = -1;
+  int input_ = -1;   // our end of standard input (the terminal's master side)
+  int output_ = -1;  // our end of standard output (the same master side on a terminal)
+  int errors_ = -1;
+  int terminal_ = -1;  // the terminal's slave side, kept open to read its settings
+  termios before_ = {};
+  std::string pendingInput_;
+  RunResult result_;
+  bool ended_ = false;
+  int timeoutMs_;
+  long long startMs_;
+};
+
+// Whether the two settings are the same in every field a program changes for raw mode.
+bool SameTerminalSettings(const termios& a, const termios& b);

@@ -1,0 +1,334 @@
+// The programs from their start to the start key, in both editions: the usage text, the file
+// error, the dialogue and the object report, the start key, Ctrl-Break, failures while loading,
+// and the console on a terminal.
+#include <gtest/gtest.h>
+#include <iconv.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+
+#include "tests/e2e/run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Edition {
+  const char* name;
+  const char* program;
+  const char* capacity;
+  const char* usage;
+  const char* faceOrder1;
+  const char* faceOrder2;
+};
+
+const Edition Editions[] = {
+    {"polivista", POLIVISTA_PATH, "Admite un n\xA3mero m\xA0ximo de 870 v\x82rtices y 870 caras",
+     "Uso:   polivista <objeto.asc>",
+     "Ahora con ordenamiento de caras para visualizar correctamente", "cualquier objeto!"},
+    {"dudidaz", DUDIDAZ_PATH, "Admite un n\xA3mero m\xA0ximo de 920 v\x82rtices y 920 caras",
+     "Uso:   dudidaz <objeto.asc>",
+     "Esta versi\xA2n no incluye ordenamiento de caras, por lo tanto",
+     "algunos objetos no se visualizar\xA0n bien al aplicar sombreado"},
+};
+
+std::string Lines(std::initializer_list<std::string> lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+std::string Usage(const Edition& e) {
+  return Lines(
+      {"", "Visualizador de objetos en formato ASCII de 3D Studio", e.capacity, "", e.usage, ""});
+}
+
+std::string FileError(const std::string& argument) {
+  return Lines({"", "No existe el archivo " + argument, ""});
+}
+
+std::string Dialogue(const Edition& e) {
+  return Lines({"", "Demostraci\xA2n de las rutinas b\xA0sicas de 3D.", "", e.faceOrder1,
+                e.faceOrder2, "", "Puedes utilizar las siguientes teclas:", "",
+                "  ENTER:    cambia el color del objeto tridimensional",
+                "  ESPACIO:  mueve la fuente de luz alrededor del eje Y",
+                "  ESC:      termina la demostraci\xA2n", "  M:        dibuja la malla del objeto",
+                "  S:        dibuja el objeto con sombreado plano", ""});
+}
+
+std::string Counts(const std::string& argument, int vertices, int faces) {
+  return Lines({"El objeto cargado es: " + argument,
+                "N\xA3mero de v\x82rtices: " + std::to_string(vertices),
+                "N\xA3mero de caras:    " + std::to_string(faces)});
+}
+
+std::string Report(const std::string& argument, int vertices, int faces) {
+  return Counts(argument, vertices, faces) + Lines({"", "Presiona una tecla para empezar..."});
+}
+
+const std::string Refusal =
+    Lines({"", "El archivo no contiene ning\xA3n objeto que se pueda mostrar.", ""});
+
+// The C library's conversion of code page 437, for what a UTF-8 terminal shows.
+std::string Utf8(const std::string& cp437) {
+  iconv_t converter = iconv_open("UTF-8", "IBM437");
+  std::string in = cp437;
+  std::string out(in.size() * 3, '\0');
+  char* inPointer = in.data();
+  char* outPointer = out.data();
+  size_t inLeft = in.size();
+  size_t outLeft = out.size();
+  iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft);
+  iconv_close(converter);
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+const std::string ClearScreen = "\x1b[H\x1b[2J";
+
+// A run-time error report as the last line of the output: its number, or -1.
+int ReportedError(const std::string& out) {
+  static const std::regex report("Runtime error ([0-9]+) at [0-9A-F]{8}\\.\r\n$");
+  std::smatch match;
+  return std::regex_search(out, match, report) ? std::stoi(match[1].str()) : -1;
+}
+
+void WriteFile(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// The ten-line example of the format: 4 vertices, 2 faces.
+const std::string Square =
+    Lines({"Tri-mesh, Vertices: 4     Faces: 2", "Vertex list:", "Vertex 0:  X:0  Y:0  Z:0",
+           "Vertex 1:  X:10  Y:0  Z:0", "Vertex 2:  X:10  Y:10  Z:0", "Vertex 3:  X:0  Y:10  Z:0",
+           "Face list:", "Face 0:    A:0 B:1 C:2", "Face 1:    A:0 B:2 C:3", "end"});
+
+// 100 vertices and 196 faces: counts of different widths.
+std::string HundredVertices() {
+  std::string text = Lines({"Tri-mesh, Vertices: 100     Faces: 196", "Vertex list:"});
+  for (int i = 0; i < 100; ++i) {
+    text += Lines({"Vertex " + std::to_string(i) + ":  X:" + std::to_string(i % 10) +
+                   "  Y:" + std::to_string(i / 10) + "  Z:" + std::to_string(i % 3)});
+  }
+  text += Lines({"Face list:"});
+  for (int j = 0; j < 196; ++j) {
+    text += Lines({"Face " + std::to_string(j) + ":    A:" + std::to_string(j % 100) +
+                   " B:" + std::to_string((j + 1) % 100) + " C:" + std::to_string((j + 11) % 100)});
+  }
+  return text + Lines({"end"});
+}
+
+class StartupTest : public testing::TestWithParam<Edition> {
+ protected:
+  static void SetUpTestSuite() {
+    directory = fs::temp_directory_path() / ("startup-" + std::to_string(getpid()));
+    fs::create_directories(directory / "carpeta");
+    fs::create_directories(directory / "sub");
+    fs::permissions(directory, fs::perms::owner_all | fs::perms::group_read |
+                                   fs::perms::group_exec | fs::perms::others_read |
+                                   fs::perms::others_exec);
+    mkfifo((directory / "tubo").c_str(), 0644);
+    WriteFile(directory / "cuadro.asc", Square);
+    WriteFile(directory / "mi modelo.asc", Square);
+    WriteFile(directory / "modelo-\xC3\xB1.asc", Square);
+    WriteFile(directory / "malla.asc", HundredVertices());
+    WriteFile(directory / "vacio.asc", "");
+    WriteFile(directory / "punto.asc",
+              Lines({"Tri-mesh, Vertices: 3     Faces: 1",
+                     "Vertex list:", "Vertex 0:  X:5  Y:5  Z:5", "Vertex 1:  X:5  Y:5  Z:5",
+                     "Vertex 2:  X:5  Y:5  Z:5", "Face list:", "Face 0:    A:0 B:1 C:2", "end"}));
+    WriteFile(
+        directory / "vertices.asc",
+        Lines({"Tri-mesh, Vertices: 3     Faces: 0", "Vertex list:", "Vertex 0:  X:0  Y:0  Z:0",
+               "Vertex 1:  X:10  Y:0  Z:0", "Vertex 2:  X:0  Y:10  Z:0", "end"}));
+    WriteFile(directory / "cerrado.asc", Square);
+    fs::permissions(directory / "cerrado.asc", fs::perms::none);
+  }
+  static void TearDownTestSuite() { fs::remove_all(directory); }
+
+  RunResult RunHere(const std::vector<std::string>& args, std::string_view input = "x",
+                    RunOptions options = {}) const {
+    options.directory = directory;
+    return ::Run(GetParam().program, args, input, options);
+  }
+
+  static std::string Path(const std::string& name) { return (directory / name).string(); }
+
+  static fs::path directory;
+};
+
+fs::path StartupTest::directory;
+
+// The output begins with `expected`: after the start key the run goes on, with output of its own.
+testing::AssertionResult BeginsWith(const std::string& out, const std::string& expected) {
+  if (out.compare(0, expected.size(), expected) == 0) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "output:\n" << testing::PrintToString(out);
+}
+
+TEST_P(StartupTest, WithoutArgumentWritesTheUsageTextOnly) {
+  const RunResult run = RunHere({});
+  EXPECT_EQ(run.out, Usage(GetParam()));
+  EXPECT_EQ(run.exitCode, 0);
+}
+
+TEST_P(StartupTest, WhatNamesNoFileGetsTheFileError) {
+  for (const char* argument :
+       {"nada.asc", "no hay.asc", "carpeta", "tubo", "/dev/null", "sub/../nada.asc"}) {
+    const RunResult run = RunHere({argument});
+    EXPECT_EQ(run.out, FileError(argument)) << argument;
+    EXPECT_EQ(run.exitCode, 1) << argument;
+  }
+}
+
+TEST_P(StartupTest, DialogueAndReportWithTheCountsAligned) {
+  const RunResult run = RunHere({"malla.asc"});
+  EXPECT_TRUE(BeginsWith(run.out, Dialogue(GetParam()) + Report("malla.asc", 100, 196)));
+  EXPECT_EQ(run.exitCode, 0);
+}
+
+TEST_P(StartupTest, OnlyTheFirstArgumentCounts) {
+  RunResult run = RunHere({"cuadro.asc", "nada.asc", "tubo"});
+  EXPECT_TRUE(BeginsWith(run.out, Dialogue(GetParam()) + Report("cuadro.asc", 4, 2)));
+  EXPECT_EQ(run.exitCode, 0);
+  run = RunHere({"nada.asc", "cuadro.asc"});
+  EXPECT_EQ(run.out, FileError("nada.asc"));
+  EXPECT_EQ(run.exitCode, 1);
+}
+
+TEST_P(StartupTest, TheArgumentIsEchoedAsTyped) {
+  for (const std::string& argument :
+       {std::string("mi modelo.asc"), std::string("sub/../cuadro.asc"), Path("cuadro.asc"),
+        std::string("modelo-\xC3\xB1.asc")}) {
+    const RunResult run = RunHere({argument});
+    EXPECT_TRUE(BeginsWith(run.out, Dialogue(GetParam()) + Report(argument, 4, 2))) << argument;
+    EXPECT_EQ(run.exitCode, 0) << argument;
+  }
+}
+
+TEST_P(StartupTest, AMeshWithoutFacesIsShown) {
+  const RunResult run = RunHere({"vertices.asc"});
+  EXPECT_TRUE(BeginsWith(run.out, Dialogue(GetParam()) + Report("vertices.asc", 3, 0)));
+  EXPECT_EQ(run.exitCode, 0);
+}
+
+TEST_P(StartupTest, AFileWithNothingToShowIsRefused) {
+  struct Case {
+    const char* file;
+    int vertices;
+    int faces;
+  };
+  for (const Case& c : {Case{"vacio.asc", 0, 0}, Case{"punto.asc", 3, 1}}) {
+    const RunResult run = RunHere({c.file});
+    EXPECT_EQ(run.out, Dialogue(GetParam()) + Counts(c.file, c.vertices, c.faces) + Refusal)
+        << c.file;
+    EXPECT_EQ(run.exitCode, 1) << c.file;
+  }
+}
+
+TEST_P(StartupTest, CtrlBreakAtThePromptEndsWith255) {
+  const RunResult run = RunHere({"cuadro.asc"}, "\x03");
+  EXPECT_EQ(run.out, Dialogue(GetParam()) + Report("cuadro.asc", 4, 2) + "^C\r\n");
+  EXPECT_EQ(run.exitCode, 255);
+}
+
+TEST_P(StartupTest, InterruptWhileWaitingForTheStartKeyIsACtrlBreak) {
+  Session session(GetParam().program, {Path("cuadro.asc")}, Session::Input::Pipe);
+  ASSERT_TRUE(session.WaitForOutput("para empezar...\r\n"));
+  session.Signal(SIGINT);
+  const RunResult run = session.Finish();
+  EXPECT_TRUE(run.out.ends_with("para empezar...\r\n^C\r\n"));
+  EXPECT_EQ(run.exitCode, 255);
+}
+
+// The start key 0 leaves the arrow's code waiting, which the animation reads after its first
+// frame: the run shows one frame more before the Esc at the end of the input than a run started
+// with a plain key.
+TEST_P(StartupTest, AKeyWithATwoPartCodeLeavesItsSecondPartWaiting) {
+  const auto imagesShown = [this](const std::string& keys) {
+    const fs::path frames = directory / ("frames-" + std::string(GetParam().name));
+    fs::create_directories(frames);
+    RunOptions options;
+    options.env = HeadlessEnv({"PC_CAPTURE=" + (frames / "f%d.png").string()});
+    const RunResult run = RunHere({ASC_CORPUS_DIR "/red-cube.asc"}, keys, options);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const auto images = std::distance(fs::directory_iterator(frames), fs::directory_iterator());
+    fs::remove_all(frames);
+    return images;
+  };
+  EXPECT_EQ(imagesShown(std::string("\0P", 2)), imagesShown("x") + 1);
+}
+
+TEST_P(StartupTest, AFileThatCannotBeOpenedIsARunTimeError) {
+  RunOptions options;
+  options.unprivileged = true;  // as root every file could be read
+  const RunResult run = RunHere({"cerrado.asc"}, "x", options);
+  if (run.exitCode == 126) GTEST_SKIP() << "cannot run as an unprivileged user";
+  EXPECT_TRUE(BeginsWith(run.out, Dialogue(GetParam())));
+  EXPECT_EQ(ReportedError(run.out), 5) << run.out;  // access denied
+  EXPECT_EQ(run.exitCode, 5);
+}
+
+// The memory of the process itself is a regular file whose first page cannot be read.
+TEST_P(StartupTest, AFailingReadIsARunTimeError) {
+  const RunResult run = RunHere({"/proc/self/mem"});
+  EXPECT_TRUE(BeginsWith(run.out, Dialogue(GetParam())));
+  EXPECT_EQ(ReportedError(run.out), 30) << run.out;  // read fault
+  EXPECT_EQ(run.exitCode, 30);
+}
+
+// On a terminal the screen is cleared first and, with a UTF-8 locale, the program's texts are
+// shown in Unicode while the argument keeps its bytes; any other locale gets code page 437.
+TEST_P(StartupTest, OnATerminalTheTextsAreShownInItsCharacterSet) {
+  const std::string argument = "modelo-\xC3\xB1.asc";
+  const std::string expected = Dialogue(GetParam()) + Report(argument, 4, 2);
+  for (const bool utf8 : {true, false}) {
+    RunOptions options;
+    options.directory = directory;
+    options.env = HeadlessEnv({"TERM=xterm", utf8 ? "LC_ALL=C.UTF-8" : "LC_ALL=C"});
+    Session session(GetParam().program, {argument}, Session::Input::Terminal, options);
+    ASSERT_TRUE(session.WaitForRawMode());
+    session.Type("x\x1b");  // the start key, then Esc for the animation
+    const RunResult run = session.Finish();
+    const std::string shown = utf8 ? Utf8(Dialogue(GetParam()) + "El objeto cargado es: ") +
+                                         argument + Utf8(expected.substr(expected.find("\r\nN")))
+                                   : expected;
+    EXPECT_TRUE(BeginsWith(run.out, ClearScreen + shown)) << utf8;
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(SameTerminalSettings(session.TerminalNow(), session.TerminalBefore()));
+  }
+}
+
+TEST_P(StartupTest, CtrlCOnTheTerminalIsACtrlBreakAndLeavesItCooked) {
+  RunOptions options;
+  options.directory = directory;
+  Session session(GetParam().program, {"cuadro.asc"}, Session::Input::Terminal, options);
+  ASSERT_TRUE(session.WaitForRawMode());
+  EXPECT_FALSE(SameTerminalSettings(session.TerminalNow(), session.TerminalBefore()));
+  session.Type("\x03");
+  const RunResult run = session.Finish();
+  EXPECT_TRUE(run.out.ends_with("para empezar...\r\n^C\r\n"));
+  EXPECT_EQ(run.exitCode, 255);
+  EXPECT_TRUE(SameTerminalSettings(session.TerminalNow(), session.TerminalBefore()));
+}
+
+TEST_P(StartupTest, TerminatedWhileRawLeavesTheTerminalCookedAndDiesOfTheSignal) {
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    RunOptions options;
+    options.directory = directory;
+    Session session(GetParam().program, {"cuadro.asc"}, Session::Input::Terminal, options);
+    ASSERT_TRUE(session.WaitForRawMode());
+    session.Signal(signal);
+    const RunResult run = session.Finish();
+    EXPECT_EQ(run.signal, signal);
+    EXPECT_TRUE(SameTerminalSettings(session.TerminalNow(), session.TerminalBefore())) << signal;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, StartupTest, testing::ValuesIn(Editions),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
