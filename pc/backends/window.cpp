@@ -1,6 +1,7 @@
 #include "pc/backends/window.h"
 
 #include <SDL.h>
+#include <langinfo.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -53,11 +54,13 @@ bool StartVideo() {
   return SDL_Init(SDL_INIT_VIDEO) == 0;
 }
 
-// "polivista — modelo.asc": the program and the file it shows.
+// "polivista — modelo.asc": the program and the file it shows. The dash is a hyphen where the
+// locale is not UTF-8, as SDL passes the title to X in the locale's encoding.
 std::string WindowTitle() {
   std::string title = program_invocation_short_name;
-  if (PcParamCount() >= 1) title += std::string(" \u2014 ") + PcParamStr(1);
-  return title;
+  if (PcParamCount() < 1) return title;
+  const bool utf8 = strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  return title + (utf8 ? " \u2014 " : " - ") + PcParamStr(1);
 }
 
 // The largest 4:3 area of the output, centred: the 320x200 picture with pixels 1.2 times taller
