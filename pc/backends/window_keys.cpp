@@ -1,5 +1,7 @@
 #include "pc/backends/window_keys.h"
 
+#include "pc/cp437.h"
+
 namespace {
 
 constexpr uint16_t LeftAlt = KMOD_LALT;  // the right one is AltGr on most layouts
@@ -88,19 +90,6 @@ WindowKey ForPlainKey(SDL_Keycode key, uint16_t mod) {
   return FindExtended(ExtendedKeys, key);
 }
 
-// Code page 437's upper half, 80h to FFh, as Unicode.
-constexpr char16_t Cp437UpperHalf[128] = {
-    u'Ç', u'ü', u'é', u'â', u'ä', u'à', u'å', u'ç',      u'ê', u'ë', u'è', u'ï', u'î', u'ì', u'Ä',
-    u'Å', u'É', u'æ', u'Æ', u'ô', u'ö', u'ò', u'û',      u'ù', u'ÿ', u'Ö', u'Ü', u'¢', u'£', u'¥',
-    u'₧', u'ƒ', u'á', u'í', u'ó', u'ú', u'ñ', u'Ñ',      u'ª', u'º', u'¿', u'⌐', u'¬', u'½', u'¼',
-    u'¡', u'«', u'»', u'░', u'▒', u'▓', u'│', u'┤',      u'╡', u'╢', u'╖', u'╕', u'╣', u'║', u'╗',
-    u'╝', u'╜', u'╛', u'┐', u'└', u'┴', u'┬', u'├',      u'─', u'┼', u'╞', u'╟', u'╚', u'╔', u'╩',
-    u'╦', u'╠', u'═', u'╬', u'╧', u'╨', u'╤', u'╥',      u'╙', u'╘', u'╒', u'╓', u'╫', u'╪', u'┘',
-    u'┌', u'█', u'▄', u'▌', u'▐', u'▀', u'α', u'ß',      u'Γ', u'π', u'Σ', u'σ', u'µ', u'τ', u'Φ',
-    u'Θ', u'Ω', u'δ', u'∞', u'φ', u'ε', u'∩', u'≡',      u'±', u'≥', u'≤', u'⌠', u'⌡', u'÷', u'≈',
-    u'°', u'∙', u'·', u'√', u'ⁿ', u'²', u'■', u'\u00A0',
-};
-
 // Decodes one UTF-8 character at `text`, moving past it; a malformed one reads as 0.
 char32_t NextCodePoint(const unsigned char*& text) {
   const unsigned char lead = *text++;
@@ -144,8 +133,8 @@ WindowKey WindowKeyForPress(SDL_Keycode key, uint16_t mod) {
 
 uint8_t Cp437FromUnicode(char32_t c) {
   if (c >= 0x20 && c < 0x7F) return static_cast<uint8_t>(c);
-  for (int i = 0; i < 128; ++i) {
-    if (Cp437UpperHalf[i] == c) return static_cast<uint8_t>(0x80 + i);
+  for (int byte = 0x80; byte <= 0xFF; ++byte) {
+    if (Cp437ToUnicode(static_cast<unsigned char>(byte)) == c) return static_cast<uint8_t>(byte);
   }
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "pc/backends/window_keys.h"
 
+#include "pc/cp437.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -109,11 +111,11 @@ TEST(WindowKeys, TypedTextBecomesCodePage437) {
   }
 }
 
-// Every byte of the upper half comes from exactly one character.
-TEST(WindowKeys, CodePage437UpperHalfIsOneToOne) {
-  std::vector<int> hits(256, 0);
-  for (char32_t c = 0x80; c < 0x2600; ++c) ++hits[Cp437FromUnicode(c)];
-  for (int b = 0x80; b < 0x100; ++b) EXPECT_EQ(hits[b], 1) << "byte " << b;
+// Typing a character of the upper half gives back its byte.
+TEST(WindowKeys, CodePage437UpperHalfRoundTrips) {
+  for (int byte = 0x80; byte <= 0xFF; ++byte) {
+    EXPECT_EQ(Cp437FromUnicode(Cp437ToUnicode(static_cast<unsigned char>(byte))), byte) << byte;
+  }
 }
 
 }  // namespace
