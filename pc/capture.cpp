@@ -128,9 +128,18 @@ void Write(const std::string& path, const uint8_t* pixels, const uint8_t* dac) {
   if (!WritePng(path, pixels, dac)) kind = CaptureKind::Off;
 }
 
+// Two pictures look the same when their pixels are and so are the colours of the entries those
+// pixels use: a palette loaded onto a black screen shows nothing new.
 bool SameAsLastWritten(const uint8_t* pixels, const uint8_t* dac) {
-  return std::memcmp(lastWritten.pixels, pixels, PixelCount) == 0 &&
-         std::memcmp(lastWritten.dac, dac, DacSize) == 0;
+  if (std::memcmp(lastWritten.pixels, pixels, PixelCount) != 0) return false;
+  bool used[DacSize / 3] = {};
+  for (int i = 0; i < PixelCount; ++i) used[pixels[i]] = true;
+  for (int entry = 0; entry < DacSize / 3; ++entry) {
+    if (used[entry] && std::memcmp(lastWritten.dac + 3 * entry, dac + 3 * entry, 3) != 0) {
+      return false;
+    }
+  }
+  return true;
 }
 
 void Remember(const uint8_t* pixels, const uint8_t* dac) {
