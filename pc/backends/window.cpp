@@ -1,4 +1,5 @@
 #include "pc/backends/window.h"
+#include "pc/vga.h"
 
 #include <SDL.h>
 #include <langinfo.h>
@@ -12,6 +13,7 @@
 #include "pc/backends/window_keys.h"
 #include "pc/files.h"
 #include "pc/keyboard.h"
+#include "pc/vga.h"
 
 namespace {
 
@@ -81,11 +83,6 @@ struct Layout {
   SDL_Rect area;
 };
 
-// A DAC level, 0-63, as an 8-bit intensity.
-uint32_t Expand(uint8_t level) {
-  return (level << 2) | (level >> 4);
-}
-
 // True when the renderer draws with the processor, SDL's own or an OpenGL that rasterises in
 // software (as on a virtual X server). Such a renderer scales slowly, so the back end scales.
 bool RasterisesOnCpu(SDL_Renderer* renderer) {
@@ -113,7 +110,6 @@ class WindowBackend final : public PcBackend {
  public:
   ~WindowBackend() override { Shutdown(); }
 
-  bool RealTime() const override { return true; }
   void EnterGraphics() override;
   void LeaveGraphics() override;
   void Show(const uint8_t* videoMemory, const uint8_t* dac) override;
@@ -314,7 +310,8 @@ void WindowBackend::UpdatePicture(const uint8_t* videoMemory, const uint8_t* dac
   uint32_t colours[256];
   for (int i = 0; i < 256; ++i) {
     const uint8_t* entry = dac + 3 * i;
-    colours[i] = Expand(entry[0]) << 16 | Expand(entry[1]) << 8 | Expand(entry[2]);
+    colours[i] = uint32_t{PcDacLevelTo8Bit(entry[0])} << 16 |
+                 uint32_t{PcDacLevelTo8Bit(entry[1])} << 8 | PcDacLevelTo8Bit(entry[2]);
   }
   void* pixels = nullptr;
   int pitch = 0;

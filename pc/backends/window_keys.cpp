@@ -1,6 +1,7 @@
 #include "pc/backends/window_keys.h"
 
 #include "pc/cp437.h"
+#include "pc/keycodes.h"
 
 namespace {
 
@@ -37,11 +38,7 @@ constexpr KeyCode KeypadKeys[] = {
     {SDLK_KP_1, 79}, {SDLK_KP_2, 80}, {SDLK_KP_3, 81}, {SDLK_KP_0, 82}, {SDLK_KP_PERIOD, 83},
 };
 
-// Alt+letter and Alt+digit give the key's PC scan code (Alt+digit: 120 for 1 up to 129 for 0).
-constexpr uint8_t AltLetterCodes[26] = {
-    30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,  // a-m
-    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,  // n-z
-};
+// Alt+digit gives 120 for 1 up to 129 for 0.
 
 template <size_t N>
 WindowKey FindExtended(const KeyCode (&table)[N], SDL_Keycode key) {
@@ -59,7 +56,7 @@ bool IsDigit(SDL_Keycode key) {
 }
 
 WindowKey ForAltKey(SDL_Keycode key) {
-  if (IsLetter(key)) return Extended(AltLetterCodes[key - SDLK_a]);
+  if (IsLetter(key)) return Extended(AltLetterCode(static_cast<char>(key)));
   if (key == SDLK_0) return Extended(129);
   if (IsDigit(key)) return Extended(120 + (key - SDLK_1));
   return {};

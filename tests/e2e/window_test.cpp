@@ -375,11 +375,14 @@ TEST_F(WindowTest, CtrlCInTheWindowIsCtrlBreak) {
   EXPECT_TRUE(SameTerminalSettings(session.TerminalNow(), session.TerminalBefore()));
 }
 
-// Needs no X server: there is none to be found.
+// Needs no X server: there is none to be found. The window is needed from the first wait for a
+// key on, so the usage text still needs none.
 TEST(WindowWithoutDisplay, SaysSoAndEndsWithCode3) {
   RunOptions options;
   options.env = {"PATH=/usr/bin:/bin"};  // no DISPLAY, no PC_VIDEO
   options.directory = MODELS_DIR;
+  EXPECT_EQ(::Run(POLIVISTA_PATH, {}, "", options).exitCode, 0);
+
   Session session(POLIVISTA_PATH, {"icosfera.asc"}, Session::Input::Terminal, options);
   const RunResult result = session.Finish();
   EXPECT_EQ(result.exitCode, 3);
@@ -389,7 +392,7 @@ TEST(WindowWithoutDisplay, SaysSoAndEndsWithCode3) {
       " not available (DISPLAY sin definir). Para ejecutar sin ventana, use PC_VIDEO=headless.\n"))
       << result.err;
   EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
-  EXPECT_EQ(result.out, "");
+  EXPECT_TRUE(result.out.ends_with("Presiona una tecla para empezar...\r\n")) << result.out;
   EXPECT_TRUE(SameTerminalSettings(session.TerminalNow(), session.TerminalBefore()));
 }
 
