@@ -7,7 +7,7 @@ JOBS    ?= $(shell nproc)
 MODEL   ?= models/toro.asc
 PROGRAM ?= polivista
 
-.PHONY: all deps configure build test run clean format tidy
+.PHONY: all deps configure build test test-sanitize fuzz run clean format tidy
 
 all: build
 
@@ -22,6 +22,25 @@ build: configure
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The whole suite again under AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer.
+test-sanitize: deps
+	@cmake -S . -B $(BUILD)-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWERROR=$(WERROR) -DSANITIZE=ON > /dev/null
+	@cmake --build $(BUILD)-sanitize -j $(JOBS)
+	@cd $(BUILD)-sanitize && ASAN_OPTIONS=handle_sigfpe=0 ctest --output-on-failure -j $(JOBS)
+
+# Fuzzes the loader and the drawing of either edition, FUZZ_SECONDS each, from the bundled and
+# the real models. Findings land in $(BUILD)-fuzz/findings-EDITION.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	@CC=clang CXX=clang++ cmake -S . -B $(BUILD)-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWERROR=$(WERROR) -DFUZZ=ON > /dev/null
+	@cmake --build $(BUILD)-fuzz -j $(JOBS) --target load_and_draw_fuzzer_sorted load_and_draw_fuzzer_unsorted
+	@for ed in sorted unsorted; do \
+	  mkdir -p $(BUILD)-fuzz/corpus-$$ed $(BUILD)-fuzz/findings-$$ed && \
+	  $(BUILD)-fuzz/tests/fuzz/load_and_draw_fuzzer_$$ed -max_total_time=$(FUZZ_SECONDS) -timeout=20 \
+	    -print_final_stats=1 -artifact_prefix=$(BUILD)-fuzz/findings-$$ed/ \
+	    $(BUILD)-fuzz/corpus-$$ed models $(wildcard ../shared/asc-corpus) || exit 1; \
+	done
 
 run: build
 	@$(BUILD)/$(PROGRAM) $(MODEL)

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "pc/clock.h"
+#include "pc/console.h"
 #include "pc/errors.h"
 #include "pc/memory.h"
 #include "pc/vga.h"
@@ -21,8 +22,13 @@ constexpr int SecondsPerMinute = 60;
 
 uint8_t videoMode = VideoModeText;
 
-// Mode 13h starts with its 64000 bytes cleared and, in this BIOS, every DAC entry black.
-void ResetGraphicsScreen() {
+// Setting a mode clears its screen: the text console, or the 64000 bytes of mode 13h and, in
+// this BIOS, every DAC entry black.
+void ClearScreen(uint8_t mode) {
+  if (mode == VideoModeText) {
+    PcClearScreen();
+    return;
+  }
   std::memset(PcPointer(0xA000, 0), 0, 320 * 200);
   PcOutPort(PortDacWriteIndex, 0);
   for (int i = 0; i < 256 * 3; ++i) PcOutPort(PortDacData, 0);
@@ -48,7 +54,7 @@ uint32_t TimeOfDayTicks() {
 
 void PcBiosSetVideoMode(uint8_t mode) {
   const uint8_t oldMode = videoMode;
-  if (mode == VideoModeGraphics) ResetGraphicsScreen();
+  ClearScreen(mode);
   videoMode = mode;
   PcVideoModeChanged(oldMode, mode);
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "pc/errors.h"
+#include "pc/vga.h"
 
 namespace {
 
@@ -56,9 +57,8 @@ void OnPngWarning(png_structp, png_const_charp) {}
 void ExpandPalette(const uint8_t* dac, png_color (&palette)[256]) {
   for (int i = 0; i < 256; ++i) {
     const uint8_t* entry = dac + i * 3;
-    palette[i].red = static_cast<png_byte>(entry[0] << 2 | entry[0] >> 4);
-    palette[i].green = static_cast<png_byte>(entry[1] << 2 | entry[1] >> 4);
-    palette[i].blue = static_cast<png_byte>(entry[2] << 2 | entry[2] >> 4);
+    palette[i] = {PcDacLevelTo8Bit(entry[0]), PcDacLevelTo8Bit(entry[1]),
+                  PcDacLevelTo8Bit(entry[2])};
   }
 }
 
@@ -128,9 +128,18 @@ void Write(const std::string& path, const uint8_t* pixels, const uint8_t* dac) {
   if (!WritePng(path, pixels, dac)) kind = CaptureKind::Off;
 }
 
+// Two pictures look the same when their pixels are and so are the colours of the entries those
+// pixels use: a palette loaded onto a black screen shows nothing new.
 bool SameAsLastWritten(const uint8_t* pixels, const uint8_t* dac) {
-  return std::memcmp(lastWritten.pixels, pixels, PixelCount) == 0 &&
-         std::memcmp(lastWritten.dac, dac, DacSize) == 0;
+  if (std::memcmp(lastWritten.pixels, pixels, PixelCount) != 0) return false;
+  bool used[DacSize / 3] = {};
+  for (int i = 0; i < PixelCount; ++i) used[pixels[i]] = true;
+  for (int entry = 0; entry < DacSize / 3; ++entry) {
+    if (used[entry] && std::memcmp(lastWritten.dac + 3 * entry, dac + 3 * entry, 3) != 0) {
+      return false;
+    }
+  }
+  return true;
 }
 
 void Remember(const uint8_t* pixels, const uint8_t* dac) {

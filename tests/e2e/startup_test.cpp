@@ -2,7 +2,6 @@
 // error, the dialogue and the object report, the start key, Ctrl-Break, failures while loading,
 // and the console on a terminal.
 #include <gtest/gtest.h>
-#include <iconv.h>
 #include <sys/stat.h>
 
 #include <csignal>
@@ -12,6 +11,7 @@
 #include <string>
 
 #include "tests/e2e/run_program.h"
+#include "tests/support/iconv_text.h"
 
 namespace {
 
@@ -72,21 +72,6 @@ std::string Report(const std::string& argument, int vertices, int faces) {
 
 const std::string Refusal =
     Lines({"", "El archivo no contiene ning\xA3n objeto que se pueda mostrar.", ""});
-
-// The C library's conversion of code page 437, for what a UTF-8 terminal shows.
-std::string Utf8(const std::string& cp437) {
-  iconv_t converter = iconv_open("UTF-8", "IBM437");
-  std::string in = cp437;
-  std::string out(in.size() * 3, '\0');
-  char* inPointer = in.data();
-  char* outPointer = out.data();
-  size_t inLeft = in.size();
-  size_t outLeft = out.size();
-  iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft);
-  iconv_close(converter);
-  out.resize(out.size() - outLeft);
-  return out;
-}
 
 const std::string ClearScreen = "\x1b[H\x1b[2J";
 
@@ -293,9 +278,10 @@ TEST_P(StartupTest, OnATerminalTheTextsAreShownInItsCharacterSet) {
     ASSERT_TRUE(session.WaitForRawMode());
     session.Type("x\x1b");  // the start key, then Esc for the animation
     const RunResult run = session.Finish();
-    const std::string shown = utf8 ? Utf8(Dialogue(GetParam()) + "El objeto cargado es: ") +
-                                         argument + Utf8(expected.substr(expected.find("\r\nN")))
-                                   : expected;
+    const std::string shown =
+        utf8 ? IconvCp437ToUtf8(Dialogue(GetParam()) + "El objeto cargado es: ") + argument +
+                   IconvCp437ToUtf8(expected.substr(expected.find("\r\nN")))
+             : expected;
     EXPECT_TRUE(BeginsWith(run.out, ClearScreen + shown)) << utf8;
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(SameTerminalSettings(session.TerminalNow(), session.TerminalBefore()));

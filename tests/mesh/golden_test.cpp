@@ -12,6 +12,7 @@
 
 #include "mesh/drawing.h"
 #include "tests/gfx13/test_surface.h"
+#include "tests/support/png_image.h"
 
 namespace {
 
@@ -28,44 +29,6 @@ std::vector<png_color> TestPalette() {
   return palette;
 }
 
-bool WritePng(const std::string& path, const uint8_t* pixels) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = ScreenWidth;
-  image.height = ScreenHeight;
-  image.format = PNG_FORMAT_RGB_COLORMAP;
-  image.colormap_entries = 256;
-  const std::vector<png_color> palette = TestPalette();
-  return png_image_write_to_file(&image, path.c_str(), 0, pixels, ScreenWidth, palette.data()) != 0;
-}
-
-// The palette indices of an 8-bit indexed 320x200 PNG, or nothing when it is not one.
-std::vector<uint8_t> ReadIndexedPng(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return {};
-  std::vector<uint8_t> pixels(SurfaceSize);
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  bool ok = false;
-  if (setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, file);
-    png_read_info(png, info);
-    ok = png_get_image_width(png, info) == ScreenWidth &&
-         png_get_image_height(png, info) == ScreenHeight &&
-         png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE &&
-         png_get_bit_depth(png, info) == 8 &&
-         png_get_interlace_type(png, info) == PNG_INTERLACE_NONE;
-    for (int y = 0; ok && y < ScreenHeight; ++y) {
-      png_read_row(png, pixels.data() + y * ScreenWidth, nullptr);
-    }
-  } else {
-    ok = false;
-  }
-  png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(file);
-  return ok ? pixels : std::vector<uint8_t>{};
-}
-
 bool UpdatingGolden() {
   const char* update = std::getenv("UPDATE_GOLDEN");
   return update != nullptr && std::string(update) == "1";
@@ -75,13 +38,16 @@ void ExpectMatchesGolden(const TestSurface& surface, const std::string& name) {
   const std::string path = std::string(GOLDEN_DIR) + "/" + name + ".png";
   ASSERT_FALSE(surface.Drawn().empty()) << "nothing drawn for " << path;
   if (UpdatingGolden()) {
-    ASSERT_TRUE(WritePng(path, surface.Pixels())) << path;
+    ASSERT_TRUE(WriteIndexedPng(path, ScreenWidth, ScreenHeight, surface.Pixels(), TestPalette()))
+        << path;
   }
-  const std::vector<uint8_t> golden = ReadIndexedPng(path);
-  ASSERT_EQ(golden.size(), static_cast<size_t>(SurfaceSize)) << "cannot read " << path;
+  PngImage golden;
+  ASSERT_TRUE(ReadPng(path, golden)) << "cannot read " << path;
+  ASSERT_EQ(golden.colorType, PNG_COLOR_TYPE_PALETTE) << path;
+  ASSERT_EQ(golden.pixels.size(), static_cast<size_t>(SurfaceSize)) << path;
   int differing = 0;
   for (int offset = 0; offset < SurfaceSize; ++offset) {
-    if (golden[offset] != surface.Pixels()[offset]) ++differing;
+    if (golden.pixels[offset] != surface.Pixels()[offset]) ++differing;
   }
   EXPECT_EQ(differing, 0) << "pixels differ from " << path;
 }

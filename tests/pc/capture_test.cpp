@@ -16,52 +16,11 @@
 #include "pc/memory.h"
 #include "pc/vga.h"
 #include "pc/video.h"
+#include "tests/support/png_image.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct PngImage {
-  png_uint_32 width = 0;
-  png_uint_32 height = 0;
-  int bitDepth = 0;
-  int colorType = 0;
-  std::vector<png_color> palette;
-  png_uint_32 pixelsPerUnitX = 0;
-  png_uint_32 pixelsPerUnitY = 0;
-  int unit = -1;
-  std::vector<uint8_t> pixels;
-};
-
-// Reads back a capture; false when libpng cannot read it.
-bool ReadPng(const fs::path& path, PngImage& image) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png)) != 0) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
-    return false;
-  }
-  png_init_io(png, file);
-  png_read_info(png, info);
-  png_get_IHDR(png, info, &image.width, &image.height, &image.bitDepth, &image.colorType, nullptr,
-               nullptr, nullptr);
-  png_colorp palette = nullptr;
-  int entries = 0;
-  png_get_PLTE(png, info, &palette, &entries);
-  image.palette.assign(palette, palette + entries);
-  png_get_pHYs(png, info, &image.pixelsPerUnitX, &image.pixelsPerUnitY, &image.unit);
-  image.pixels.resize(static_cast<size_t>(image.width) * image.height);
-  for (png_uint_32 y = 0; y < image.height; ++y) {
-    png_read_row(png, image.pixels.data() + y * image.width, nullptr);
-  }
-  png_read_end(png, nullptr);
-  png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(file);
-  return true;
-}
 
 uint8_t* Video() {
   return PcPointer(0xA000, 0);
@@ -223,6 +182,7 @@ TEST(VideoSetting, UnknownValueAndUnavailableWindowEndTheProgram) {
         unsetenv("WAYLAND_DISPLAY");
         setenv("SDL_VIDEODRIVER", "x11", 1);
         PcVideoStart();
+        PcVideoPoll();  // the first wait for a key needs the window
       },
       testing::ExitedWithCode(3), "No se puede abrir la ventana.*PC_VIDEO=headless");
 }

@@ -14,15 +14,19 @@ namespace {
   PcRunError(PcErrorInvalidFloat, __builtin_return_address(0));
 }
 
+// A named caller, so that the reported return address lies in this file in every build.
+[[gnu::noinline]] void CallReport() {
+  ReportFromHere();
+  asm volatile("");  // keeps the call from being the last one
+}
+
 TEST(RunErrorTest, ReportsTheCodeAndAnOffsetThatAddr2lineResolves) {
-  const ChildResult result = RunInChild([] {
-    ReportFromHere();
-    asm volatile("");  // keeps the call from being the last one
-  });
+  const ChildResult result = RunInChild([] { CallReport(); });
   EXPECT_EQ(result.exitCode, PcErrorInvalidFloat);
   const std::string location = ReportLocation(result.out, PcErrorInvalidFloat);
   ASSERT_NE(location, "") << result.out;
-  EXPECT_NE(SourceLinesOf(location).find("errors_test.cpp:"), std::string::npos);
+  EXPECT_NE(SourceLinesOf(location).find("errors_test.cpp:"), std::string::npos)
+      << SourceLinesOf(location);
 }
 
 volatile double zero = 0.0;
@@ -37,11 +41,16 @@ struct Fault {
   int code;
 };
 
+// Integer division by zero is the fault under test, not a defect for the sanitizer to report.
+[[gnu::no_sanitize("integer-divide-by-zero")]] void DivideIntegerByZero() {
+  result = sevenInteger / zeroInteger;
+}
+
 const Fault Faults[] = {
     {"DoubleDivision", [] { result = 1.0 / zero; }, PcErrorDivisionByZero},
     {"ExtendedDivision", [] { result = static_cast<double>(1.0L / zeroExtended); },
      PcErrorDivisionByZero},
-    {"IntegerDivision", [] { result = sevenInteger / zeroInteger; }, PcErrorDivisionByZero},
+    {"IntegerDivision", DivideIntegerByZero, PcErrorDivisionByZero},
     {"DoubleOverflow", [] { result = DBL_MAX * (2.0 + zero); }, PcErrorFloatOverflow},
     {"ExtendedStoredAsDouble",
      [] {
