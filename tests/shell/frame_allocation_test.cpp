@@ -1,0 +1,117 @@
+// The animation loop takes nothing from the host's heap: every allocation of this test binary
+// passes through the replacements below, which count while the loop runs.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+
+#include "mesh/asc_loader.h"
+#include "mesh/drawing.h"
+#include "pc/keyboard.h"
+#include "pc/memory.h"
+#include "shell/animation.h"
+#include "shell/light.h"
+
+extern "C" {
+void* __libc_malloc(size_t size);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* block, size_t size);
+void __libc_free(void* block);
+}
+
+namespace {
+
+bool counting = false;
+int allocations = 0;
+
+void Count() {
+  if (counting) ++allocations;
+}
+
+}  // namespace
+
+extern "C" {
+void* malloc(size_t size) {
+  Count();
+  return __libc_malloc(size);
+}
+void* calloc(size_t count, size_t size) {
+  Count();
+  return __libc_calloc(count, size);
+}
+void* realloc(void* block, size_t size) {
+  Count();
+  return __libc_realloc(block, size);
+}
+}
+
+void* operator new(size_t size) {
+  Count();
+  void* block = __libc_malloc(size == 0 ? 1 : size);
+  if (block == nullptr) throw std::bad_alloc();
+  return block;
+}
+void* operator new[](size_t size) {
+  return operator new(size);
+}
+void operator delete(void* block) noexcept {
+  __libc_free(block);
+}
+void operator delete[](void* block) noexcept {
+  __libc_free(block);
+}
+void operator delete(void* block, size_t) noexcept {
+  __libc_free(block);
+}
+void operator delete[](void* block, size_t) noexcept {
+  __libc_free(block);
+}
+
+namespace {
+
+void PushKeys(const char* keys) {
+  for (const char* key = keys; *key != '\0'; ++key) PcPushKey(static_cast<uint8_t>(*key));
+}
+
+// Both modes, the light turned behind the mesh (its marker then drawn first), a ramp change
+// and every frame's turn: a frame per key, then Esc.
+TEST(FrameAllocationTest, TheAnimationLoopAllocatesNothing) {
+  InitAngleTables();
+  InitGraphics();
+  Mesh = static_cast<MeshObject*>(PcGetMem(sizeof(MeshObject)));
+  LoadAsc(MODELS_DIR "/toro.asc", *Mesh, false);
+  CenterMesh(*Mesh);
+  FitMesh(*Mesh, 180.0);
+  RotateMesh(*Mesh, 180, 0, 0);
+  InitLight();
+  BuildPalette();
+  BaseColor = 0;
+  ShadeLevels = 63;
+  PushKeys("s                                                  \rmx\x1B");
+
+  allocations = 0;
+  counting = true;
+  RunDemo();
+  counting = false;
+
+  EXPECT_EQ(allocations, 0);
+  EXPECT_LT(Light.z, 0.0);
+  EXPECT_EQ(BaseColor, 64);
+  EXPECT_EQ(DrawMode, DrawWireframeMode);
+#if EDITION_SORTED
+  EXPECT_EQ(FrameCount, 55);
+#endif
+  PcFreeMem(Mesh);
+  Mesh = nullptr;
+}
+
+TEST(FrameAllocationTest, TheCountSeesAnAllocation) {
+  counting = true;
+  allocations = 0;
+  void* block = std::malloc(16);
+  counting = false;
+  std::free(block);
+  EXPECT_EQ(allocations, 1);
+}
+
+}  // namespace
