@@ -53,3 +53,15 @@ tidy: configure
 
 clean:
 	@rm -rf $(BUILD)
+
+# Benchmarks: `make bench` prints a table per edition (BENCH_FORMAT=json for JSON, BENCH_ARGS
+# for Google Benchmark's options); `make bench-window` measures the demo's CPU use in a window.
+BENCH_FORMAT ?= table
+BENCH_ARGS   ?=
+.PHONY: bench bench-window
+
+bench: build
+	@BENCH_FORMAT=$(BENCH_FORMAT) bench/run-bench $(BUILD) $(BENCH_ARGS)
+
+bench-window: build
+	@bench/window-cpu $(BUILD)

@@ -1,7 +1,7 @@
 // The benchmarks of one edition. Every figure after the floor also carries its multiple of the
-// floor measured in the same run (counter x_floor; for the whole program, per frame), and the
-// console output ends with a short table of the figures against their targets.
-// --benchmark_format=json gives the library's JSON with the same counters and no table.
+// floor measured in the same run (counter x_floor; for the whole program, per frame). The
+// console shows the run's context and a short table of the figures against their targets;
+// --benchmark_format=json gives the library's JSON, with the same counters, instead.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -38,12 +38,13 @@ const Target* TargetOf(const std::string& name) {
 
 struct Row {
   std::string name;
-  double seconds;  // real time per iteration
-  double floors;   // multiple of the floor, 0 when there is none
-  double mbps;     // MB per second, 0 when not a rate
+  double seconds;     // real time per iteration
+  double floors;      // multiple of the floor, 0 when there is none
+  double mbps;        // MB per second, 0 when not a rate
+  std::string error;  // why the benchmark did not run, or empty
 };
 
-// Adds the floor multiples to the runs, hands them to the chosen display reporter, and keeps
+// Adds the floor multiples to the runs and hands them to the chosen display reporter, or keeps
 // them for the closing table.
 class FloorReporter : public benchmark::BenchmarkReporter {
  public:
@@ -55,11 +56,14 @@ class FloorReporter : public benchmark::BenchmarkReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     std::vector<Run> annotated = runs;
     for (Run& run : annotated) {
-      if (run.error_occurred || run.iterations == 0) continue;
       const std::string name = run.benchmark_name();
+      if (run.error_occurred || run.iterations == 0) {
+        rows_.push_back(Row{name, 0, 0, 0, run.error_message});
+        continue;
+      }
       const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
       if (name == FloorName) floor_ = seconds;
-      Row row{name, seconds, 0, 0};
+      Row row{name, seconds, 0, 0, {}};
       if (floor_ > 0 && name != FloorName) {
         const bool program = name.starts_with(ProgramName1000);
         row.floors = (program ? seconds / ProgramFrames : seconds) / floor_;
@@ -69,7 +73,7 @@ class FloorReporter : public benchmark::BenchmarkReporter {
       if (bytes != run.counters.end()) row.mbps = bytes->second.value / 1e6;
       rows_.push_back(row);
     }
-    display_.ReportRuns(annotated);
+    if (!table_) display_.ReportRuns(annotated);
   }
 
   void Finalize() override {
@@ -81,10 +85,14 @@ class FloorReporter : public benchmark::BenchmarkReporter {
   void PrintTable() const {
     std::printf("\n%s (%s edition), floor %.2f us\n", ProgramName,
                 SortedEdition ? "sorted" : "unsorted", floor_ * 1e6);
-    std::printf("%-32s %12s %9s %10s  %s\n", "figure", "time", "x floor", "MB/s", "target");
+    std::printf("%-40s %12s %9s %10s  %s\n", "figure", "time", "x floor", "MB/s", "target");
     for (const Row& row : rows_) {
+      if (!row.error.empty()) {
+        std::printf("%-40s error: %s\n", row.name.c_str(), row.error.c_str());
+        continue;
+      }
       const bool program = row.name.starts_with(ProgramName1000);
-      std::printf("%-32s %9.2f %s", row.name.c_str(), row.seconds * (program ? 1e3 : 1e6),
+      std::printf("%-40s %9.2f %s", row.name.c_str(), row.seconds * (program ? 1e3 : 1e6),
                   program ? "ms" : "us");
       if (row.floors > 0) {
         std::printf(" %9.2f", row.floors);
