@@ -4,6 +4,8 @@
 
 #if EDITION_SORTED
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "math3d/reals.h"
@@ -40,6 +42,25 @@ void SortEntries(Entry* entries, int16_t lo, int16_t hi) {
   if (p + 1 < hi) SortEntries(entries, static_cast<int16_t>(p + 1), hi);
 }
 
+// True when the entries lo to hi ascend strictly: then theirs was the only ascending order.
+bool StrictlyAscending(const Entry* entries, int16_t lo, int16_t hi) {
+  for (int k = lo; k < hi; ++k) {
+    if (!(entries[k].depth < entries[k + 1].depth)) return false;
+  }
+  return true;
+}
+
+bool AnyNaN(const Entry* entries, int16_t lo, int16_t hi) {
+  for (int k = lo; k <= hi; ++k) {
+    if (std::isnan(entries[k].depth)) return true;
+  }
+  return false;
+}
+
+void CopyIn(const FaceList& list, Entry* entries, int16_t lo, int16_t hi) {
+  for (int k = lo; k <= hi; ++k) entries[k] = {list[k]->depth, list[k]};
+}
+
 }  // namespace
 
 // The running sum is stored in the record after every addition.
@@ -58,11 +79,22 @@ void FaceDepth(FaceRec& face, const MeshObject& mesh) {
 // scan resumes where the last scan in its direction stopped, and depths equal to the pivot's
 // are passed over, so they never move within one call. The references are sorted in a working
 // copy that carries each face's depth, then written back.
+//
+// When no two depths are equal, every sort gives the one ascending order that this one gives,
+// so a faster sort is tried first; equal depths, whose order only the exchanges above decide,
+// send the list through them.
 void SortFaces(FaceList& list, int16_t lo, int16_t hi) {
   if (hi < lo) return;
   static Entry entries[MaxFaces + 1];  // positions 1 to MaxFaces
-  for (int k = lo; k <= hi; ++k) entries[k] = {list[k]->depth, list[k]};
-  SortEntries(entries, lo, hi);
+  CopyIn(list, entries, lo, hi);
+  bool sorted = false;
+  if (!AnyNaN(entries, lo, hi)) {
+    std::sort(entries + lo, entries + hi + 1,
+              [](const Entry& a, const Entry& b) { return a.depth < b.depth; });
+    sorted = StrictlyAscending(entries, lo, hi);
+    if (!sorted) CopyIn(list, entries, lo, hi);
+  }
+  if (!sorted) SortEntries(entries, lo, hi);
   for (int k = lo; k <= hi; ++k) list[k] = entries[k].face;
 }
 

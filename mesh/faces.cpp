@@ -3,6 +3,8 @@
 #include "mesh/faces.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdlib>
 
 #include "gfx13/primitives.h"
 #include "math3d/reals.h"
@@ -31,15 +33,36 @@ int16_t Difference16(int16_t a, int16_t b) {
   return static_cast<int16_t>(a - b);
 }
 
-// One step down an edge: the slope added in extended precision and the sum stored as a double.
-// Both are multiples of 2^-68 below 2^16 (the slope is 0 or at least 1/65535), so every sum is
-// zero or at least 2^-68, where ExtendedSum is exact.
-double NextCrossing(double x, double slope) {
-  return ExtendedSum(x, slope);
+// Steps x down an edge from row y to row y2 and widens each row's span to the crossing; `next`
+// makes each step. Rows off the surface are stepped over without being recorded.
+template <typename Step>
+void WalkEdge(SpanTables& spans, double x, double slope, int y, int y2, Step next) {
+  for (; y < 0 && y <= y2; ++y) x = next(x, slope);
+  const int lastRow = std::min<int>(y2, ScreenHeight - 1);
+  for (; y <= lastRow; ++y) {
+    spans.left[y] = std::min(spans.left[y], x);
+    spans.right[y] = std::max(spans.right[y], x);
+    x = next(x, slope);
+  }
 }
 
-// Steps x down the edge one row at a time and widens each row's span to the crossing. Rows off
-// the surface are stepped over without being recorded.
+// Every x of an edge is a multiple of the last place of its slope (x1 is a whole number, and a
+// rounding only ever moves to a coarser multiple), and every sum that gives a row's x lies
+// within the edge's columns, below max(|x1|, |x2|) + 1. When that bound and the slope's last
+// place are at most 64 bits apart, every sum is exact in extended precision, and the double
+// sum is the extended one rounded to a double.
+bool SumsFitExtended(int16_t x1, int16_t x2, double slope) {
+  if (slope == 0) return true;
+  const auto bound = static_cast<unsigned>(std::max(std::abs(x1), std::abs(x2)) + 1);
+  const int boundExponent = std::bit_width(bound) - 1;
+  const int slopeExponent = static_cast<int>((std::bit_cast<uint64_t>(slope) >> 52) & 0x7FF) - 1023;
+  return boundExponent <= slopeExponent + 11;
+}
+
+// The slope added in extended precision and the sum stored as a double at every step. An edge
+// of a face's bounds (see SumsFitExtended) takes plain double sums; any other takes
+// ExtendedSum, exact here because every x and slope is a multiple of 2^-68 below 2^16 (the
+// slope is 0 or at least 1/65535), so that every sum is zero or at least 2^-68.
 void ScanEdge(SpanTables& spans, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   if (y1 > y2) {
     std::swap(x1, x2);
@@ -48,14 +71,10 @@ void ScanEdge(SpanTables& spans, int16_t x1, int16_t y1, int16_t x2, int16_t y2)
   const int dy = y2 - y1;
   if (dy == 0) return;
   const auto slope = static_cast<double>(static_cast<Extended>(x2 - x1) / dy);
-  double x = x1;
-  int y = y1;
-  for (; y < 0 && y <= y2; ++y) x = NextCrossing(x, slope);
-  const int lastRow = std::min<int>(y2, ScreenHeight - 1);
-  for (; y <= lastRow; ++y) {
-    spans.left[y] = std::min(spans.left[y], x);
-    spans.right[y] = std::max(spans.right[y], x);
-    x = NextCrossing(x, slope);
+  if (SumsFitExtended(x1, x2, slope)) {
+    WalkEdge(spans, x1, slope, y1, y2, [](double x, double step) { return x + step; });
+  } else {
+    WalkEdge(spans, x1, slope, y1, y2, ExtendedSum);
   }
 }
 
