@@ -28,10 +28,11 @@ void FillBytes(uint8_t* bytes, int count, uint8_t color) {
     FillTwice<uint64_t>(bytes, count, color);
   } else if (count >= 4) {
     FillTwice<uint32_t>(bytes, count, color);
-  } else if (count >= 2) {
-    FillTwice<uint16_t>(bytes, count, color);
   } else {
-    *bytes = color;
+    // One to three bytes: the first, the middle and the last cover them all.
+    bytes[0] = color;
+    bytes[count / 2] = color;
+    bytes[count - 1] = color;
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 #include "math3d/reals.h"
@@ -50,11 +51,45 @@ bool StrictlyAscending(const Entry* entries, int16_t lo, int16_t hi) {
   return true;
 }
 
-bool AnyNaN(const Entry* entries, int16_t lo, int16_t hi) {
-  for (int k = lo; k <= hi; ++k) {
-    if (std::isnan(entries[k].depth)) return true;
+// Sorts entries lo to hi of finite depths, not all equal, in ascending order: a stable
+// distribution into buckets by a rank that never decreases as the depth grows, then an
+// insertion pass that has only the disorder inside each bucket left to mend.
+void BucketSort(Entry* entries, int16_t lo, int16_t hi, double lowest, double highest) {
+  constexpr int Buckets = 1024;
+  static int starts[Buckets + 1];
+  static Entry sorted[MaxFaces + 1];
+  const double scale = (Buckets - 1) / (highest - lowest);
+  auto rank = [&](double depth) {
+    return std::min(static_cast<int>((depth - lowest) * scale), Buckets - 1);
+  };
+  std::fill(std::begin(starts), std::end(starts), 0);
+  for (int k = lo; k <= hi; ++k) ++starts[rank(entries[k].depth) + 1];
+  for (int b = 0; b < Buckets; ++b) starts[b + 1] += starts[b];
+  for (int k = lo; k <= hi; ++k) sorted[lo + starts[rank(entries[k].depth)]++] = entries[k];
+  for (int k = lo + 1; k <= hi; ++k) {
+    const Entry entry = sorted[k];
+    int at = k;
+    for (; at > lo && entry.depth < sorted[at - 1].depth; --at) sorted[at] = sorted[at - 1];
+    sorted[at] = entry;
   }
-  return false;
+  std::copy(sorted + lo, sorted + hi + 1, entries + lo);
+}
+
+// The bucket sort when the depths allow it (all finite, not all equal) and give an order
+// without equal neighbours; false otherwise.
+bool SortDistinct(Entry* entries, int16_t lo, int16_t hi) {
+  double lowest = entries[lo].depth;
+  double highest = lowest;
+  for (int k = lo; k <= hi; ++k) {
+    lowest = std::min(lowest, entries[k].depth);
+    highest = std::max(highest, entries[k].depth);
+  }
+  if (!std::isfinite(lowest) || !std::isfinite(highest) || !std::isfinite(highest - lowest) ||
+      !(lowest < highest)) {
+    return false;
+  }
+  BucketSort(entries, lo, hi, lowest, highest);
+  return StrictlyAscending(entries, lo, hi);
 }
 
 void CopyIn(const FaceList& list, Entry* entries, int16_t lo, int16_t hi) {
@@ -63,14 +98,15 @@ void CopyIn(const FaceList& list, Entry* entries, int16_t lo, int16_t hi) {
 
 }  // namespace
 
-// The running sum is stored in the record after every addition.
+// The running sum is rounded to a double after every addition, as the record that receives it
+// holds it.
 void FaceDepth(FaceRec& face, const MeshObject& mesh) {
   const int16_t count = face.count;
-  face.depth = 0.0;
+  double depth = 0.0;
   for (int k = 1; k <= count; ++k) {
-    face.depth =
-        static_cast<double>(static_cast<Extended>(face.depth) + mesh.vertices[face.idx[k]].z);
+    depth = static_cast<double>(static_cast<Extended>(depth) + mesh.vertices[face.idx[k]].z);
   }
+  face.depth = depth;
 }
 
 // An exchange sort with a walking pivot: the pivot, first at lo, swaps places with the first
@@ -87,14 +123,10 @@ void SortFaces(FaceList& list, int16_t lo, int16_t hi) {
   if (hi < lo) return;
   static Entry entries[MaxFaces + 1];  // positions 1 to MaxFaces
   CopyIn(list, entries, lo, hi);
-  bool sorted = false;
-  if (!AnyNaN(entries, lo, hi)) {
-    std::sort(entries + lo, entries + hi + 1,
-              [](const Entry& a, const Entry& b) { return a.depth < b.depth; });
-    sorted = StrictlyAscending(entries, lo, hi);
-    if (!sorted) CopyIn(list, entries, lo, hi);
+  if (hi > lo && !SortDistinct(entries, lo, hi)) {
+    CopyIn(list, entries, lo, hi);
+    SortEntries(entries, lo, hi);
   }
-  if (!sorted) SortEntries(entries, lo, hi);
   for (int k = lo; k <= hi; ++k) list[k] = entries[k].face;
 }
 

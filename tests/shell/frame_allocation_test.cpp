@@ -12,11 +12,12 @@
 #include "shell/animation.h"
 #include "shell/light.h"
 
+// The C library's own allocator, which the replacements pass every request on to.
 extern "C" {
-void* __libc_malloc(size_t size);
-void* __libc_calloc(size_t count, size_t size);
-void* __libc_realloc(void* block, size_t size);
-void __libc_free(void* block);
+void* __libc_malloc(size_t size);                // NOLINT(bugprone-reserved-identifier)
+void* __libc_calloc(size_t count, size_t size);  // NOLINT(bugprone-reserved-identifier)
+void* __libc_realloc(void* block, size_t size);  // NOLINT(bugprone-reserved-identifier)
+void __libc_free(void* block);                   // NOLINT(bugprone-reserved-identifier)
 }
 
 namespace {
