@@ -56,12 +56,20 @@ class FloorReporter : public benchmark::BenchmarkReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     std::vector<Run> annotated = runs;
     for (Run& run : annotated) {
-      const std::string name = run.benchmark_name();
-      if (run.error_occurred || run.iterations == 0) {
-        rows_.push_back(Row{name, 0, 0, 0, run.error_message});
+      // With repetitions, the median stands for the benchmark; the other aggregates and the
+      // single repetitions are only passed on.
+      const std::string name = run.run_name.str();
+      if (run.error_occurred) {
+        if (rows_.empty() || rows_.back().name != name) {
+          rows_.push_back(Row{name, 0, 0, 0, run.error_message});
+        }
         continue;
       }
-      const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+      if (!median && !single) continue;
+      const double seconds =
+          run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
       if (name == FloorName) floor_ = seconds;
       Row row{name, seconds, 0, 0, {}};
       if (floor_ > 0 && name != FloorName) {
