@@ -60,9 +60,9 @@ bool SumsFitExtended(int16_t x1, int16_t x2, double slope) {
 }
 
 // The slope added in extended precision and the sum stored as a double at every step. An edge
-// of a face's bounds (see SumsFitExtended) takes plain double sums; any other takes
-// ExtendedSum, exact here because every x and slope is a multiple of 2^-68 below 2^16 (the
-// slope is 0 or at least 1/65535), so that every sum is zero or at least 2^-68.
+// whose sums all fit the extended format (SumsFitExtended) takes plain double sums; any other
+// takes ExtendedSum, exact here because every x and slope is a multiple of 2^-68 below 2^16
+// (the slope is 0 or at least 1/65535), so that every sum is zero or at least 2^-68.
 void ScanEdge(SpanTables& spans, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   if (y1 > y2) {
     std::swap(x1, x2);
