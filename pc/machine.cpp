@@ -38,6 +38,12 @@ void OnEndingSignal(int signal) {
   raise(signal);
 }
 
+// A signal that the program was started with ignored, as nohup does with SIGHUP, stays ignored.
+bool Ignored(int signal) {
+  struct sigaction found = {};
+  return sigaction(signal, nullptr, &found) == 0 && found.sa_handler == SIG_IGN;
+}
+
 void InstallSignalHandlers() {
   struct sigaction interrupt = {};
   interrupt.sa_handler = OnInterrupt;
@@ -48,7 +54,9 @@ void InstallSignalHandlers() {
   ending.sa_handler = OnEndingSignal;
   ending.sa_flags = SA_RESETHAND;
   sigemptyset(&ending.sa_mask);
-  for (const int signal : EndingSignals) sigaction(signal, &ending, nullptr);
+  for (const int signal : EndingSignals) {
+    if (!Ignored(signal)) sigaction(signal, &ending, nullptr);
+  }
 }
 
 }  // namespace

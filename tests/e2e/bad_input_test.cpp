@@ -351,30 +351,68 @@ TEST_P(BadInputTest, AFileInADirectoryThatCannotBeSearchedIsMissing) {
   ExpectOutcome(run, GetParam(), "cerrada/cuadro.asc", FileMissing);
 }
 
-bool WaitForFile(const fs::path& path) {
+// How the programs started while it lives find a signal: its disposition is inherited.
+class StartedWith {
+ public:
+  StartedWith(int signal, sighandler_t disposition)
+      : signal_(signal), saved_(std::signal(signal, disposition)) {}
+  ~StartedWith() { std::signal(signal_, saved_); }
+  StartedWith(const StartedWith&) = delete;
+  StartedWith& operator=(const StartedWith&) = delete;
+
+ private:
+  int signal_;
+  sighandler_t saved_;
+};
+
+size_t FilesIn(const fs::path& dir) {
+  return static_cast<size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+}
+
+// Waits until `dir` holds `count` files.
+bool WaitForFiles(const fs::path& dir, size_t count) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!fs::exists(path)) {
+  while (FilesIn(dir) < count) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return true;
 }
 
+// The torus, every frame shown captured into `frames`, so that the test sees the animation run.
+RunOptions CapturingFrames(const fs::path& frames) {
+  fs::remove_all(frames);
+  fs::create_directories(frames);
+  RunOptions options;
+  options.env = HeadlessEnv({"PC_CAPTURE=" + (frames / "f%d.png").string()});
+  return options;
+}
+
+// The start key and a few frames' keys; on a terminal the frames then run on without keys.
+testing::AssertionResult EnterAnimation(Session& session, const fs::path& frames) {
+  if (!session.WaitForOutput("para empezar...\r\n"))
+    return testing::AssertionFailure() << "no prompt";
+  session.Type("xxxx");
+  if (!WaitForFiles(frames, 2)) return testing::AssertionFailure() << "no frames";
+  return testing::AssertionSuccess();
+}
+
+const char* InputName(Session::Input input) {
+  return input == Session::Input::Terminal ? "terminal" : "pipe";
+}
+
 // The program dies of the signal, as it would have without its handler, and a terminal that the
-// animation holds raw is put back first. Frames being captured show that the animation runs.
+// animation holds raw is put back first.
 TEST_P(BadInputTest, TerminatedDuringTheAnimationDiesOfTheSignal) {
   const fs::path frames = directory / "cuadros";
   for (const Session::Input input : {Session::Input::Terminal, Session::Input::Pipe}) {
     for (const int signal : {SIGTERM, SIGHUP}) {
+      SCOPED_TRACE(std::string(InputName(input)) + ", " + strsignal(signal));
       const bool terminal = input == Session::Input::Terminal;
-      SCOPED_TRACE(std::string(terminal ? "terminal, " : "pipe, ") + strsignal(signal));
-      fs::create_directories(frames);
-      RunOptions options;
-      options.env = HeadlessEnv({"PC_CAPTURE=" + (frames / "f%d.png").string()});
+      const RunOptions options = CapturingFrames(frames);
+      const StartedWith handled(signal, SIG_DFL);
       Session session(GetParam().program, {MODELS_DIR "/toro.asc"}, input, options);
-      ASSERT_TRUE(session.WaitForOutput("para empezar...\r\n"));
-      session.Type("xxxx");
-      ASSERT_TRUE(WaitForFile(frames / "f2.png"));
+      ASSERT_TRUE(EnterAnimation(session, frames));
       if (terminal) {
         EXPECT_FALSE(SameTerminalSettings(session.TerminalNow(), session.TerminalBefore()));
       }
@@ -385,9 +423,36 @@ TEST_P(BadInputTest, TerminatedDuringTheAnimationDiesOfTheSignal) {
       if (terminal) {
         EXPECT_TRUE(SameTerminalSettings(session.TerminalNow(), session.TerminalBefore()));
       }
-      fs::remove_all(frames);
     }
   }
+  fs::remove_all(frames);
+}
+
+// Started under nohup, the program outlives the hang-up and goes on to its normal end.
+TEST_P(BadInputTest, AHangUpIgnoredAtTheStartStaysIgnored) {
+  const fs::path frames = directory / "cuadros";
+  for (const Session::Input input : {Session::Input::Terminal, Session::Input::Pipe}) {
+    SCOPED_TRACE(InputName(input));
+    const RunOptions options = CapturingFrames(frames);
+    const StartedWith ignored(SIGHUP, SIG_IGN);
+    Session session(GetParam().program, {MODELS_DIR "/toro.asc"}, input, options);
+    ASSERT_TRUE(EnterAnimation(session, frames));
+    session.Signal(SIGHUP);
+    session.Type("xxx");
+    EXPECT_TRUE(WaitForFiles(frames, FilesIn(frames) + 3));
+    if (input == Session::Input::Terminal) {
+      session.Type("\x1b");
+    } else {
+      session.CloseInput();
+    }
+    const RunResult run = session.Finish();
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.exitCode, 0);
+    if (input == Session::Input::Terminal) {
+      EXPECT_TRUE(SameTerminalSettings(session.TerminalNow(), session.TerminalBefore()));
+    }
+  }
+  fs::remove_all(frames);
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, BadInputTest, testing::ValuesIn(Editions),
