@@ -10,6 +10,7 @@
 #include <string>
 
 #include "pc/errors.h"
+#include "pc/vga.h"
 
 namespace {
 
@@ -56,9 +57,8 @@ void OnPngWarning(png_structp, png_const_charp) {}
 void ExpandPalette(const uint8_t* dac, png_color (&palette)[256]) {
   for (int i = 0; i < 256; ++i) {
     const uint8_t* entry = dac + i * 3;
-    palette[i].red = static_cast<png_byte>(entry[0] << 2 | entry[0] >> 4);
-    palette[i].green = static_cast<png_byte>(entry[1] << 2 | entry[1] >> 4);
-    palette[i].blue = static_cast<png_byte>(entry[2] << 2 | entry[2] >> 4);
+    palette[i] = {PcDacLevelTo8Bit(entry[0]), PcDacLevelTo8Bit(entry[1]),
+                  PcDacLevelTo8Bit(entry[2])};
   }
 }
 

@@ -10,5 +10,5 @@
 void PcWrite(std::string_view cp437);
 void PcWriteLn(std::string_view cp437 = {});  // the text, then CR LF
 void PcWriteHost(std::string_view bytes);
-void PcWriteInt(int32_t value);               // decimal, no blanks
-void PcClearScreen();                         // a terminal is cleared; a pipe or file gets nothing
+void PcWriteInt(int32_t value);  // decimal, no blanks
+void PcClearScreen();            // a terminal is cleared; a pipe or file gets nothing

@@ -5,6 +5,8 @@
 
 #include <csignal>
 
+#include "pc/keycodes.h"
+
 namespace {
 
 constexpr uint8_t Esc = 27;
@@ -26,10 +28,6 @@ constexpr uint8_t KeyDelete = 83;
 constexpr uint8_t KeyF11 = 133;
 constexpr uint8_t KeyF12 = 134;
 constexpr uint8_t KeyNul = 3;  // Ctrl+@ on the PC: no character code
-
-// The scan codes of the letter keys a to z, which are the extended codes of Alt+letter.
-constexpr uint8_t LetterScanCode[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                        49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
 
 void AppendExtended(std::string& keys, uint8_t code) {
   keys += '\0';
@@ -109,10 +107,6 @@ uint8_t NumberedKey(int n) {
     default:
       return 0;
   }
-}
-
-uint8_t AltLetterCode(uint8_t letter) {
-  return LetterScanCode[(letter | 0x20) - 'a'];
 }
 
 bool IsParameterOrIntermediate(uint8_t byte) {

@@ -14,3 +14,8 @@ uint8_t PcInPort(uint16_t port);
 
 // The 256 DAC entries as red, green, blue levels 0-63.
 const uint8_t* PcDacEntries();
+
+// A DAC level, 0-63, as an 8-bit intensity: 63 becomes 255.
+inline uint8_t PcDacLevelTo8Bit(uint8_t level) {
+  return static_cast<uint8_t>((level << 2) | (level >> 4));
+}

@@ -43,20 +43,24 @@ const char* Setting(const char* variable) {
   PcExit(ExitBadSetting);
 }
 
-PcBackend* CreateBackend() {
+bool WantsWindow() {
   const char* video = Setting("PC_VIDEO");
-  if (video != nullptr && std::strcmp(video, "headless") == 0) return PcCreateHeadlessBackend();
-  if (video != nullptr && std::strcmp(video, "window") != 0) {
-    BadSetting("PC_VIDEO", video,
-               "no vale; use PC_VIDEO=window (con ventana) o PC_VIDEO=headless (sin ventana)");
-  }
-  PcBackend* window = nullptr;
-  {
-    PcHostCode host;
-    window = PcCreateWindowBackend();
-  }
-  if (window == nullptr) PcWindowUnavailable(nullptr);
-  return window;
+  if (video == nullptr || std::strcmp(video, "window") == 0) return true;
+  if (std::strcmp(video, "headless") == 0) return false;
+  BadSetting("PC_VIDEO", video,
+             "no vale; use PC_VIDEO=window (con ventana) o PC_VIDEO=headless (sin ventana)");
+}
+
+bool windowPending = false;
+
+// The window is opened the first time the machine needs it: when the program waits for a key
+// or enters graphics mode. So the usage text and a missing file are answered without a display.
+void OpenPendingWindow() {
+  if (!windowPending) return;
+  windowPending = false;
+  PcHostCode host;
+  backend.reset(PcCreateWindowBackend());
+  if (!backend) PcWindowUnavailable(nullptr);
 }
 
 void StartCapture() {
@@ -79,8 +83,13 @@ void PcWindowUnavailable(const char* reason) {
 }
 
 void PcVideoStart() {
-  backend.reset(CreateBackend());
-  PcClockUseRealTime(backend->RealTime());
+  if (WantsWindow()) {
+    windowPending = true;
+    PcClockUseRealTime(true);
+  } else {
+    backend.reset(PcCreateHeadlessBackend());
+    PcClockUseRealTime(false);
+  }
   StartCapture();
 }
 
@@ -95,6 +104,7 @@ void PcVideoModeChanged(uint8_t oldMode, uint8_t newMode) {
     }
   }
   if (isGraphics) {
+    OpenPendingWindow();
     PcCaptureBegin(VideoMemory(), PcDacEntries());
     if (!wasGraphics && backend) {
       PcHostCode host;
@@ -113,6 +123,7 @@ void PcVideoRetrace() {
 }
 
 void PcVideoPoll() {
+  OpenPendingWindow();
   if (!backend) return;
   PcHostCode host;
   backend->Poll();
@@ -121,6 +132,7 @@ void PcVideoPoll() {
 // Safe to reach again from inside itself (a back end that ends the program while shutting down):
 // the capture and the back end are each finished once.
 void PcVideoStop() {
+  windowPending = false;
   if (PcBiosVideoMode() == VideoModeGraphics) PcCaptureEnd(VideoMemory(), PcDacEntries());
   PcCaptureStop();
   const std::unique_ptr<PcBackend> ending = std::move(backend);

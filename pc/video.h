@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-void PcVideoStart();                  // reads PC_VIDEO and PC_CAPTURE
+void PcVideoStart();  // reads PC_VIDEO and PC_CAPTURE
 void PcVideoModeChanged(uint8_t oldMode, uint8_t newMode);
-void PcVideoRetrace();                // a retrace has begun: the screen is shown
-void PcVideoPoll();                   // let the back end take its input events
-void PcVideoStop();                   // on every way out
+void PcVideoRetrace();  // a retrace has begun: the screen is shown
+void PcVideoPoll();     // let the back end take its input events
+void PcVideoStop();     // on every way out

@@ -10,9 +10,6 @@ class PcBackend {
  public:
   virtual ~PcBackend() = default;
 
-  // True when the machine's clock must follow real time.
-  virtual bool RealTime() const = 0;
-
   // Mode 13h was entered (open the window) or left (close it).
   virtual void EnterGraphics() = 0;
   virtual void LeaveGraphics() = 0;

@@ -4,7 +4,6 @@ namespace {
 
 class HeadlessBackend final : public PcBackend {
  public:
-  bool RealTime() const override { return false; }
   void EnterGraphics() override {}
   void LeaveGraphics() override {}
   void Show(const uint8_t*, const uint8_t*) override {}

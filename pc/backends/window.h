@@ -4,5 +4,6 @@
 
 #include "pc/backends/backend.h"
 
-// Null when no window can be had on this host (no display, no video driver).
+// When no window can be had on this host (no display, no video driver), the program ends through
+// PcWindowUnavailable with SDL's explanation.
 PcBackend* PcCreateWindowBackend();

@@ -182,6 +182,7 @@ TEST(VideoSetting, UnknownValueAndUnavailableWindowEndTheProgram) {
         unsetenv("WAYLAND_DISPLAY");
         setenv("SDL_VIDEODRIVER", "x11", 1);
         PcVideoStart();
+        PcVideoPoll();  // the first wait for a key needs the window
       },
       testing::ExitedWithCode(3), "No se puede abrir la ventana.*PC_VIDEO=headless");
 }

@@ -1,0 +1,399 @@
+// The window as a user meets it: polivista started in a terminal (a pseudo-terminal) with a real
+// X server as its display (Xvfb, started here), keys pressed in its window with xdotool, the
+// window seen through ImageMagick's import, and the close button pressed the way a window manager
+// presses it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/run_program.h"
+
+// Last: Xlib defines macros (None, Bool, ...) that clash with names above.
+#include <X11/Xlib.h>
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto PictureTimeout = 20s;
+
+// ----- Host tools -----
+
+std::string Output(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[1 << 16];
+  size_t n = 0;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+bool OnPath(const std::string& tool) {
+  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// ----- What the window shows -----
+
+struct Shot {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgb;
+
+  uint32_t At(int x, int y) const {
+    const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+    return p[0] << 16 | p[1] << 8 | p[2];
+  }
+};
+
+constexpr uint32_t Black = 0x000000;
+constexpr uint32_t Red = 0xFF0000;    // top of the first ramp, DAC (63, 0, 0)
+constexpr uint32_t Green = 0x00FF00;  // top of the second ramp, DAC (0, 63, 0)
+
+// The window's contents as a binary PPM from import; an empty shot when it cannot be had.
+Shot TakeShot(const std::string& window) {
+  const std::string ppm = Output("import -window " + window + " -depth 8 ppm:- 2>/dev/null");
+  Shot shot;
+  std::istringstream in(ppm);
+  std::string magic;
+  int maxValue = 0;
+  in >> magic >> shot.width >> shot.height >> maxValue;
+  in.get();
+  const size_t size = static_cast<size_t>(shot.width) * shot.height * 3;
+  if (magic != "P6" || maxValue != 255 || ppm.size() < static_cast<size_t>(in.tellg()) + size) {
+    return {};
+  }
+  shot.rgb.assign(ppm.end() - static_cast<std::ptrdiff_t>(size), ppm.end());
+  return shot;
+}
+
+std::map<uint32_t, int> Colours(const Shot& shot) {
+  std::map<uint32_t, int> colours;
+  for (int y = 0; y < shot.height; ++y) {
+    for (int x = 0; x < shot.width; ++x) ++colours[shot.At(x, y)];
+  }
+  return colours;
+}
+
+bool OnlyColours(const Shot& shot, uint32_t background, uint32_t foreground) {
+  const auto colours = Colours(shot);
+  return colours.size() == 2 && colours.count(background) == 1 && colours.count(foreground) == 1;
+}
+
+// Shaded in the green ramp: only greens, several levels of them.
+bool ShadedGreen(const Shot& shot) {
+  const auto colours = Colours(shot);
+  const bool allGreen = std::all_of(colours.begin(), colours.end(), [](const auto& entry) {
+    return (entry.first & 0xFF00FF) == 0;
+  });
+  return !shot.rgb.empty() && allGreen && colours.size() >= 6;
+}
+
+struct Box {
+  int left = 1 << 30;
+  int top = 1 << 30;
+  int right = -1;  // inclusive
+  int bottom = -1;
+  double Width() const { return right - left + 1; }
+  double Height() const { return bottom - top + 1; }
+  double CentreX() const { return (left + right + 1) / 2.0; }
+  double CentreY() const { return (top + bottom + 1) / 2.0; }
+};
+
+// Where anything but black is.
+Box Drawn(const Shot& shot) {
+  Box box;
+  for (int y = 0; y < shot.height; ++y) {
+    for (int x = 0; x < shot.width; ++x) {
+      if (shot.At(x, y) == Black) continue;
+      box.left = std::min(box.left, x);
+      box.right = std::max(box.right, x);
+      box.top = std::min(box.top, y);
+      box.bottom = std::max(box.bottom, y);
+    }
+  }
+  return box;
+}
+
+// A 320x200 screen scaled by nearest neighbour to 960x720 makes every screen pixel a block 3
+// wide and 3 or 4 tall: colours change only at columns divisible by 3, and never after fewer
+// than 3 equal rows.
+bool BlocksOfThreeByThreeOrFour(const Shot& shot) {
+  for (int y = 0; y < shot.height; ++y) {
+    for (int x = 1; x < shot.width; ++x) {
+      if (shot.At(x, y) != shot.At(x - 1, y) && x % 3 != 0) return false;
+    }
+  }
+  int equalRows = 1;
+  for (int y = 1; y < shot.height; ++y) {
+    const bool same =
+        std::equal(shot.rgb.begin() + (y - 1) * shot.width * 3,
+                   shot.rgb.begin() + y * shot.width * 3, shot.rgb.begin() + y * shot.width * 3);
+    if (same) {
+      ++equalRows;
+      continue;
+    }
+    if (equalRows < 3) return false;
+    equalRows = 1;
+  }
+  return true;
+}
+
+// Takes shots of the window until one passes `wanted`, for at most PictureTimeout; returns the
+// last shot taken.
+Shot WaitForShot(const std::string& window, const std::function<bool(const Shot&)>& wanted) {
+  const auto deadline = Clock::now() + PictureTimeout;
+  Shot shot;
+  do {
+    shot = TakeShot(window);
+    if (!shot.rgb.empty() && wanted(shot)) break;
+    std::this_thread::sleep_for(50ms);
+  } while (Clock::now() < deadline);
+  return shot;
+}
+
+// ----- The X server -----
+
+class WindowTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    for (const char* tool : {"Xvfb", "xdotool", "xprop", "import"}) {
+      if (!OnPath(tool)) {
+        skipReason_ = std::string(tool) + " is not installed (scripts/install-deps installs it)";
+        return;
+      }
+    }
+    StartServer();
+  }
+
+  static void TearDownTestSuite() {
+    if (server_ == 0) return;
+    kill(server_, SIGTERM);
+    waitpid(server_, nullptr, 0);
+    server_ = 0;
+  }
+
+  void SetUp() override {
+    if (!skipReason_.empty()) GTEST_SKIP() << skipReason_;
+    ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
+    setenv("DISPLAY", display_.c_str(), 1);  // for xdotool and import
+  }
+
+  // Runs xdotool on the test's display.
+  static std::string XDoTool(const std::string& arguments) {
+    return Output("timeout 20 xdotool " + arguments + " 2>/dev/null");
+  }
+
+  // For polivista in a terminal, on the model `icosfera.asc` (a sphere, round whichever way it
+  // turns), with the test's X server as its display.
+  static RunOptions DemoOptions() {
+    RunOptions options;
+    options.env = {"PATH=/usr/bin:/bin", "LANG=C.UTF-8", "DISPLAY=" + display_};
+    options.directory = MODELS_DIR;
+    options.timeoutMs = 60000;
+    return options;
+  }
+
+  // Presses the start key in the terminal; the window, once it shows the first picture.
+  static std::string StartDemo(Session& session) {
+    if (!session.WaitForOutput("Presiona una tecla para empezar...") || !session.WaitForRawMode()) {
+      ADD_FAILURE() << "no start prompt\n" << session.Finish().err;
+      return {};
+    }
+    session.Type(" ");
+    const auto deadline = Clock::now() + PictureTimeout;
+    while (Clock::now() < deadline) {
+      std::istringstream ids(XDoTool("search --onlyvisible --classname '^polivista$'"));
+      std::string window;
+      ids >> window;
+      if (!window.empty() && OnlyColours(TakeShot(window), Black, Red)) return window;
+      std::this_thread::sleep_for(50ms);
+    }
+    ADD_FAILURE() << "no window with the wireframe appeared";
+    return {};
+  }
+
+  static void Press(const std::string& window, const std::string& key) {
+    XDoTool("windowfocus --sync " + window + " key " + key);
+  }
+
+  // What a window manager sends when the close button is pressed.
+  static void RequestClose(const std::string& window) {
+    Display* display = XOpenDisplay(display_.c_str());
+    ASSERT_NE(display, nullptr);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = std::stoul(window);
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
+    XCloseDisplay(display);
+  }
+
+ private:
+  // Xvfb on a display number it picks itself and tells through a pipe.
+  static void StartServer() {
+    int numberPipe[2];
+    if (pipe2(numberPipe, O_CLOEXEC) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, numberPipe[1], 3);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const char* argv[] = {"Xvfb",         "-displayfd", "3",   "-screen",  "0",
+                          "1280x1024x24", "-nolisten",  "tcp", "-noreset", nullptr};
+    if (posix_spawnp(&server_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) != 0) {
+      server_ = 0;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    close(numberPipe[1]);
+    std::string number;
+    pollfd ready{numberPipe[0], POLLIN, 0};
+    char c = 0;
+    while (poll(&ready, 1, 10000) == 1 && read(numberPipe[0], &c, 1) == 1 && c != '\n') {
+      number += c;
+    }
+    close(numberPipe[0]);
+    if (!number.empty()) display_ = ":" + number;
+  }
+
+  static inline pid_t server_ = 0;
+  static inline std::string display_;
+  static inline std::string skipReason_;
+};
+
+const std::regex FrameRateLine("Velocidad alcanzada: ([0-9]+\\.[0-9]{2}) cuadros por segundo\r\n");
+
+TEST_F(WindowTest, ShowsTheDemoAndTakesItsKeys) {
+  Session session(POLIVISTA_PATH, {"icosfera.asc"}, Session::Input::Terminal, DemoOptions());
+  const std::string window = StartDemo(session);
+  ASSERT_FALSE(window.empty());
+  const auto started = Clock::now();
+  // The title in UTF-8, as window managers read it (this xdotool reads only Latin-1 titles).
+  EXPECT_EQ(Output("xprop -id " + window + " _NET_WM_NAME"),
+            "_NET_WM_NAME(UTF8_STRING) = \"polivista \u2014 icosfera.asc\"\n");
+
+  const Shot wireframe = TakeShot(window);
+  EXPECT_EQ(wireframe.width, 960);
+  EXPECT_EQ(wireframe.height, 720);
+  EXPECT_TRUE(OnlyColours(wireframe, Black, Red));
+  EXPECT_TRUE(BlocksOfThreeByThreeOrFour(wireframe));
+
+  Press(window, "Return");
+  const Shot green =
+      WaitForShot(window, [](const Shot& s) { return OnlyColours(s, Black, Green); });
+  EXPECT_TRUE(OnlyColours(green, Black, Green)) << "Enter did not switch to the green ramp";
+
+  Press(window, "s");
+  const Shot shaded = WaitForShot(window, ShadedGreen);
+  ASSERT_TRUE(ShadedGreen(shaded)) << "S did not switch to flat shading";
+  EXPECT_TRUE(BlocksOfThreeByThreeOrFour(shaded));
+  // The sphere's disc, its screen pixels 1.2 times taller than wide, centred in the window.
+  const Box disc = Drawn(shaded);
+  EXPECT_NEAR(disc.Height() / disc.Width(), 1.2, 0.05);
+  EXPECT_NEAR(disc.CentreX(), 480, 6);
+  EXPECT_NEAR(disc.CentreY(), 360, 6);
+
+  // A window wider than 4:3: the picture fills its height, black bars on both sides.
+  XDoTool("windowsize --sync " + window + " 1000 500");
+  // Right after the resize the server still shows the old picture in the corner; wait for the
+  // first one drawn for the new size, centred.
+  const Shot wide = WaitForShot(window, [](const Shot& s) {
+    return s.width == 1000 && s.height == 500 && ShadedGreen(s) &&
+           std::abs(Drawn(s).CentreY() - 250) < 6;
+  });
+  ASSERT_EQ(wide.width, 1000);
+  ASSERT_EQ(wide.height, 500);
+  const int pictureWidth = 667;  // 500 * 4 / 3
+  const int bar = (1000 - pictureWidth) / 2;
+  const Box small = Drawn(wide);
+  EXPECT_GE(small.left, bar);
+  EXPECT_LT(small.right, bar + pictureWidth);
+  EXPECT_NEAR(small.Height() / small.Width(), 1.2, 0.05);
+  EXPECT_NEAR(small.Height() / disc.Height(), 500.0 / 720.0, 0.03);
+  EXPECT_NEAR(small.CentreX(), 500, 6);
+  EXPECT_NEAR(small.CentreY(), 250, 6);
+
+  Press(window, "space");
+  Press(window, "m");
+  const Shot back = WaitForShot(window, [](const Shot& s) { return OnlyColours(s, Black, Green); });
+  EXPECT_TRUE(OnlyColours(back, Black, Green)) << "M did not switch back to the wireframe";
+
+  std::this_thread::sleep_until(started + 2s);  // long enough for a frame rate worth checking
+  Press(window, "Escape");
+  const RunResult result = session.Finish();
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_TRUE(SameTerminalSettings(session.TerminalNow(), session.TerminalBefore()));
+  std::smatch rate;
+  ASSERT_TRUE(std::regex_search(result.out, rate, FrameRateLine)) << result.out;
+  // Paced by the 70.086 Hz display, not running free: at most one frame per refresh, and whole
+  // ticks make the figure of a run of two seconds up to 4 per cent high.
+  EXPECT_GT(std::stod(rate[1]), 0.0);
+  EXPECT_LT(std::stod(rate[1]), 75.0);
+}
+
+TEST_F(WindowTest, CloseButtonEndsTheRunLikeEsc) {
+  Session session(POLIVISTA_PATH, {"icosfera.asc"}, Session::Input::Terminal, DemoOptions());
+  const std::string window = StartDemo(session);
+  ASSERT_FALSE(window.empty());
+  RequestClose(window);
+  const RunResult result = session.Finish();
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_TRUE(std::regex_search(result.out, FrameRateLine)) << result.out;
+}
+
+TEST_F(WindowTest, CtrlCInTheWindowIsCtrlBreak) {
+  Session session(POLIVISTA_PATH, {"icosfera.asc"}, Session::Input::Terminal, DemoOptions());
+  const std::string window = StartDemo(session);
+  ASSERT_FALSE(window.empty());
+  Press(window, "ctrl+c");
+  const RunResult result = session.Finish();
+  EXPECT_EQ(result.exitCode, 255) << result.err;
+  EXPECT_TRUE(result.out.ends_with("^C\r\n")) << result.out;
+  EXPECT_TRUE(SameTerminalSettings(session.TerminalNow(), session.TerminalBefore()));
+}
+
+// Needs no X server: there is none to be found. The window is needed from the first wait for a
+// key on, so the usage text still needs none.
+TEST(WindowWithoutDisplay, SaysSoAndEndsWithCode3) {
+  RunOptions options;
+  options.env = {"PATH=/usr/bin:/bin"};  // no DISPLAY, no PC_VIDEO
+  options.directory = MODELS_DIR;
+  EXPECT_EQ(::Run(POLIVISTA_PATH, {}, "", options).exitCode, 0);
+
+  Session session(POLIVISTA_PATH, {"icosfera.asc"}, Session::Input::Terminal, options);
+  const RunResult result = session.Finish();
+  EXPECT_EQ(result.exitCode, 3);
+  // One line, ours alone: SDL's explanation in the middle names the drivers it tried.
+  EXPECT_TRUE(result.err.starts_with("No se puede abrir la ventana: ")) << result.err;
+  EXPECT_TRUE(result.err.ends_with(
+      " not available (DISPLAY sin definir). Para ejecutar sin ventana, use PC_VIDEO=headless.\n"))
+      << result.err;
+  EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+  EXPECT_TRUE(result.out.ends_with("Presiona una tecla para empezar...\r\n")) << result.out;
+  EXPECT_TRUE(SameTerminalSettings(session.TerminalNow(), session.TerminalBefore()));
+}
+
+}  // namespace
