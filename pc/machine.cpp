@@ -30,11 +30,11 @@ void OnInterrupt(int) {
   PcPushBreak();
 }
 
-// The terminal is put back and the window closed; then the signal, whose handler is reset,
-// ends the program as it would have.
+// The terminal is put back; then the signal, whose handler is reset, ends the program as it
+// would have. Only what is safe in a signal handler runs here: the window goes with the process
+// (the display server closes it), and no capture is written for a killed run.
 void OnEndingSignal(int signal) {
   PcTerminalRestore();
-  PcVideoStop();
   raise(signal);
 }
 
