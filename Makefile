@@ -7,7 +7,7 @@ JOBS    ?= $(shell nproc)
 MODEL   ?= models/toro.asc
 PROGRAM ?= polivista
 
-.PHONY: all deps configure build test test-sanitize fuzz run clean format tidy
+.PHONY: all deps configure build test test-sanitize fuzz soak run clean format tidy
 
 all: build
 
@@ -41,6 +41,10 @@ fuzz: deps
 	    -print_final_stats=1 -artifact_prefix=$(BUILD)-fuzz/findings-$$ed/ \
 	    $(BUILD)-fuzz/corpus-$$ed models $(wildcard ../shared/asc-corpus) || exit 1; \
 	done
+
+# A million frames of the shaded torus: memory, allocations and the mesh's fit after a long run.
+soak: build
+	@scripts/soak $(BUILD)
 
 run: build
 	@$(BUILD)/$(PROGRAM) $(MODEL)

@@ -30,12 +30,18 @@ void OnInterrupt(int) {
   PcPushBreak();
 }
 
-// The terminal is put back and the window closed; then the signal, whose handler is reset,
-// ends the program as it would have.
+// The terminal is put back; then the signal, whose handler is reset, ends the program as it
+// would have. Only what is safe in a signal handler runs here: the window goes with the process
+// (the display server closes it), and no capture is written for a killed run.
 void OnEndingSignal(int signal) {
   PcTerminalRestore();
-  PcVideoStop();
   raise(signal);
+}
+
+// A signal that the program was started with ignored, as nohup does with SIGHUP, stays ignored.
+bool Ignored(int signal) {
+  struct sigaction found = {};
+  return sigaction(signal, nullptr, &found) == 0 && found.sa_handler == SIG_IGN;
 }
 
 void InstallSignalHandlers() {
@@ -48,7 +54,9 @@ void InstallSignalHandlers() {
   ending.sa_handler = OnEndingSignal;
   ending.sa_flags = SA_RESETHAND;
   sigemptyset(&ending.sa_mask);
-  for (const int signal : EndingSignals) sigaction(signal, &ending, nullptr);
+  for (const int signal : EndingSignals) {
+    if (!Ignored(signal)) sigaction(signal, &ending, nullptr);
+  }
 }
 
 }  // namespace

@@ -89,6 +89,27 @@ void WriteObjectCounts(const char* path) {
   PcExit(1);
 }
 
+// True when no two vertices differ, as in a mesh of one vertex or none. Centring can leave such a
+// point a rounding error off the origin; fitted, it would still show nothing.
+bool AllAtOnePoint(const MeshObject& mesh) {
+  for (int i = 2; i <= mesh.vertexCount; ++i) {
+    const Point3D& vertex = mesh.vertices[i];
+    const Point3D& first = mesh.vertices[1];
+    if (vertex.x != first.x || vertex.y != first.y || vertex.z != first.z) return false;
+  }
+  return true;
+}
+
+double LargestCoordinate(const MeshObject& mesh) {
+  double largest = 0.0;
+  for (int i = 1; i <= mesh.vertexCount; ++i) {
+    const Point3D& vertex = mesh.vertices[i];
+    largest = std::fmax(largest, std::fmax(std::fabs(vertex.x), std::fabs(vertex.y)));
+    largest = std::fmax(largest, std::fabs(vertex.z));
+  }
+  return largest;
+}
+
 // Allocates the mesh, loads it, and centres, fits and turns it.
 void LoadObject(const char* path) {
   Mesh = static_cast<MeshObject*>(PcGetMem(sizeof(MeshObject)));
@@ -108,13 +129,7 @@ bool IsDisplayable(const MeshObject& mesh) {
   // The farthest vertex is at least as far as its largest coordinate; beyond this margin the
   // scale FitRadius / distance cannot overflow.
   constexpr double SmallestExtent = 2 * (FitRadius / DBL_MAX);
-  double largest = 0.0;
-  for (int i = 1; i <= mesh.vertexCount; ++i) {
-    const Point3D& vertex = mesh.vertices[i];
-    largest = std::fmax(largest, std::fmax(std::fabs(vertex.x), std::fabs(vertex.y)));
-    largest = std::fmax(largest, std::fabs(vertex.z));
-  }
-  return largest >= SmallestExtent;
+  return !AllAtOnePoint(mesh) && LargestCoordinate(mesh) >= SmallestExtent;
 }
 
 void StartProgram(int argc, char** argv, const EditionTexts& texts) {

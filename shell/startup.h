@@ -20,6 +20,6 @@ inline constexpr double FitRadius = 180.0;
 // (1) or the refusal of a file with nothing to show (1).
 void StartProgram(int argc, char** argv, const EditionTexts& texts);
 
-// Whether the centred mesh can be fitted to FitRadius and shown: it has a vertex away from the
-// origin, far enough for the scale to stay a finite real.
+// Whether the centred mesh can be fitted to FitRadius and shown: its vertices are not all at one
+// point, and one lies far enough from the origin for the scale to stay a finite real.
 bool IsDisplayable(const MeshObject& mesh);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/console_texts.h"
 #include "tests/e2e/run_program.h"
 #include "tests/support/png_image.h"
 
@@ -81,10 +82,7 @@ TEST_P(DemoTest, EscTypedAheadShowsOneFrame) {
   EXPECT_EQ(shown.run.exitCode, 0);
   EXPECT_EQ(shown.frames.size(), 1u);
   // One frame takes less than one timer tick: there is no rate to report.
-  const std::string closing =
-      GetParam().sorted ? "No se pudo medir la velocidad: la demostraci\xA2n dur\xA2 menos de "
-                          "un tic del reloj.\r\n\r\n"
-                        : "";
+  const std::string closing = GetParam().sorted ? NoRateMeasured : "";
   EXPECT_TRUE(EndsWith(shown.run.out, Prompt + closing)) << testing::PrintToString(shown.run.out);
 }
 

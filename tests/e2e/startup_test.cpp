@@ -7,9 +7,9 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 
+#include "tests/e2e/console_texts.h"
 #include "tests/e2e/run_program.h"
 #include "tests/support/iconv_text.h"
 
@@ -36,19 +36,9 @@ const Edition Editions[] = {
      "algunos objetos no se visualizar\xA0n bien al aplicar sombreado"},
 };
 
-std::string Lines(std::initializer_list<std::string> lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
-
 std::string Usage(const Edition& e) {
   return Lines(
       {"", "Visualizador de objetos en formato ASCII de 3D Studio", e.capacity, "", e.usage, ""});
-}
-
-std::string FileError(const std::string& argument) {
-  return Lines({"", "No existe el archivo " + argument, ""});
 }
 
 std::string Dialogue(const Edition& e) {
@@ -60,27 +50,7 @@ std::string Dialogue(const Edition& e) {
                 "  S:        dibuja el objeto con sombreado plano", ""});
 }
 
-std::string Counts(const std::string& argument, int vertices, int faces) {
-  return Lines({"El objeto cargado es: " + argument,
-                "N\xA3mero de v\x82rtices: " + std::to_string(vertices),
-                "N\xA3mero de caras:    " + std::to_string(faces)});
-}
-
-std::string Report(const std::string& argument, int vertices, int faces) {
-  return Counts(argument, vertices, faces) + Lines({"", "Presiona una tecla para empezar..."});
-}
-
-const std::string Refusal =
-    Lines({"", "El archivo no contiene ning\xA3n objeto que se pueda mostrar.", ""});
-
 const std::string ClearScreen = "\x1b[H\x1b[2J";
-
-// A run-time error report as the last line of the output: its number, or -1.
-int ReportedError(const std::string& out) {
-  static const std::regex report("Runtime error ([0-9]+) at [0-9A-F]{8}\\.\r\n$");
-  std::smatch match;
-  return std::regex_search(out, match, report) ? std::stoi(match[1].str()) : -1;
-}
 
 void WriteFile(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;

@@ -28,6 +28,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Vertices{"Empty", {}, false}, Vertices{"OneVertex", {{7, 8, 9, 0, 0}}, false},
         Vertices{"AllAtOnePoint", {{5, 5, 5, 0, 0}, {5, 5, 5, 0, 0}, {5, 5, 5, 0, 0}}, false},
+        // Their mean rounds to a point beside them: centred, they lie off the origin.
+        Vertices{"AllAtOnePointOffTheOrigin",
+                 {{0.1, 0.1, 0.1, 0, 0}, {0.1, 0.1, 0.1, 0, 0}, {0.1, 0.1, 0.1, 0, 0}},
+                 false},
         // Fitting these would scale by more than the largest real.
         Vertices{"TooSmallToScale", {{0, 0, 0, 0, 0}, {1e-306, 0, 0, 0, 0}}, false},
         Vertices{"Tiny", {{0, 0, 0, 0, 0}, {0, 0, 1e-300, 0, 0}}, true},

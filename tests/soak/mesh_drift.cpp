@@ -1,0 +1,88 @@
+// Prepares a mesh as polivista does and turns it by the animation's turns for a number of
+// frames, then prints how far its farthest vertex and the mean of its vertices lie from the
+// origin. The turns accumulate in the stored coordinates, so this is the drift a run of that
+// many frames leaves in the mesh. Exits 1 when the farthest vertex is off the fitted radius by
+// more than the tolerance.
+//
+//   mesh_drift FILE.asc FRAMES [TOLERANCE]   (default tolerance 1e-6)
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "math3d/math3d.h"
+#include "mesh/asc_loader.h"
+#include "shell/animation.h"
+#include "shell/startup.h"
+
+namespace {
+
+// As the program body does after loading.
+void Prepare(MeshObject& mesh) {
+  CenterMesh(mesh);
+  FitMesh(mesh, FitRadius);
+  RotateMesh(mesh, 180, 0, 0);
+}
+
+// As the animation loop does after each frame.
+void TurnForFrames(MeshObject& mesh, long frames) {
+  int16_t frameIndex = 0;
+  for (long frame = 0; frame < frames; ++frame) {
+    const FrameTurn turn = FrameRotation(frameIndex);
+    frameIndex = static_cast<int16_t>(frameIndex == AngleCount - 1 ? 0 : frameIndex + 1);
+    RotateMesh(mesh, turn.x, turn.y, turn.z);
+  }
+}
+
+Extended Distance(Extended x, Extended y, Extended z) {
+  return sqrtl(x * x + y * y + z * z);
+}
+
+Extended Farthest(const MeshObject& mesh) {
+  Extended farthest = 0;
+  for (int i = 1; i <= mesh.vertexCount; ++i) {
+    const Point3D& v = mesh.vertices[i];
+    farthest = std::fmax(farthest, Distance(v.x, v.y, v.z));
+  }
+  return farthest;
+}
+
+Extended MeanOffset(const MeshObject& mesh) {
+  Extended x = 0;
+  Extended y = 0;
+  Extended z = 0;
+  for (int i = 1; i <= mesh.vertexCount; ++i) {
+    x += mesh.vertices[i].x;
+    y += mesh.vertices[i].y;
+    z += mesh.vertices[i].z;
+  }
+  return Distance(x, y, z) / mesh.vertexCount;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s FILE.asc FRAMES [TOLERANCE]\n", argv[0]);
+    return 2;
+  }
+  const long frames = std::atol(argv[2]);
+  const Extended tolerance = argc > 3 ? std::strtold(argv[3], nullptr) : 1e-6L;
+  InitAngleTables();
+  const auto mesh = std::make_unique<MeshObject>();
+  LoadAsc(argv[1], *mesh, false);
+  if (mesh->vertexCount == 0) {
+    std::fprintf(stderr, "%s: no vertices\n", argv[1]);
+    return 2;
+  }
+  Prepare(*mesh);
+  const Extended before = Farthest(*mesh);
+  TurnForFrames(*mesh, frames);
+  const Extended after = Farthest(*mesh);
+  const Extended deviation = after - FitRadius;
+  std::printf("farthest vertex after fitting:   %.15Lf\n", before);
+  std::printf("farthest vertex after %ld frames: %.15Lf (off the radius by %.3Le)\n", frames, after,
+              deviation);
+  std::printf("mean of the vertices after them:  %.3Le from the origin\n", MeanOffset(*mesh));
+  return std::fabs(deviation) <= tolerance ? 0 : 1;
+}
