@@ -1,5 +1,6 @@
 // The animation loop takes nothing from the host's heap: every allocation of this test binary
-// passes through the replacements below, which count while the loop runs.
+// passes through the replacements below (under AddressSanitizer, which owns the allocator,
+// through its allocation hook), which count while the loop runs.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,14 +13,6 @@
 #include "shell/animation.h"
 #include "shell/light.h"
 
-// The C library's own allocator, which the replacements pass every request on to.
-extern "C" {
-void* __libc_malloc(size_t size);                // NOLINT(bugprone-reserved-identifier)
-void* __libc_calloc(size_t count, size_t size);  // NOLINT(bugprone-reserved-identifier)
-void* __libc_realloc(void* block, size_t size);  // NOLINT(bugprone-reserved-identifier)
-void __libc_free(void* block);                   // NOLINT(bugprone-reserved-identifier)
-}
-
 namespace {
 
 bool counting = false;
@@ -30,6 +23,32 @@ void Count() {
 }
 
 }  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+
+// The sanitizer runtime's hook, declared here: GCC ships no header for it.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(  // NOLINT(bugprone-reserved-identifier)
+    void (*onAllocate)(const volatile void*, size_t), void (*onFree)(const volatile void*));
+
+namespace {
+
+void OnAllocate(const volatile void*, size_t) {
+  Count();
+}
+void OnFree(const volatile void*) {}
+const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks(OnAllocate, OnFree);
+
+}  // namespace
+
+#else
+
+// The C library's own allocator, which the replacements pass every request on to.
+extern "C" {
+void* __libc_malloc(size_t size);                // NOLINT(bugprone-reserved-identifier)
+void* __libc_calloc(size_t count, size_t size);  // NOLINT(bugprone-reserved-identifier)
+void* __libc_realloc(void* block, size_t size);  // NOLINT(bugprone-reserved-identifier)
+void __libc_free(void* block);                   // NOLINT(bugprone-reserved-identifier)
+}
 
 extern "C" {
 void* malloc(size_t size) {
@@ -67,6 +86,8 @@ void operator delete(void* block, size_t) noexcept {
 void operator delete[](void* block, size_t) noexcept {
   __libc_free(block);
 }
+
+#endif
 
 namespace {
 
@@ -106,13 +127,16 @@ TEST(FrameAllocationTest, TheAnimationLoopAllocatesNothing) {
   Mesh = nullptr;
 }
 
+// The blocks go through volatile pointers, so that the compiler cannot drop the pairs.
 TEST(FrameAllocationTest, TheCountSeesAnAllocation) {
   counting = true;
   allocations = 0;
-  void* block = std::malloc(16);
+  void* volatile block = std::malloc(16);
+  int* volatile number = new int(1);
   counting = false;
   std::free(block);
-  EXPECT_EQ(allocations, 1);
+  delete number;
+  EXPECT_EQ(allocations, 2);
 }
 
 }  // namespace
