@@ -76,6 +76,59 @@ double ConvertDecimal(std::string_view token) {
   return strtod_l(text, nullptr, cLocale);
 }
 
+// The exact powers of ten of a double.
+constexpr double PowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int MaxExactPower = 22;
+constexpr int MaxExactDigits = 15;  // below 2^53, so the digits form an exact double
+
+// The exponent after E, saturated far beyond any power a double can reach.
+int ExponentOf(std::string_view digits) {
+  size_t at = 0;
+  const bool negative = digits[0] == '-';
+  SkipSign(digits, at);
+  int exponent = 0;
+  for (; at < digits.size() && exponent < 100000; ++at)
+    exponent = exponent * 10 + (digits[at] - '0');
+  return negative ? -exponent : exponent;
+}
+
+// The common case without the C library: a valid token of at most 15 significant digits whose
+// power of ten is at most 22 in magnitude is an exact integer times or divided by an exact
+// power of ten, and that one correctly rounded operation gives the nearest double. It can
+// neither overflow nor underflow, so it runs with the traps as they are. False for any other
+// token.
+bool ConvertExactly(std::string_view token, double& value) {
+  size_t at = 0;
+  SkipSign(token, at);
+  uint64_t digits = 0;
+  int significant = 0;
+  int exponent = 0;
+  bool fraction = false;
+  for (; at < token.size() && token[at] != 'E' && token[at] != 'e'; ++at) {
+    if (token[at] == '.') {
+      fraction = true;
+      continue;
+    }
+    if (fraction) --exponent;
+    if (digits == 0 && token[at] == '0') continue;  // a leading zero
+    if (++significant > MaxExactDigits) return false;
+    digits = digits * 10 + static_cast<uint64_t>(token[at] - '0');
+  }
+  if (at < token.size()) exponent += ExponentOf(token.substr(at + 1));
+  const bool negative = token[0] == '-';
+  if (digits == 0) {
+    value = negative ? -0.0 : 0.0;
+    return true;
+  }
+  if (exponent < -MaxExactPower || exponent > MaxExactPower) return false;
+  const auto exact = static_cast<double>(digits);
+  value = exponent < 0 ? exact / PowersOfTen[-exponent] : exact * PowersOfTen[exponent];
+  if (negative) value = -value;
+  return true;
+}
+
 }  // namespace
 
 bool StartsWith(std::string_view line, std::string_view keyword) {
@@ -97,7 +150,9 @@ double ParseNumber(std::string_view text) {
   while (end < text.size() && !IsBlank(text[end])) ++end;
   const std::string_view token = text.substr(0, end);
   if (!IsDecimalNumber(token)) return 0.0;
-  const double value = ConvertDecimal(token);
+  double value = 0.0;
+  if (ConvertExactly(token, value)) return value;
+  value = ConvertDecimal(token);
   return std::isinf(value) ? 0.0 : value;
 }
 

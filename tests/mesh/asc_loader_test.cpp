@@ -463,9 +463,35 @@ TEST(AscTextTest, ParseNumberDoesNotDependOnTheHostLocale) {
       setlocale(LC_NUMERIC, "fr_FR.UTF-8") == nullptr) {
     GTEST_SKIP() << "no locale with a decimal comma installed";
   }
-  const double value = asc_text::ParseNumber("1.5");
+  // Too many digits for the exact short-cut: the C library converts it.
+  const double value = asc_text::ParseNumber("1.50000000000000000001");
   setlocale(LC_NUMERIC, restore.c_str());
   EXPECT_EQ(value, 1.5);
+}
+
+// Short tokens are converted without the C library; every token must give the double that
+// strtod gives, to the bit: digits on both sides of the point, leading and trailing zeros,
+// exponents at and beyond the exact powers of ten, lengths at and beyond fifteen digits.
+TEST(AscTextTest, ParseNumberGivesTheCorrectlyRoundedDouble) {
+  uint64_t state = 12345;
+  const auto next = [&state](uint64_t range) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    return (state >> 33) % range;
+  };
+  for (int i = 0; i < 200000; ++i) {
+    std::string token = next(2) != 0 ? "-" : "";
+    const uint64_t length = 1 + next(18);
+    const uint64_t point = next(length + 1);
+    for (uint64_t d = 0; d < length; ++d) {
+      if (d == point && d != 0) token += '.';
+      token += static_cast<char>('0' + next(d == 0 && next(3) == 0 ? 1 : 10));
+    }
+    if (next(2) != 0) token += "e" + std::to_string(static_cast<int>(next(61)) - 30);
+    const double expected = std::strtod(token.c_str(), nullptr);
+    const double parsed = asc_text::ParseNumber(token);
+    ASSERT_EQ(std::signbit(parsed), std::signbit(expected)) << token;
+    ASSERT_EQ(parsed, expected) << token;
+  }
 }
 
 TEST(AscTextTest, WholeNumberTruncatesWithin32Bits) {
