@@ -8,5 +8,4 @@
 
 void PutPixel(int16_t x, int16_t y, uint8_t color, BufferSegment surface);
 void HLine(int16_t x1, int16_t x2, int16_t y, uint8_t color, BufferSegment surface);
-void DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t color,
-              BufferSegment surface);
+void DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t color, BufferSegment surface);

@@ -18,19 +18,19 @@ struct OneBased {
 inline constexpr int16_t MaxFaceVertices = 4;
 
 struct FaceRec {
-  int16_t count;                            // vertex numbers in use in idx, 0 to 4
-  OneBased<int16_t, MaxFaceVertices> idx;   // vertex numbers, in winding order
-  Point3D normal;                           // unit normal; only x, y, z are used
-  uint8_t color;                            // palette index, written by the shaded drawing
+  int16_t count;                           // vertex numbers in use in idx, 0 to 4
+  OneBased<int16_t, MaxFaceVertices> idx;  // vertex numbers, in winding order
+  Point3D normal;                          // unit normal; only x, y, z are used
+  uint8_t color;                           // palette index, written by the shaded drawing
 #if EDITION_SORTED
-  double depth;                             // sorting key of the depth order
+  double depth;  // sorting key of the depth order
 #endif
 };
 
 struct MeshObject {
   int16_t vertexCount;
   int16_t faceCount;
-  double position[3];                       // offset added to every vertex when projected
+  double position[3];  // offset added to every vertex when projected
   OneBased<Point3D, MaxVertices> vertices;
   OneBased<FaceRec, MaxFaces> faces;
 };
