@@ -4,11 +4,13 @@
 #include <SDL.h>
 #include <langinfo.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
-#include <vector>
 
 #include "pc/backends/window_keys.h"
 #include "pc/files.h"
@@ -76,13 +78,6 @@ SDL_Rect PictureArea(int outputWidth, int outputHeight) {
   return {0, (outputHeight - height) / 2, outputWidth, height};
 }
 
-// Where the picture goes in an output of width x height pixels.
-struct Layout {
-  int width;
-  int height;
-  SDL_Rect area;
-};
-
 // True when the renderer draws with the processor, SDL's own or an OpenGL that rasterises in
 // software (as on a virtual X server). Such a renderer scales slowly, so the back end scales.
 bool RasterisesOnCpu(SDL_Renderer* renderer) {
@@ -106,6 +101,31 @@ int NearestSource(int i, int size, int screenSize) {
   return (2 * i + 1) * screenSize / (2 * size);
 }
 
+// Pixels of 32 bits to draw the picture in: a locked texture or the window's own surface.
+struct Canvas {
+  uint8_t* pixels;  // the picture's top left pixel
+  int pitch;
+  int width;
+  int height;
+};
+
+// The screen columns of a row from `first` up to `end`; none when they are equal.
+struct ColumnSpan {
+  int first;
+  int end;
+};
+
+constexpr ColumnSpan WholeRow{0, ScreenWidth};
+
+// The columns from the first to the last where a row of the screen differs from the one shown.
+ColumnSpan ChangedColumns(const uint8_t* shown, const uint8_t* source) {
+  if (memcmp(shown, source, ScreenWidth) == 0) return {0, 0};
+  ColumnSpan span = WholeRow;
+  while (shown[span.first] == source[span.first]) ++span.first;
+  while (shown[span.end - 1] == source[span.end - 1]) --span.end;
+  return span;
+}
+
 class WindowBackend final : public PcBackend {
  public:
   ~WindowBackend() override { Shutdown(); }
@@ -124,23 +144,30 @@ class WindowBackend final : public PcBackend {
   void TakePress(const SDL_KeyboardEvent& event);
   void TakeText(const char* text);
   void ToggleFullscreen();
-  Layout CurrentLayout() const;
-  bool FitTexture(const SDL_Rect& area);
-  bool PictureChanged(const uint8_t* videoMemory, const uint8_t* dac) const;
-  void UpdatePicture(const uint8_t* videoMemory, const uint8_t* dac);
-  void Present(const Layout& layout);
+  void ShowThroughRenderer(const uint8_t* videoMemory, const uint8_t* dac);
+  void ShowOnSurface(const uint8_t* videoMemory, const uint8_t* dac);
+  bool MakeTexture();
+  bool TakePicture(const uint8_t* videoMemory, const uint8_t* dac, const SDL_PixelFormat* format);
+  void FitColumns(int width);
+  void ConvertRow(const uint8_t* source, ColumnSpan span, uint32_t* target) const;
+  SDL_Rect DrawRows(const Canvas& canvas, const uint8_t* videoMemory) const;
+  void Present();
 
   bool started_ = true;  // SDL's video is up from the factory on
   SDL_Window* window_ = nullptr;
+  bool drawsOnSurface_ = false;  // the back end scales into the window's surface: no renderer
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  bool scalesOnCpu_ = false;  // the texture has the area's size instead of the screen's
-  int textureWidth_ = 0;
-  int textureHeight_ = 0;
-  std::vector<int> sourceColumns_;  // per texture column, the screen column it shows
-  bool presentNeeded_ = false;      // the window was resized or uncovered
-  bool pressTookText_ = false;      // the last press was a key of its own: its text is no key
-  bool pictureValid_ = false;       // the texture holds shownPixels_ through shownDac_
+  SDL_Texture* texture_ = nullptr;  // the screen at its own size, for the renderer to scale
+  SDL_PixelFormat* textureFormat_ = nullptr;
+  const SDL_Surface* surface_ = nullptr;  // the window's surface last drawn on
+  bool presentNeeded_ = false;            // the window was resized or uncovered
+  bool pressTookText_ = false;            // the last press was a key of its own: its text is no key
+  bool pictureValid_ = false;             // the picture drawn shows shownPixels_ through shownDac_
+  uint32_t colours_[256] = {};            // shownDac_ in the canvas' pixel format
+  const SDL_PixelFormat* coloursFormat_ = nullptr;
+  int columnsWidth_ = 0;                    // the width columnStarts_ spreads the screen over
+  int columnStarts_[ScreenWidth + 1] = {};  // per screen column, the first canvas column showing it
+  ColumnSpan changed_[ScreenHeight] = {};   // per screen row, what the last picture changed
   uint8_t shownPixels_[ScreenBytes] = {};
   uint8_t shownDac_[DacBytes] = {};
 };
@@ -157,13 +184,11 @@ void WindowBackend::LeaveGraphics() {
 void WindowBackend::Show(const uint8_t* videoMemory, const uint8_t* dac) {
   if (window_ == nullptr) return;
   TakeEvents();
-  const Layout layout = CurrentLayout();
-  if (layout.area.w <= 0 || layout.area.h <= 0 || !FitTexture(layout.area)) return;
-  if (PictureChanged(videoMemory, dac)) {
-    UpdatePicture(videoMemory, dac);
-    presentNeeded_ = true;
+  if (drawsOnSurface_) {
+    ShowOnSurface(videoMemory, dac);
+  } else {
+    ShowThroughRenderer(videoMemory, dac);
   }
-  if (presentNeeded_) Present(layout);
 }
 
 void WindowBackend::Poll() {
@@ -180,35 +205,43 @@ void WindowBackend::Open() {
   window_ = SDL_CreateWindow(WindowTitle().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              DefaultWindowWidth, DefaultWindowHeight,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
-  if (window_ != nullptr) MakeRenderer();
-  if (renderer_ == nullptr || !FitTexture(CurrentLayout().area)) NoWindow();
+  if (window_ == nullptr) NoWindow();
+  MakeRenderer();
+  if (!drawsOnSurface_ && (renderer_ == nullptr || !MakeTexture())) NoWindow();
   SDL_SetWindowMinimumSize(window_, ScreenWidth, ScreenHeight * 6 / 5);
   SDL_ShowWindow(window_);  // only now: making the renderer may have remade the window
   SDL_StartTextInput();
   presentNeeded_ = true;
 }
 
-// The renderer SDL prefers, unless it is an OpenGL rasterising in software: then SDL's own
-// software renderer on a plain window surface, which costs the least there.
+// The renderer SDL prefers, unless it is an OpenGL rasterising in software: then none, and the
+// back end scales the picture itself straight into the window's surface, which costs the least
+// there. A surface of other than 32-bit pixels gets SDL's software renderer.
 void WindowBackend::MakeRenderer() {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest neighbour
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");          // the machine's clock paces the frames
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_ != nullptr && RasterisesOnCpu(renderer_)) {
-    SDL_DestroyRenderer(renderer_);
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    scalesOnCpu_ = true;
-  }
+  if (renderer_ == nullptr || !RasterisesOnCpu(renderer_)) return;
+  SDL_DestroyRenderer(renderer_);
+  renderer_ = nullptr;
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  const SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  drawsOnSurface_ = surface != nullptr && surface->format->BytesPerPixel == 4;
+  if (!drawsOnSurface_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
 }
 
 void WindowBackend::Close() {
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  if (textureFormat_ != nullptr) SDL_FreeFormat(textureFormat_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   texture_ = nullptr;
+  textureFormat_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
+  drawsOnSurface_ = false;
+  surface_ = nullptr;
+  coloursFormat_ = nullptr;
   pictureValid_ = false;
 }
 
@@ -273,85 +306,160 @@ void WindowBackend::ToggleFullscreen() {
   presentNeeded_ = true;
 }
 
-// The picture's area in output pixels, which on a high-density screen outnumber the window's
-// units.
-Layout WindowBackend::CurrentLayout() const {
-  Layout layout{};
-  SDL_GetRendererOutputSize(renderer_, &layout.width, &layout.height);
-  layout.area = PictureArea(layout.width, layout.height);
-  return layout;
-}
-
-// Makes the texture the size the picture is drawn in: the screen's for a renderer that scales,
-// the area's when the back end scales.
-bool WindowBackend::FitTexture(const SDL_Rect& area) {
-  const int width = scalesOnCpu_ ? area.w : ScreenWidth;
-  const int height = scalesOnCpu_ ? area.h : ScreenHeight;
-  if (texture_ != nullptr && width == textureWidth_ && height == textureHeight_) return true;
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                               width, height);
-  textureWidth_ = width;
-  textureHeight_ = height;
-  sourceColumns_.resize(width);
-  for (int x = 0; x < width; ++x) sourceColumns_[x] = NearestSource(x, width, ScreenWidth);
-  pictureValid_ = false;
-  return texture_ != nullptr;
-}
-
-bool WindowBackend::PictureChanged(const uint8_t* videoMemory, const uint8_t* dac) const {
-  return !pictureValid_ || memcmp(shownPixels_, videoMemory, ScreenBytes) != 0 ||
-         memcmp(shownDac_, dac, DacBytes) != 0;
-}
-
-// Draws the screen into the texture, each byte through its DAC entry, each texture pixel from
-// the nearest screen pixel; a row that shows the same screen row as the one above is a copy.
-void WindowBackend::UpdatePicture(const uint8_t* videoMemory, const uint8_t* dac) {
-  uint32_t colours[256];
-  for (int i = 0; i < 256; ++i) {
-    const uint8_t* entry = dac + 3 * i;
-    colours[i] = uint32_t{PcDacLevelTo8Bit(entry[0])} << 16 |
-                 uint32_t{PcDacLevelTo8Bit(entry[1])} << 8 | PcDacLevelTo8Bit(entry[2]);
-  }
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
-  auto* target = static_cast<uint8_t*>(pixels);
-  int previousSourceRow = -1;
-  for (int y = 0; y < textureHeight_; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(target + y * pitch);
-    const int sourceRow = NearestSource(y, textureHeight_, ScreenHeight);
-    if (sourceRow == previousSourceRow) {
-      memcpy(row, target + (y - 1) * pitch, textureWidth_ * sizeof(uint32_t));
-      continue;
+// The renderer scales the screen-sized texture into the window.
+void WindowBackend::ShowThroughRenderer(const uint8_t* videoMemory, const uint8_t* dac) {
+  if (TakePicture(videoMemory, dac, textureFormat_)) {
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) {
+      pictureValid_ = false;
+      return;
     }
-    const uint8_t* source = videoMemory + sourceRow * ScreenWidth;
-    for (int x = 0; x < textureWidth_; ++x) row[x] = colours[source[sourceColumns_[x]]];
+    std::fill(std::begin(changed_), std::end(changed_), WholeRow);  // locked pixels are undefined
+    DrawRows({static_cast<uint8_t*>(pixels), pitch, ScreenWidth, ScreenHeight}, videoMemory);
+    SDL_UnlockTexture(texture_);
+    presentNeeded_ = true;
+  }
+  if (presentNeeded_) Present();
+}
+
+// The back end scales the picture into the window's surface itself, and hands the X server only
+// the part that changed; after a resize or an uncovering, all of the window afresh.
+void WindowBackend::ShowOnSurface(const uint8_t* videoMemory, const uint8_t* dac) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);  // a new one after a resize
+  if (surface == nullptr || surface->format->BytesPerPixel != 4) return;
+  const SDL_Rect area = PictureArea(surface->w, surface->h);
+  if (area.w <= 0 || area.h <= 0) return;
+  if (surface != surface_ || presentNeeded_) {
+    surface_ = surface;
+    presentNeeded_ = true;
+    pictureValid_ = false;
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  }
+  if (!TakePicture(videoMemory, dac, surface->format)) return;
+  FitColumns(area.w);
+  auto* pixels = static_cast<uint8_t*>(surface->pixels);
+  const Canvas canvas{pixels + area.y * surface->pitch + area.x * 4, surface->pitch, area.w,
+                      area.h};
+  SDL_Rect drawn = DrawRows(canvas, videoMemory);
+  drawn.x += area.x;
+  drawn.y += area.y;
+  if (presentNeeded_) {
+    SDL_UpdateWindowSurface(window_);
+  } else if (drawn.w > 0) {
+    SDL_UpdateWindowSurfaceRects(window_, &drawn, 1);
+  }
+  presentNeeded_ = false;
+}
+
+bool WindowBackend::MakeTexture() {
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                               ScreenWidth, ScreenHeight);
+  textureFormat_ = SDL_AllocFormat(SDL_PIXELFORMAT_RGB888);
+  FitColumns(ScreenWidth);
+  return texture_ != nullptr && textureFormat_ != nullptr;
+}
+
+// Compares the screen with the picture drawn, row by row, and keeps what changed: the rows in
+// shownPixels_ and changed_, the DAC in shownDac_ and colours_. True when anything changed.
+bool WindowBackend::TakePicture(const uint8_t* videoMemory, const uint8_t* dac,
+                                const SDL_PixelFormat* format) {
+  const bool newColours =
+      !pictureValid_ || format != coloursFormat_ || memcmp(shownDac_, dac, DacBytes) != 0;
+  if (newColours) {
+    memcpy(shownDac_, dac, DacBytes);
+    coloursFormat_ = format;
+    for (int i = 0; i < 256; ++i) {
+      const uint8_t* entry = dac + 3 * i;
+      colours_[i] = SDL_MapRGB(format, PcDacLevelTo8Bit(entry[0]), PcDacLevelTo8Bit(entry[1]),
+                               PcDacLevelTo8Bit(entry[2]));
+    }
+  }
+  bool anyChanged = false;
+  for (int y = 0; y < ScreenHeight; ++y) {
+    const uint8_t* source = videoMemory + y * ScreenWidth;
+    uint8_t* shown = shownPixels_ + y * ScreenWidth;
+    changed_[y] = newColours ? WholeRow : ChangedColumns(shown, source);
+    if (changed_[y].first == changed_[y].end) continue;
+    memcpy(shown, source, ScreenWidth);
+    anyChanged = true;
+  }
+  pictureValid_ = true;
+  return anyChanged;
+}
+
+// Spreads the screen's columns over `width` canvas columns, each canvas column showing the
+// nearest screen column.
+void WindowBackend::FitColumns(int width) {
+  if (width == columnsWidth_) return;
+  columnsWidth_ = width;
+  int x = 0;
+  for (int column = 0; column <= ScreenWidth; ++column) {
+    while (x < width && NearestSource(x, width, ScreenWidth) < column) ++x;
+    columnStarts_[column] = x;
+  }
+}
+
+// Part of a screen row through the colours, each pixel repeated across the canvas columns it
+// covers.
+void WindowBackend::ConvertRow(const uint8_t* source, ColumnSpan span, uint32_t* target) const {
+  for (int column = span.first; column < span.end; ++column) {
+    const uint32_t colour = colours_[source[column]];
+    for (int x = columnStarts_[column]; x < columnStarts_[column + 1]; ++x) target[x] = colour;
+  }
+}
+
+// Draws the changed screen rows into the canvas, each canvas row from the nearest screen row; a
+// row that shows the same screen row as the one above is a copy. Returns the canvas' rectangle
+// that holds all that was drawn; an empty one when nothing was.
+SDL_Rect WindowBackend::DrawRows(const Canvas& canvas, const uint8_t* videoMemory) const {
+  int left = canvas.width;
+  int right = 0;
+  int top = -1;
+  int bottom = -1;
+  int previousSourceRow = -1;
+  for (int y = 0; y < canvas.height; ++y) {
+    const int sourceRow = NearestSource(y, canvas.height, ScreenHeight);
+    const ColumnSpan span = changed_[sourceRow];
+    if (span.first == span.end) continue;
+    auto* row =
+        reinterpret_cast<uint32_t*>(canvas.pixels + static_cast<ptrdiff_t>(y) * canvas.pitch);
+    const int first = columnStarts_[span.first];
+    const int end = columnStarts_[span.end];
+    if (sourceRow == previousSourceRow) {
+      const auto* above = reinterpret_cast<const uint32_t*>(
+          canvas.pixels + static_cast<ptrdiff_t>(y - 1) * canvas.pitch);
+      memcpy(row + first, above + first, (end - first) * sizeof(uint32_t));
+    } else {
+      ConvertRow(videoMemory + sourceRow * ScreenWidth, span, row);
+    }
+    left = std::min(left, first);
+    right = std::max(right, end);
+    if (top < 0) top = y;
+    bottom = y;
     previousSourceRow = sourceRow;
   }
-  SDL_UnlockTexture(texture_);
-  memcpy(shownPixels_, videoMemory, ScreenBytes);
-  memcpy(shownDac_, dac, DacBytes);
-  pictureValid_ = true;
+  if (top < 0) return {0, 0, 0, 0};
+  return {left, top, right - left, bottom - top + 1};
 }
 
-// Shows the picture with black bars around it, leaving the area itself to the picture: clearing
-// all of it first would cost a whole extra fill per frame when the back end scales.
-void WindowBackend::Present(const Layout& layout) {
-  const SDL_Rect& area = layout.area;
+// Shows the texture scaled into the picture's area, in output pixels (which on a high-density
+// screen outnumber the window's units), with black bars around it.
+void WindowBackend::Present() {
+  int width = 0;
+  int height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  const SDL_Rect area = PictureArea(width, height);
+  if (area.w <= 0 || area.h <= 0) return;
   const SDL_Rect bars[4] = {
-      {0, 0, layout.width, area.y},
-      {0, area.y + area.h, layout.width, layout.height - area.y - area.h},
+      {0, 0, width, area.y},
+      {0, area.y + area.h, width, height - area.y - area.h},
       {0, area.y, area.x, area.h},
-      {area.x + area.w, area.y, layout.width - area.x - area.w, area.h},
+      {area.x + area.w, area.y, width - area.x - area.w, area.h},
   };
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderFillRects(renderer_, bars, 4);
-  if (pictureValid_) {
-    SDL_RenderCopy(renderer_, texture_, nullptr, &area);
-  } else {
-    SDL_RenderFillRect(renderer_, &area);
-  }
+  SDL_RenderCopy(renderer_, texture_, nullptr, &area);
   SDL_RenderPresent(renderer_);
   presentNeeded_ = false;
 }
