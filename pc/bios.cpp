@@ -29,9 +29,9 @@ void ClearScreen(uint8_t mode) {
     PcClearScreen();
     return;
   }
-  std::memset(PcPointer(0xA000, 0), 0, 320 * 200);
+  std::memset(PcPointer(0xA000, 0), 0, PcScreenBytes);
   PcOutPort(PortDacWriteIndex, 0);
-  for (int i = 0; i < 256 * 3; ++i) PcOutPort(PortDacData, 0);
+  for (int i = 0; i < PcDacBytes; ++i) PcOutPort(PortDacData, 0);
 }
 
 // The count the BIOS timer would hold now: ticks since local midnight.

@@ -14,11 +14,6 @@
 
 namespace {
 
-constexpr int Width = 320;
-constexpr int Height = 200;
-constexpr int PixelCount = Width * Height;
-constexpr int DacSize = 256 * 3;
-
 // A 4:3 screen of 320x200 has pixels 5 wide by 6 tall: 6 pixels a unit across, 5 down.
 constexpr png_uint_32 PixelsPerUnitX = 6;
 constexpr png_uint_32 PixelsPerUnitY = 5;
@@ -31,8 +26,8 @@ std::string nameAfter;
 int nextNumber = 1;
 
 struct Picture {
-  uint8_t pixels[PixelCount];
-  uint8_t dac[DacSize];
+  uint8_t pixels[PcScreenBytes];
+  uint8_t dac[PcDacBytes];
 };
 Picture lastWritten;
 
@@ -79,12 +74,12 @@ bool EncodePng(FILE* file, const uint8_t* pixels, const uint8_t* dac, WriteFailu
   png_color palette[256];
   ExpandPalette(dac, palette);
   png_init_io(png, file);
-  png_set_IHDR(png, info, Width, Height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, PcScreenWidth, PcScreenHeight, 8, PNG_COLOR_TYPE_PALETTE,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_PLTE(png, info, palette, 256);
   png_set_pHYs(png, info, PixelsPerUnitX, PixelsPerUnitY, PNG_RESOLUTION_UNKNOWN);
   png_write_info(png, info);
-  for (int y = 0; y < Height; ++y) png_write_row(png, pixels + y * Width);
+  for (int y = 0; y < PcScreenHeight; ++y) png_write_row(png, pixels + y * PcScreenWidth);
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
   return true;
@@ -131,10 +126,10 @@ void Write(const std::string& path, const uint8_t* pixels, const uint8_t* dac) {
 // Two pictures look the same when their pixels are and so are the colours of the entries those
 // pixels use: a palette loaded onto a black screen shows nothing new.
 bool SameAsLastWritten(const uint8_t* pixels, const uint8_t* dac) {
-  if (std::memcmp(lastWritten.pixels, pixels, PixelCount) != 0) return false;
-  bool used[DacSize / 3] = {};
-  for (int i = 0; i < PixelCount; ++i) used[pixels[i]] = true;
-  for (int entry = 0; entry < DacSize / 3; ++entry) {
+  if (std::memcmp(lastWritten.pixels, pixels, PcScreenBytes) != 0) return false;
+  bool used[PcDacBytes / 3] = {};
+  for (int i = 0; i < PcScreenBytes; ++i) used[pixels[i]] = true;
+  for (int entry = 0; entry < PcDacBytes / 3; ++entry) {
     if (used[entry] && std::memcmp(lastWritten.dac + 3 * entry, dac + 3 * entry, 3) != 0) {
       return false;
     }
@@ -143,8 +138,8 @@ bool SameAsLastWritten(const uint8_t* pixels, const uint8_t* dac) {
 }
 
 void Remember(const uint8_t* pixels, const uint8_t* dac) {
-  std::memcpy(lastWritten.pixels, pixels, PixelCount);
-  std::memcpy(lastWritten.dac, dac, DacSize);
+  std::memcpy(lastWritten.pixels, pixels, PcScreenBytes);
+  std::memcpy(lastWritten.dac, dac, PcDacBytes);
 }
 
 void WriteNumberedIfNew(const uint8_t* pixels, const uint8_t* dac) {

@@ -12,7 +12,7 @@ constexpr uint64_t RetraceDots = 1600;  // two lines
 constexpr uint8_t DacLevelMask = 0x3F;  // the converters take 6 bits; the top two are ignored
 constexpr uint8_t FloatingBus = 0xFF;   // what a read of a port nobody answers returns
 
-uint8_t dac[256 * 3];
+uint8_t dac[PcDacBytes];
 uint8_t dacIndex = 0;      // entry the next data byte goes to; wraps from 255 to 0
 uint8_t dacComponent = 0;  // 0 red, 1 green, 2 blue
 

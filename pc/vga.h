@@ -4,6 +4,12 @@
 
 #include <cstdint>
 
+// Mode 13h: 320x200 pixels of one byte at A0000h, shown through 256 DAC entries.
+inline constexpr int PcScreenWidth = 320;
+inline constexpr int PcScreenHeight = 200;
+inline constexpr int PcScreenBytes = PcScreenWidth * PcScreenHeight;
+inline constexpr int PcDacBytes = 256 * 3;
+
 inline constexpr uint16_t PortDacWriteIndex = 0x3C8;
 inline constexpr uint16_t PortDacData = 0x3C9;
 inline constexpr uint16_t PortInputStatus = 0x3DA;

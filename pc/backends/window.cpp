@@ -19,10 +19,6 @@
 
 namespace {
 
-constexpr int ScreenWidth = 320;
-constexpr int ScreenHeight = 200;
-constexpr int ScreenBytes = ScreenWidth * ScreenHeight;
-constexpr int DacBytes = 256 * 3;
 constexpr int DefaultWindowWidth = 960;
 constexpr int DefaultWindowHeight = 720;
 
@@ -115,11 +111,11 @@ struct ColumnSpan {
   int end;
 };
 
-constexpr ColumnSpan WholeRow{0, ScreenWidth};
+constexpr ColumnSpan WholeRow{0, PcScreenWidth};
 
 // The columns from the first to the last where a row of the screen differs from the one shown.
 ColumnSpan ChangedColumns(const uint8_t* shown, const uint8_t* source) {
-  if (memcmp(shown, source, ScreenWidth) == 0) return {0, 0};
+  if (memcmp(shown, source, PcScreenWidth) == 0) return {0, 0};
   ColumnSpan span = WholeRow;
   while (shown[span.first] == source[span.first]) ++span.first;
   while (shown[span.end - 1] == source[span.end - 1]) --span.end;
@@ -165,11 +161,12 @@ class WindowBackend final : public PcBackend {
   bool pictureValid_ = false;             // the picture drawn shows shownPixels_ through shownDac_
   uint32_t colours_[256] = {};            // shownDac_ in the canvas' pixel format
   const SDL_PixelFormat* coloursFormat_ = nullptr;
-  int columnsWidth_ = 0;                    // the width columnStarts_ spreads the screen over
-  int columnStarts_[ScreenWidth + 1] = {};  // per screen column, the first canvas column showing it
-  ColumnSpan changed_[ScreenHeight] = {};   // per screen row, what the last picture changed
-  uint8_t shownPixels_[ScreenBytes] = {};
-  uint8_t shownDac_[DacBytes] = {};
+  int columnsWidth_ = 0;  // the width columnStarts_ spreads the screen over
+  int columnStarts_[PcScreenWidth + 1] =
+      {};  // per screen column, the first canvas column showing it
+  ColumnSpan changed_[PcScreenHeight] = {};  // per screen row, what the last picture changed
+  uint8_t shownPixels_[PcScreenBytes] = {};
+  uint8_t shownDac_[PcDacBytes] = {};
 };
 
 void WindowBackend::EnterGraphics() {
@@ -208,7 +205,7 @@ void WindowBackend::Open() {
   if (window_ == nullptr) NoWindow();
   MakeRenderer();
   if (!drawsOnSurface_ && (renderer_ == nullptr || !MakeTexture())) NoWindow();
-  SDL_SetWindowMinimumSize(window_, ScreenWidth, ScreenHeight * 6 / 5);
+  SDL_SetWindowMinimumSize(window_, PcScreenWidth, PcScreenHeight * 6 / 5);
   SDL_ShowWindow(window_);  // only now: making the renderer may have remade the window
   SDL_StartTextInput();
   presentNeeded_ = true;
@@ -316,7 +313,7 @@ void WindowBackend::ShowThroughRenderer(const uint8_t* videoMemory, const uint8_
       return;
     }
     std::fill(std::begin(changed_), std::end(changed_), WholeRow);  // locked pixels are undefined
-    DrawRows({static_cast<uint8_t*>(pixels), pitch, ScreenWidth, ScreenHeight}, videoMemory);
+    DrawRows({static_cast<uint8_t*>(pixels), pitch, PcScreenWidth, PcScreenHeight}, videoMemory);
     SDL_UnlockTexture(texture_);
     presentNeeded_ = true;
   }
@@ -354,9 +351,9 @@ void WindowBackend::ShowOnSurface(const uint8_t* videoMemory, const uint8_t* dac
 
 bool WindowBackend::MakeTexture() {
   texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                               ScreenWidth, ScreenHeight);
+                               PcScreenWidth, PcScreenHeight);
   textureFormat_ = SDL_AllocFormat(SDL_PIXELFORMAT_RGB888);
-  FitColumns(ScreenWidth);
+  FitColumns(PcScreenWidth);
   return texture_ != nullptr && textureFormat_ != nullptr;
 }
 
@@ -365,9 +362,9 @@ bool WindowBackend::MakeTexture() {
 bool WindowBackend::TakePicture(const uint8_t* videoMemory, const uint8_t* dac,
                                 const SDL_PixelFormat* format) {
   const bool newColours =
-      !pictureValid_ || format != coloursFormat_ || memcmp(shownDac_, dac, DacBytes) != 0;
+      !pictureValid_ || format != coloursFormat_ || memcmp(shownDac_, dac, PcDacBytes) != 0;
   if (newColours) {
-    memcpy(shownDac_, dac, DacBytes);
+    memcpy(shownDac_, dac, PcDacBytes);
     coloursFormat_ = format;
     for (int i = 0; i < 256; ++i) {
       const uint8_t* entry = dac + 3 * i;
@@ -376,12 +373,12 @@ bool WindowBackend::TakePicture(const uint8_t* videoMemory, const uint8_t* dac,
     }
   }
   bool anyChanged = false;
-  for (int y = 0; y < ScreenHeight; ++y) {
-    const uint8_t* source = videoMemory + y * ScreenWidth;
-    uint8_t* shown = shownPixels_ + y * ScreenWidth;
+  for (int y = 0; y < PcScreenHeight; ++y) {
+    const uint8_t* source = videoMemory + y * PcScreenWidth;
+    uint8_t* shown = shownPixels_ + y * PcScreenWidth;
     changed_[y] = newColours ? WholeRow : ChangedColumns(shown, source);
     if (changed_[y].first == changed_[y].end) continue;
-    memcpy(shown, source, ScreenWidth);
+    memcpy(shown, source, PcScreenWidth);
     anyChanged = true;
   }
   pictureValid_ = true;
@@ -394,8 +391,8 @@ void WindowBackend::FitColumns(int width) {
   if (width == columnsWidth_) return;
   columnsWidth_ = width;
   int x = 0;
-  for (int column = 0; column <= ScreenWidth; ++column) {
-    while (x < width && NearestSource(x, width, ScreenWidth) < column) ++x;
+  for (int column = 0; column <= PcScreenWidth; ++column) {
+    while (x < width && NearestSource(x, width, PcScreenWidth) < column) ++x;
     columnStarts_[column] = x;
   }
 }
@@ -419,7 +416,7 @@ SDL_Rect WindowBackend::DrawRows(const Canvas& canvas, const uint8_t* videoMemor
   int bottom = -1;
   int previousSourceRow = -1;
   for (int y = 0; y < canvas.height; ++y) {
-    const int sourceRow = NearestSource(y, canvas.height, ScreenHeight);
+    const int sourceRow = NearestSource(y, canvas.height, PcScreenHeight);
     const ColumnSpan span = changed_[sourceRow];
     if (span.first == span.end) continue;
     auto* row =
@@ -431,7 +428,7 @@ SDL_Rect WindowBackend::DrawRows(const Canvas& canvas, const uint8_t* videoMemor
           canvas.pixels + static_cast<ptrdiff_t>(y - 1) * canvas.pitch);
       memcpy(row + first, above + first, (end - first) * sizeof(uint32_t));
     } else {
-      ConvertRow(videoMemory + sourceRow * ScreenWidth, span, row);
+      ConvertRow(videoMemory + sourceRow * PcScreenWidth, span, row);
     }
     left = std::min(left, first);
     right = std::max(right, end);
