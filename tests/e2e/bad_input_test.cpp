@@ -25,16 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Edition {
-  const char* name;
-  const char* program;
-  int maxVertices;
-  bool sorted;
-};
-
-const Edition Editions[] = {{"polivista", POLIVISTA_PATH, 870, true},
-                            {"dudidaz", DUDIDAZ_PATH, 920, false}};
-
 // How a run ends: the object shown (after the start key, the end of the input presses Esc), the
 // file refused as holding nothing to show, a run-time error while loading or preparing the
 // mesh, or the file error.

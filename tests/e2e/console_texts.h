@@ -1,9 +1,32 @@
-// The console texts that both editions write, as the end-to-end tests expect them: code page
-// 437, CR LF line ends, the argument with its bytes as typed.
+// The two programs under test and the console texts they write, as the end-to-end tests
+// expect them: code page 437, CR LF line ends, the argument with its bytes as typed.
 #pragma once
 
 #include <initializer_list>
 #include <string>
+
+// What an end-to-end test needs to know of an edition.
+struct Edition {
+  const char* name;
+  const char* program;
+  bool sorted;
+  int maxVertices;
+  const char* capacity;    // the usage text's line about the mesh's size
+  const char* usage;       // "Uso:" and the program's name
+  const char* faceOrder1;  // the two dialogue lines about the ordering of faces
+  const char* faceOrder2;
+};
+
+inline const Edition Editions[] = {
+    {"polivista", POLIVISTA_PATH, true, 870,
+     "Admite un n\xA3mero m\xA0ximo de 870 v\x82rtices y 870 caras",
+     "Uso:   polivista <objeto.asc>",
+     "Ahora con ordenamiento de caras para visualizar correctamente", "cualquier objeto!"},
+    {"dudidaz", DUDIDAZ_PATH, false, 920,
+     "Admite un n\xA3mero m\xA0ximo de 920 v\x82rtices y 920 caras", "Uso:   dudidaz <objeto.asc>",
+     "Esta versi\xA2n no incluye ordenamiento de caras, por lo tanto",
+     "algunos objetos no se visualizar\xA0n bien al aplicar sombreado"},
+};
 
 inline std::string Lines(std::initializer_list<std::string> lines) {
   std::string text;

@@ -19,14 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Edition {
-  const char* name;
-  const char* program;
-  bool sorted;
-};
-
-const Edition Editions[] = {{"polivista", POLIVISTA_PATH, true}, {"dudidaz", DUDIDAZ_PATH, false}};
-
 const std::string Prompt = "Presiona una tecla para empezar...\r\n";
 
 std::string Model(const std::string& name) {

@@ -17,25 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Edition {
-  const char* name;
-  const char* program;
-  const char* capacity;
-  const char* usage;
-  const char* faceOrder1;
-  const char* faceOrder2;
-};
-
-const Edition Editions[] = {
-    {"polivista", POLIVISTA_PATH, "Admite un n\xA3mero m\xA0ximo de 870 v\x82rtices y 870 caras",
-     "Uso:   polivista <objeto.asc>",
-     "Ahora con ordenamiento de caras para visualizar correctamente", "cualquier objeto!"},
-    {"dudidaz", DUDIDAZ_PATH, "Admite un n\xA3mero m\xA0ximo de 920 v\x82rtices y 920 caras",
-     "Uso:   dudidaz <objeto.asc>",
-     "Esta versi\xA2n no incluye ordenamiento de caras, por lo tanto",
-     "algunos objetos no se visualizar\xA0n bien al aplicar sombreado"},
-};
-
 std::string Usage(const Edition& e) {
   return Lines(
       {"", "Visualizador de objetos en formato ASCII de 3D Studio", e.capacity, "", e.usage, ""});
