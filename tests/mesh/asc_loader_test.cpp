@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "mesh/asc_text.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 
@@ -89,11 +90,9 @@ const std::vector<Triple> SquareVertices = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, 
 class AscLoaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "asc_loader_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    ASSERT_FALSE(scratch_.Path().empty());
+    dir_ = scratch_.Path();
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
 
   // Writes the bytes to a file and loads it into `mesh`.
   void Load(const std::string& bytes, bool reverse = false) {
@@ -102,6 +101,7 @@ class AscLoaderTest : public ::testing::Test {
     LoadAsc(path.c_str(), mesh, reverse);
   }
 
+  ScratchDirectory scratch_{"asc_loader"};
   std::string dir_;
 };
 

@@ -1,4 +1,5 @@
 #include "pc/files.h"
+#include "tests/support/scratch_directory.h"
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
@@ -20,11 +21,9 @@ using ::testing::ElementsAreArray;
 class PcFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "pc_files_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    ASSERT_FALSE(scratch_.Path().empty());
+    dir_ = scratch_.Path();
   }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
 
   // Writes the bytes to a file of the temporary directory and returns its path.
   std::string Write(const std::string& name, const std::string& bytes) {
@@ -33,6 +32,7 @@ class PcFilesTest : public ::testing::Test {
     return path;
   }
 
+  ScratchDirectory scratch_{"pc_files"};
   std::string dir_;
 };
 
