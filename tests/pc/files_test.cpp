@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <climits>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
