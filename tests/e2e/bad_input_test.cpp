@@ -272,23 +272,16 @@ class BadInputTest : public testing::TestWithParam<Edition> {
  protected:
   static void SetUpTestSuite() {
     directory = fs::temp_directory_path() / ("bad-input-" + std::to_string(getpid()));
-    fs::create_directories(directory / "cerrada");
-    fs::permissions(directory, fs::perms::owner_all | fs::perms::group_read |
-                                   fs::perms::group_exec | fs::perms::others_read |
-                                   fs::perms::others_exec);
+    fs::create_directories(directory);
     WriteFile(directory / "cuadro.asc", Joined(Square()));
     WriteFile(directory / NonUtf8File, Joined(Square()));
-    WriteFile(directory / "cerrada" / "cuadro.asc", Joined(Square()));
-    fs::permissions(directory / "cerrada", fs::perms::none);
     fs::create_symlink("bucle", directory / "bucle");
     deepFile = MakeDeepFile(directory, Joined(Square()));
   }
-  static void TearDownTestSuite() {
-    fs::permissions(directory / "cerrada", fs::perms::owner_all);
-    fs::remove_all(directory);
-  }
+  static void TearDownTestSuite() { fs::remove_all(directory); }
 
-  RunResult RunHere(const std::string& argument, RunOptions options = {}) const {
+  RunResult RunHere(const std::string& argument) const {
+    RunOptions options;
     options.directory = directory;
     return ::Run(GetParam().program, {argument}, "x", options);
   }
@@ -332,12 +325,17 @@ TEST_P(BadInputTest, EveryPathEndsWithItsOutcome) {
   }
 }
 
-// As root every directory could be searched. (A file that cannot be read is the start-up tests'.)
+// Run as a user without privileges: as root every directory could be searched. (A file that
+// cannot be read is the start-up tests'.)
 TEST_P(BadInputTest, AFileInADirectoryThatCannotBeSearchedIsMissing) {
-  RunOptions options;
-  options.unprivileged = true;
-  const RunResult run = RunHere("cerrada/cuadro.asc", options);
-  if (run.exitCode == 126) GTEST_SKIP() << "cannot run as an unprivileged user";
+  if (!UnprivilegedUser()) GTEST_SKIP() << "no user other than root exists to run the program as";
+  const UnprivilegedStage stage(GetParam().program);
+  ASSERT_EQ(stage.Problem(), "");
+  const fs::path closed = fs::path(stage.Directory()) / "cerrada";
+  fs::create_directories(closed);
+  WriteFile(closed / "cuadro.asc", Joined(Square()));
+  fs::permissions(closed, fs::perms::none);
+  const RunResult run = stage.Run({"cerrada/cuadro.asc"}, "x");
   ExpectOutcome(run, GetParam(), "cerrada/cuadro.asc", FileMissing);
 }
 

@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <pty.h>
+#include <pwd.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 
@@ -11,10 +12,10 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
-constexpr uid_t Nobody = 65534;
 constexpr int PollStepMs = 10;
 
 long long NowMs() {
@@ -50,12 +51,26 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
   return pointers;
 }
 
-// In the child, after fork: the working directory, the user, then the program.
+std::optional<TestUser> FirstOrdinaryUser() {
+  std::optional<TestUser> found;
+  setpwent();
+  while (const passwd* entry = getpwent()) {
+    if (entry->pw_uid != 0) {
+      found = TestUser{entry->pw_uid, entry->pw_gid};
+      break;
+    }
+  }
+  endpwent();
+  return found;
+}
+
+// In the child, after fork: the working directory, the user (found before the fork), then the
+// program.
 [[noreturn]] void Exec(const std::string& program, const std::vector<std::string>& args,
-                       const RunOptions& options) {
+                       const RunOptions& options, const std::optional<TestUser>& user) {
   if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
-  if (options.unprivileged && getuid() == 0) {
-    if (setgroups(0, nullptr) != 0 || setgid(Nobody) != 0 || setuid(Nobody) != 0) _exit(126);
+  if (user) {
+    if (setgroups(0, nullptr) != 0 || setgid(user->gid) != 0 || setuid(user->uid) != 0) _exit(126);
   }
   std::vector<std::string> argv = {program};
   argv.insert(argv.end(), args.begin(), args.end());
@@ -65,6 +80,42 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 }
 
 }  // namespace
+
+std::optional<TestUser> UnprivilegedUser() {
+  if (getuid() != 0) return TestUser{getuid(), getgid()};
+  if (const passwd* nobody = getpwnam("nobody")) return TestUser{nobody->pw_uid, nobody->pw_gid};
+  return FirstOrdinaryUser();
+}
+
+UnprivilegedStage::UnprivilegedStage(const std::string& program)
+    : scratch_("unprivileged", ScratchDirectory::Reach::Everyone) {
+  if (Directory().empty()) {
+    problem_ = "no temporary directory that every user can enter (TMPDIR, /tmp, /var/tmp)";
+    return;
+  }
+  namespace fs = std::filesystem;
+  const fs::path copy = fs::path(Directory()) / fs::path(program).filename();
+  std::error_code error;
+  fs::copy_file(program, copy, error);
+  if (!error)
+    fs::permissions(copy,
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                        fs::perms::others_read | fs::perms::others_exec,
+                    error);
+  if (error) {
+    problem_ = "cannot copy " + program + ": " + error.message();
+    return;
+  }
+  program_ = copy.string();
+}
+
+RunResult UnprivilegedStage::Run(const std::vector<std::string>& args,
+                                 std::string_view input) const {
+  RunOptions options;
+  options.directory = Directory();
+  options.unprivileged = true;
+  return ::Run(program_, args, input, options);
+}
 
 std::vector<std::string> HeadlessEnv(const std::vector<std::string>& more) {
   std::vector<std::string> env = {"PATH=/usr/bin:/bin", "PC_VIDEO=headless"};
@@ -84,6 +135,11 @@ Session::Session(const std::string& program, const std::vector<std::string>& arg
                  const RunOptions& options)
     : timeoutMs_(options.timeoutMs), startMs_(NowMs()) {
   signal(SIGPIPE, SIG_IGN);  // a program that ends before reading all its input
+  std::optional<TestUser> user;
+  if (options.unprivileged && getuid() == 0) {
+    user = UnprivilegedUser();
+    if (!user) return;
+  }
   int errors[2];
   int in[2] = {-1, -1};
   int out[2] = {-1, -1};
@@ -111,7 +167,7 @@ Session::Session(const std::string& program, const std::vector<std::string>& arg
       dup2(out[1], STDOUT_FILENO);
     }
     dup2(errors[1], STDERR_FILENO);
-    Exec(program, args, options);
+    Exec(program, args, options, user);
   }
   close(errors[1]);
   errors_ = errors[0];

@@ -6,9 +6,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "tests/support/scratch_directory.h"
 
 struct RunResult {
   std::string out;    // standard output, the bytes as written
@@ -25,8 +28,17 @@ struct RunOptions {
   std::vector<std::string> env = HeadlessEnv();
   std::string directory;      // the working directory; the caller's when empty
   int timeoutMs = 20000;      // for the whole run or session
-  bool unprivileged = false;  // run as the user "nobody" when started as root
+  bool unprivileged = false;  // run as UnprivilegedUser() when started as root
 };
+
+// The user a program runs as when a test must not have root's privileges: "nobody", or else the
+// first ordinary user of the system, when the tests run as root; the user running them
+// otherwise. None when the tests run as root and no other user exists.
+struct TestUser {
+  uid_t uid;
+  gid_t gid;
+};
+std::optional<TestUser> UnprivilegedUser();
 
 // Runs the program to its end with `input` on standard input, which then ends.
 RunResult Run(const std::string& program, const std::vector<std::string>& args,
@@ -83,6 +95,26 @@ class Session {
   bool ended_ = false;
   int timeoutMs_;
   long long startMs_;
+};
+
+// A directory that every user can enter, holding a copy of the program: what a program run as
+// the unprivileged user must reach, wherever the checkout and the temporary directory are. The
+// test puts the files of its case into Directory(); all is removed with the stage.
+class UnprivilegedStage {
+ public:
+  explicit UnprivilegedStage(const std::string& program);
+
+  // Empty when the stage is ready; otherwise what is missing.
+  const std::string& Problem() const { return problem_; }
+  const std::string& Directory() const { return scratch_.Path(); }
+
+  // Runs the copy from Directory() as the unprivileged user.
+  RunResult Run(const std::vector<std::string>& args, std::string_view input) const;
+
+ private:
+  ScratchDirectory scratch_;
+  std::string program_;
+  std::string problem_;
 };
 
 // Whether the two settings are the same in every field a program changes for raw mode.

@@ -64,9 +64,6 @@ class StartupTest : public testing::TestWithParam<Edition> {
     directory = fs::temp_directory_path() / ("startup-" + std::to_string(getpid()));
     fs::create_directories(directory / "carpeta");
     fs::create_directories(directory / "sub");
-    fs::permissions(directory, fs::perms::owner_all | fs::perms::group_read |
-                                   fs::perms::group_exec | fs::perms::others_read |
-                                   fs::perms::others_exec);
     mkfifo((directory / "tubo").c_str(), 0644);
     WriteFile(directory / "cuadro.asc", Square);
     WriteFile(directory / "mi modelo.asc", Square);
@@ -81,8 +78,6 @@ class StartupTest : public testing::TestWithParam<Edition> {
         directory / "vertices.asc",
         Lines({"Tri-mesh, Vertices: 3     Faces: 0", "Vertex list:", "Vertex 0:  X:0  Y:0  Z:0",
                "Vertex 1:  X:10  Y:0  Z:0", "Vertex 2:  X:0  Y:10  Z:0", "end"}));
-    WriteFile(directory / "cerrado.asc", Square);
-    fs::permissions(directory / "cerrado.asc", fs::perms::none);
   }
   static void TearDownTestSuite() { fs::remove_all(directory); }
 
@@ -198,11 +193,14 @@ TEST_P(StartupTest, AKeyWithATwoPartCodeLeavesItsSecondPartWaiting) {
   EXPECT_EQ(imagesShown(std::string("\0P", 2)), imagesShown("x") + 1);
 }
 
+// Run as a user without privileges: as root every file could be read.
 TEST_P(StartupTest, AFileThatCannotBeOpenedIsARunTimeError) {
-  RunOptions options;
-  options.unprivileged = true;  // as root every file could be read
-  const RunResult run = RunHere({"cerrado.asc"}, "x", options);
-  if (run.exitCode == 126) GTEST_SKIP() << "cannot run as an unprivileged user";
+  if (!UnprivilegedUser()) GTEST_SKIP() << "no user other than root exists to run the program as";
+  const UnprivilegedStage stage(GetParam().program);
+  ASSERT_EQ(stage.Problem(), "");
+  WriteFile(fs::path(stage.Directory()) / "cerrado.asc", Square);
+  fs::permissions(fs::path(stage.Directory()) / "cerrado.asc", fs::perms::none);
+  const RunResult run = stage.Run({"cerrado.asc"}, "x");
   EXPECT_TRUE(BeginsWith(run.out, Dialogue(GetParam())));
   EXPECT_EQ(ReportedError(run.out), 5) << run.out;  // access denied
   EXPECT_EQ(run.exitCode, 5);

@@ -3,18 +3,45 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 
 class ScratchDirectory {
  public:
-  explicit ScratchDirectory(const std::string& prefix) {
-    std::string pattern = ::testing::TempDir() + prefix + "_XXXXXX";
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  // Who may enter the directory: only this user (in the test's temporary directory), or every
+  // user (for a program run as another user, which must reach it through every directory above
+  // it, so it is made in the first temporary directory that allows that).
+  enum class Reach { Owner, Everyone };
+
+  explicit ScratchDirectory(const std::string& prefix, Reach reach = Reach::Owner) {
+    if (reach == Reach::Owner) {
+      Make(::testing::TempDir(), prefix);
+      return;
+    }
+    const char* tmpdir = getenv("TMPDIR");
+    for (const char* base : {tmpdir, "/tmp", "/var/tmp", "/dev/shm"}) {
+      if (base == nullptr || !EveryoneCanSearch(base) || access(base, W_OK) != 0) continue;
+      Make(std::string(base) + "/", prefix);
+      if (!path_.empty()) {
+        std::filesystem::permissions(
+            path_, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                       std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                       std::filesystem::perms::others_exec);
+        return;
+      }
+    }
   }
+
   ~ScratchDirectory() {
-    if (!path_.empty()) std::filesystem::remove_all(path_);
+    if (path_.empty()) return;
+    // Directories a test closed, even to their owner, are opened again so they can be removed.
+    OpenSubdirectories(path_);
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
   }
   ScratchDirectory(const ScratchDirectory&) = delete;
   ScratchDirectory& operator=(const ScratchDirectory&) = delete;
@@ -23,5 +50,33 @@ class ScratchDirectory {
   const std::string& Path() const { return path_; }
 
  private:
+  void Make(const std::string& base, const std::string& prefix) {
+    std::string pattern = base + prefix + "_XXXXXX";
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+
+  // The directory and every one above it let other users pass through.
+  static bool EveryoneCanSearch(const std::filesystem::path& directory) {
+    std::error_code error;
+    std::filesystem::path at = std::filesystem::canonical(directory, error);
+    if (error) return false;
+    for (;;) {
+      struct stat status {};
+      if (stat(at.c_str(), &status) != 0 || (status.st_mode & S_IXOTH) == 0) return false;
+      if (at == at.root_path()) return true;
+      at = at.parent_path();
+    }
+  }
+
+  // Each directory is opened before its contents are visited.
+  static void OpenSubdirectories(const std::filesystem::path& directory) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
+      if (!entry.is_directory(error) || entry.is_symlink(error)) continue;
+      std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all, error);
+      OpenSubdirectories(entry.path());
+    }
+  }
+
   std::string path_;
 };
