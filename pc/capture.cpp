@@ -10,6 +10,7 @@
 #include <string>
 
 #include "pc/errors.h"
+#include "pc/picture.h"
 #include "pc/vga.h"
 
 namespace {
@@ -25,11 +26,7 @@ std::string nameBefore;  // the name, or for numbered captures the text around i
 std::string nameAfter;
 int nextNumber = 1;
 
-struct Picture {
-  uint8_t pixels[PcScreenBytes];
-  uint8_t dac[PcDacBytes];
-};
-Picture lastWritten;
+PcPicture lastWritten;
 
 struct WriteFailure {
   char message[256];
@@ -123,28 +120,9 @@ void Write(const std::string& path, const uint8_t* pixels, const uint8_t* dac) {
   if (!WritePng(path, pixels, dac)) kind = CaptureKind::Off;
 }
 
-// Two pictures look the same when their pixels are and so are the colours of the entries those
-// pixels use: a palette loaded onto a black screen shows nothing new.
-bool SameAsLastWritten(const uint8_t* pixels, const uint8_t* dac) {
-  if (std::memcmp(lastWritten.pixels, pixels, PcScreenBytes) != 0) return false;
-  bool used[PcDacBytes / 3] = {};
-  for (int i = 0; i < PcScreenBytes; ++i) used[pixels[i]] = true;
-  for (int entry = 0; entry < PcDacBytes / 3; ++entry) {
-    if (used[entry] && std::memcmp(lastWritten.dac + 3 * entry, dac + 3 * entry, 3) != 0) {
-      return false;
-    }
-  }
-  return true;
-}
-
-void Remember(const uint8_t* pixels, const uint8_t* dac) {
-  std::memcpy(lastWritten.pixels, pixels, PcScreenBytes);
-  std::memcpy(lastWritten.dac, dac, PcDacBytes);
-}
-
 void WriteNumberedIfNew(const uint8_t* pixels, const uint8_t* dac) {
-  if (SameAsLastWritten(pixels, dac)) return;
-  Remember(pixels, dac);
+  if (PcChangedArea(lastWritten, pixels, dac).Empty()) return;
+  PcKeepPicture(lastWritten, pixels, dac);
   Write(nameBefore + std::to_string(nextNumber++) + nameAfter, pixels, dac);
 }
 
@@ -177,7 +155,7 @@ void PcCaptureStop() {
 }
 
 void PcCaptureBegin(const uint8_t* videoMemory, const uint8_t* dac) {
-  if (kind == CaptureKind::Numbered) Remember(videoMemory, dac);
+  if (kind == CaptureKind::Numbered) PcKeepPicture(lastWritten, videoMemory, dac);
 }
 
 void PcCaptureFrame(const uint8_t* videoMemory, const uint8_t* dac) {
