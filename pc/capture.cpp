@@ -22,8 +22,9 @@ constexpr png_uint_32 PixelsPerUnitY = 5;
 enum class CaptureKind { Off, Single, Numbered };
 
 CaptureKind kind = CaptureKind::Off;
-std::string nameBefore;  // the name, or for numbered captures the text around its %d
+std::string nameBefore;  // the name, or for numbered captures the text around its %d or %0Nd
 std::string nameAfter;
+size_t numberWidth = 0;  // N of %0Nd: the number has at least N digits, zeros in front
 int nextNumber = 1;
 
 PcPicture lastWritten;
@@ -120,33 +121,48 @@ void Write(const std::string& path, const uint8_t* pixels, const uint8_t* dac) {
   if (!WritePng(path, pixels, dac)) kind = CaptureKind::Off;
 }
 
+std::string Numbered(int number) {
+  const std::string digits = std::to_string(number);
+  const size_t zeros = numberWidth > digits.size() ? numberWidth - digits.size() : 0;
+  return nameBefore + std::string(zeros, '0') + digits + nameAfter;
+}
+
 void WriteNumberedIfNew(const uint8_t* pixels, const uint8_t* dac) {
   if (PcChangedArea(lastWritten, pixels, dac).Empty()) return;
   PcKeepPicture(lastWritten, pixels, dac);
-  Write(nameBefore + std::to_string(nextNumber++) + nameAfter, pixels, dac);
+  Write(Numbered(nextNumber++), pixels, dac);
+}
+
+// The length of the number's form at `at`: "%d" or "%0Nd" with N from 1 to 9; 0 for any other.
+size_t NumberFormLength(const std::string& name, size_t at) {
+  if (name.compare(at, 2, "%d") == 0) return 2;
+  const bool zeroPadded = name.size() >= at + 4 && name[at + 1] == '0' && name[at + 2] >= '1' &&
+                          name[at + 2] <= '9' && name[at + 3] == 'd';
+  return zeroPadded ? 4 : 0;
 }
 
 }  // namespace
 
 const char* PcCaptureStart(const char* name) {
   const std::string text = name;
-  const size_t number = text.find("%d");
-  const size_t firstPercent = text.find('%');
-  if (firstPercent != std::string::npos &&
-      (firstPercent != number || text.find('%', number + 2) != std::string::npos)) {
-    return "fuera de un solo %d, el nombre no puede llevar el signo % (con %d se escribe un "
-           "fichero por cuadro: 1, 2, 3...)";
-  }
-  if (number == std::string::npos) {
-    kind = CaptureKind::Single;
-    nameBefore = text;
-    nameAfter.clear();
-  } else {
-    kind = CaptureKind::Numbered;
-    nameBefore = text.substr(0, number);
-    nameAfter = text.substr(number + 2);
-  }
+  const size_t percent = text.find('%');
+  nameBefore = text;
+  nameAfter.clear();
+  numberWidth = 0;
   nextNumber = 1;
+  if (percent == std::string::npos) {
+    kind = CaptureKind::Single;
+    return nullptr;
+  }
+  const size_t form = NumberFormLength(text, percent);
+  if (form == 0 || text.find('%', percent + form) != std::string::npos) {
+    return "fuera de un solo %d o %0Nd (N de 1 a 9), el nombre no puede llevar el signo % (con "
+           "%d se escribe un fichero por cuadro: 1, 2, 3...; con %04d: 0001, 0002, 0003...)";
+  }
+  kind = CaptureKind::Numbered;
+  nameBefore = text.substr(0, percent);
+  nameAfter = text.substr(percent + form);
+  if (form == 4) numberWidth = static_cast<size_t>(text[percent + 2] - '0');
   return nullptr;
 }
 

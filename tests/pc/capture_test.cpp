@@ -137,9 +137,23 @@ TEST_F(Capture, NumberedImagesOnlyForPicturesThatChanged) {
   EXPECT_TRUE(SamePixels(images[2], Video()));
 }
 
+TEST_F(Capture, ZeroPaddedNumbersKeepTheFramesInOrder) {
+  StartVideo(dir_ / "f%03d.png");
+  PcBiosSetVideoMode(VideoModeGraphics);
+  Video()[0] = 1;
+  ShowFrame();
+  Video()[0] = 2;
+  PcBiosSetVideoMode(VideoModeText);
+  EXPECT_TRUE(fs::exists(dir_ / "f001.png"));
+  EXPECT_TRUE(fs::exists(dir_ / "f002.png"));
+  EXPECT_FALSE(fs::exists(dir_ / "f1.png"));
+}
+
 TEST_F(Capture, NamesWithOtherPercentSequencesAreRefused) {
-  for (const char* name : {"a%s.png", "a%d%d.png", "100%.png", "%%d.png"}) {
-    EXPECT_EXIT(StartVideo(dir_ / name), testing::ExitedWithCode(2), "PC_CAPTURE=.*%d") << name;
+  for (const char* name : {"a%s.png", "a%d%d.png", "100%.png", "%%d.png", "a%0d.png", "a%00d.png",
+                           "a%010d.png", "a%04x.png", "a%04d%d.png"}) {
+    EXPECT_EXIT(StartVideo(dir_ / name), testing::ExitedWithCode(2), "PC_CAPTURE=.*signo %")
+        << name;
   }
 }
 
