@@ -1,6 +1,7 @@
 #include "pc/capture.h"
 
 #include <png.h>
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -8,8 +9,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
+#include "pc/clock.h"
 #include "pc/errors.h"
+#include "pc/gif.h"
 #include "pc/picture.h"
 #include "pc/vga.h"
 
@@ -19,7 +23,7 @@ namespace {
 constexpr png_uint_32 PixelsPerUnitX = 6;
 constexpr png_uint_32 PixelsPerUnitY = 5;
 
-enum class CaptureKind { Off, Single, Numbered };
+enum class CaptureKind { Off, Single, Numbered, Animated };
 
 CaptureKind kind = CaptureKind::Off;
 std::string nameBefore;  // the name, or for numbered captures the text around its %d or %0Nd
@@ -28,6 +32,7 @@ size_t numberWidth = 0;  // N of %0Nd: the number has at least N digits, zeros i
 int nextNumber = 1;
 
 PcPicture lastWritten;
+GifRecorder recorder;
 
 struct WriteFailure {
   char message[256];
@@ -107,18 +112,17 @@ bool WriteFile(const std::string& path, const uint8_t* pixels, const uint8_t* da
   return written;
 }
 
-bool WritePng(const std::string& path, const uint8_t* pixels, const uint8_t* dac) {
-  PcHostCode host;
-  WriteFailure failure{};
-  const bool written = WriteFile(path, pixels, dac, failure);
-  if (!written) {
-    std::fprintf(stderr, "PC_CAPTURE: no se pudo escribir %s: %s\n", path.c_str(), failure.message);
-  }
-  return written;
+// A capture that could not be written is said once, and capturing ends.
+void CheckWritten(bool written, const std::string& path, const char* reason) {
+  if (written) return;
+  std::fprintf(stderr, "PC_CAPTURE: no se pudo escribir %s: %s\n", path.c_str(), reason);
+  kind = CaptureKind::Off;
 }
 
 void Write(const std::string& path, const uint8_t* pixels, const uint8_t* dac) {
-  if (!WritePng(path, pixels, dac)) kind = CaptureKind::Off;
+  PcHostCode host;
+  WriteFailure failure{};
+  CheckWritten(WriteFile(path, pixels, dac, failure), path, failure.message);
 }
 
 std::string Numbered(int number) {
@@ -131,6 +135,24 @@ void WriteNumberedIfNew(const uint8_t* pixels, const uint8_t* dac) {
   if (PcChangedArea(lastWritten, pixels, dac).Empty()) return;
   PcKeepPicture(lastWritten, pixels, dac);
   Write(Numbered(nextNumber++), pixels, dac);
+}
+
+void RecordRetrace(const uint8_t* pixels, const uint8_t* dac) {
+  PcHostCode host;
+  const bool written = recorder.Retrace(pixels, dac, PcClockNow());
+  CheckWritten(written, nameBefore, recorder.Failure());
+}
+
+void EndRecording() {
+  PcHostCode host;
+  const bool written = recorder.End(PcClockNow());
+  CheckWritten(written, nameBefore, recorder.Failure());
+}
+
+bool EndsWithGif(const std::string& name) {
+  constexpr std::string_view Gif = ".gif";
+  return name.size() >= Gif.size() &&
+         strncasecmp(name.c_str() + name.size() - Gif.size(), Gif.data(), Gif.size()) == 0;
 }
 
 // The length of the number's form at `at`: "%d" or "%0Nd" with N from 1 to 9; 0 for any other.
@@ -150,6 +172,13 @@ const char* PcCaptureStart(const char* name) {
   nameAfter.clear();
   numberWidth = 0;
   nextNumber = 1;
+  if (EndsWithGif(text)) {
+    if (percent != std::string::npos) {
+      return "un GIF se graba en un solo fichero: el nombre no puede llevar el signo %";
+    }
+    kind = CaptureKind::Animated;
+    return nullptr;
+  }
   if (percent == std::string::npos) {
     kind = CaptureKind::Single;
     return nullptr;
@@ -170,15 +199,22 @@ void PcCaptureStop() {
   kind = CaptureKind::Off;
 }
 
+// A mode set while graphics are already on clears the screen: the recording goes on and shows it
+// at the next retrace.
 void PcCaptureBegin(const uint8_t* videoMemory, const uint8_t* dac) {
   if (kind == CaptureKind::Numbered) PcKeepPicture(lastWritten, videoMemory, dac);
+  if (kind == CaptureKind::Animated && !recorder.Recording()) {
+    recorder.Begin(nameBefore, videoMemory, dac, PcClockNow());
+  }
 }
 
 void PcCaptureFrame(const uint8_t* videoMemory, const uint8_t* dac) {
   if (kind == CaptureKind::Numbered) WriteNumberedIfNew(videoMemory, dac);
+  if (kind == CaptureKind::Animated) RecordRetrace(videoMemory, dac);
 }
 
 void PcCaptureEnd(const uint8_t* videoMemory, const uint8_t* dac) {
   if (kind == CaptureKind::Numbered) WriteNumberedIfNew(videoMemory, dac);
   if (kind == CaptureKind::Single) Write(nameBefore, videoMemory, dac);
+  if (kind == CaptureKind::Animated) EndRecording();
 }
