@@ -20,18 +20,26 @@ struct Target {
   const char* name;
   double maxFloors;  // at most this multiple of the floor, or 0
   double minMBps;    // at least this many MB per second, or 0
+  double maxFileMB;  // a file written of at most this many MB, or 0
 };
 
 constexpr Target Targets[] = {
-    {"frame/shaded", 10, 0},
-    {"frame/wireframe", 6, 0},
-    {"load/toro.asc", 0, 100},
-    {"load/nether-construction.asc", 0, 100},
+    {"frame/shaded", 10, 0, 0},   {"frame/wireframe", 6, 0, 0},
+    {"load/toro.asc", 0, 100, 0}, {"load/nether-construction.asc", 0, 100, 0},
+    {RecordingName, 0, 0, 3},
 };
 
+// The frames of a run of the whole program, 0 for the other figures.
+int FramesOf(const std::string& name) {
+  if (name.starts_with(ProgramName1000)) return ProgramFrames;
+  if (name.starts_with(RecordingName)) return RecordingFrames;
+  return 0;
+}
+
+// A figure measured in real time bears the suffix "/real_time".
 const Target* TargetOf(const std::string& name) {
   for (const Target& target : Targets) {
-    if (name == target.name) return &target;
+    if (name == target.name || name == std::string(target.name) + "/real_time") return &target;
   }
   return nullptr;
 }
@@ -41,6 +49,7 @@ struct Row {
   double seconds;     // real time per iteration
   double floors;      // multiple of the floor, 0 when there is none
   double mbps;        // MB per second, 0 when not a rate
+  double fileMB;      // the size of the file it wrote, 0 when none
   std::string error;  // why the benchmark did not run, or empty
 };
 
@@ -61,7 +70,7 @@ class FloorReporter : public benchmark::BenchmarkReporter {
       const std::string name = run.run_name.str();
       if (run.error_occurred) {
         if (rows_.empty() || rows_.back().name != name) {
-          rows_.push_back(Row{name, 0, 0, 0, run.error_message});
+          rows_.push_back(Row{name, 0, 0, 0, 0, run.error_message});
         }
         continue;
       }
@@ -71,14 +80,16 @@ class FloorReporter : public benchmark::BenchmarkReporter {
       const double seconds =
           run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
       if (name == FloorName) floor_ = seconds;
-      Row row{name, seconds, 0, 0, {}};
+      Row row{name, seconds, 0, 0, 0, {}};
       if (floor_ > 0 && name != FloorName) {
-        const bool program = name.starts_with(ProgramName1000);
-        row.floors = (program ? seconds / ProgramFrames : seconds) / floor_;
-        run.counters[program ? "frame_x_floor" : "x_floor"] = row.floors;
+        const int frames = FramesOf(name);
+        row.floors = (frames > 0 ? seconds / frames : seconds) / floor_;
+        run.counters[frames > 0 ? "frame_x_floor" : "x_floor"] = row.floors;
       }
       const auto bytes = run.counters.find("bytes_per_second");
       if (bytes != run.counters.end()) row.mbps = bytes->second.value / 1e6;
+      const auto file = run.counters.find("file_MB");
+      if (file != run.counters.end()) row.fileMB = file->second.value;
       rows_.push_back(row);
     }
     if (!table_) display_.ReportRuns(annotated);
@@ -99,7 +110,7 @@ class FloorReporter : public benchmark::BenchmarkReporter {
         std::printf("%-40s error: %s\n", row.name.c_str(), row.error.c_str());
         continue;
       }
-      const bool program = row.name.starts_with(ProgramName1000);
+      const bool program = FramesOf(row.name) > 0;
       std::printf("%-40s %9.2f %s", row.name.c_str(), row.seconds * (program ? 1e3 : 1e6),
                   program ? "ms" : "us");
       if (row.floors > 0) {
@@ -118,10 +129,13 @@ class FloorReporter : public benchmark::BenchmarkReporter {
   }
 
   static void PrintTarget(const Row& row) {
-    if (row.name.starts_with(ProgramName1000)) std::printf("  (x floor per frame)");
+    if (FramesOf(row.name) > 0) std::printf("  (x floor per frame)");
     const Target* target = TargetOf(row.name);
     if (target == nullptr) return;
-    if (target->maxFloors > 0) {
+    if (target->maxFileMB > 0) {
+      std::printf("  file %.2f MB <= %.0f MB: %s", row.fileMB, target->maxFileMB,
+                  row.fileMB > 0 && row.fileMB <= target->maxFileMB ? "met" : "MISSED");
+    } else if (target->maxFloors > 0) {
       std::printf("  <= %.0f x floor: %s", target->maxFloors,
                   row.floors > 0 && row.floors <= target->maxFloors ? "met" : "MISSED");
     } else {

@@ -7,6 +7,9 @@ inline constexpr const char* FloorName = "floor/memset+memcpy";
 // The whole program, headless, start to exit.
 inline constexpr const char* ProgramName1000 = "program/headless 1000 frames";
 inline constexpr int ProgramFrames = 1000;
+// The same recording 10 s of the shaded torus as an animated GIF (PC_CAPTURE=….gif).
+inline constexpr const char* RecordingName = "program/GIF of 10 s shaded";
+inline constexpr int RecordingFrames = 701;
 
 void RegisterFrameBenchmarks();
 void RegisterLoadBenchmarks();

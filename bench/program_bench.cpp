@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,19 +19,19 @@ extern char** environ;
 namespace {
 
 // "x" starts the demo, "s" is read after the first frame, each filler after one more frame.
-std::string FrameKeys() {
+std::string FrameKeys(int frames) {
   std::string keys = "xs";
-  keys.append(ProgramFrames - 2, 'x');
+  keys.append(frames - 2, 'x');
   return keys;
 }
 
 // A file holding the keys, removed once it is open: it serves as standard input of every run.
-int KeysFile() {
+int KeysFile(int frames) {
   char path[] = "/tmp/bench-keys-XXXXXX";
   const int fd = mkstemp(path);
   if (fd < 0) return -1;
   unlink(path);
-  const std::string keys = FrameKeys();
+  const std::string keys = FrameKeys(frames);
   if (write(fd, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
     close(fd);
     return -1;
@@ -57,10 +58,15 @@ int RunOnce(int keys) {
   return WEXITSTATUS(status);
 }
 
-void Program(benchmark::State& state) {
+// Runs the program `frames` frames each iteration, with PC_CAPTURE set to `capture` or unset.
+void RunFrames(benchmark::State& state, int frames, const char* capture) {
   setenv("PC_VIDEO", "headless", 1);
-  unsetenv("PC_CAPTURE");
-  const int keys = KeysFile();
+  if (capture != nullptr) {
+    setenv("PC_CAPTURE", capture, 1);
+  } else {
+    unsetenv("PC_CAPTURE");
+  }
+  const int keys = KeysFile(frames);
   if (keys < 0) {
     state.SkipWithError("cannot write the keys file");
     return;
@@ -72,12 +78,36 @@ void Program(benchmark::State& state) {
     }
   }
   close(keys);
+  unsetenv("PC_CAPTURE");
+}
+
+void Program(benchmark::State& state) {
+  RunFrames(state, ProgramFrames, nullptr);
+}
+
+// The shaded torus for 10 seconds of the machine's clock (701 frames of 359200 dots and the
+// last retrace's 1600, 10.002 s) recorded as a GIF; the counter is the file's size.
+void Recording(benchmark::State& state) {
+  char dir[] = "/tmp/bench-gif-XXXXXX";
+  if (mkdtemp(dir) == nullptr) {
+    state.SkipWithError("cannot make a directory for the recording");
+    return;
+  }
+  const std::string gif = std::string(dir) + "/toro.gif";
+  RunFrames(state, RecordingFrames, gif.c_str());
+  struct stat file {};
+  if (stat(gif.c_str(), &file) == 0) state.counters["file_MB"] = file.st_size / 1e6;
+  unlink(gif.c_str());
+  rmdir(dir);
 }
 
 }  // namespace
 
 void RegisterProgramBenchmark() {
   benchmark::RegisterBenchmark(ProgramName1000, Program)
+      ->UseRealTime()
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark(RecordingName, Recording)
       ->UseRealTime()
       ->Unit(benchmark::kMillisecond);
 }

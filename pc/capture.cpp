@@ -1,6 +1,7 @@
 #include "pc/capture.h"
 
 #include <png.h>
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -8,8 +9,12 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
+#include "pc/clock.h"
 #include "pc/errors.h"
+#include "pc/gif.h"
+#include "pc/picture.h"
 #include "pc/vga.h"
 
 namespace {
@@ -18,18 +23,16 @@ namespace {
 constexpr png_uint_32 PixelsPerUnitX = 6;
 constexpr png_uint_32 PixelsPerUnitY = 5;
 
-enum class CaptureKind { Off, Single, Numbered };
+enum class CaptureKind { Off, Single, Numbered, Animated };
 
 CaptureKind kind = CaptureKind::Off;
-std::string nameBefore;  // the name, or for numbered captures the text around its %d
+std::string nameBefore;  // the name, or for numbered captures the text around its %d or %0Nd
 std::string nameAfter;
+size_t numberWidth = 0;  // N of %0Nd: the number has at least N digits, zeros in front
 int nextNumber = 1;
 
-struct Picture {
-  uint8_t pixels[PcScreenBytes];
-  uint8_t dac[PcDacBytes];
-};
-Picture lastWritten;
+PcPicture lastWritten;
+GifRecorder recorder;
 
 struct WriteFailure {
   char message[256];
@@ -109,66 +112,86 @@ bool WriteFile(const std::string& path, const uint8_t* pixels, const uint8_t* da
   return written;
 }
 
-bool WritePng(const std::string& path, const uint8_t* pixels, const uint8_t* dac) {
-  PcHostCode host;
-  WriteFailure failure{};
-  const bool written = WriteFile(path, pixels, dac, failure);
-  if (!written) {
-    std::fprintf(stderr, "PC_CAPTURE: no se pudo escribir %s: %s\n", path.c_str(), failure.message);
-  }
-  return written;
+// A capture that could not be written is said once, and capturing ends.
+void CheckWritten(bool written, const std::string& path, const char* reason) {
+  if (written) return;
+  std::fprintf(stderr, "PC_CAPTURE: no se pudo escribir %s: %s\n", path.c_str(), reason);
+  kind = CaptureKind::Off;
 }
 
 void Write(const std::string& path, const uint8_t* pixels, const uint8_t* dac) {
-  if (!WritePng(path, pixels, dac)) kind = CaptureKind::Off;
+  PcHostCode host;
+  WriteFailure failure{};
+  CheckWritten(WriteFile(path, pixels, dac, failure), path, failure.message);
 }
 
-// Two pictures look the same when their pixels are and so are the colours of the entries those
-// pixels use: a palette loaded onto a black screen shows nothing new.
-bool SameAsLastWritten(const uint8_t* pixels, const uint8_t* dac) {
-  if (std::memcmp(lastWritten.pixels, pixels, PcScreenBytes) != 0) return false;
-  bool used[PcDacBytes / 3] = {};
-  for (int i = 0; i < PcScreenBytes; ++i) used[pixels[i]] = true;
-  for (int entry = 0; entry < PcDacBytes / 3; ++entry) {
-    if (used[entry] && std::memcmp(lastWritten.dac + 3 * entry, dac + 3 * entry, 3) != 0) {
-      return false;
-    }
-  }
-  return true;
-}
-
-void Remember(const uint8_t* pixels, const uint8_t* dac) {
-  std::memcpy(lastWritten.pixels, pixels, PcScreenBytes);
-  std::memcpy(lastWritten.dac, dac, PcDacBytes);
+std::string Numbered(int number) {
+  const std::string digits = std::to_string(number);
+  const size_t zeros = numberWidth > digits.size() ? numberWidth - digits.size() : 0;
+  return nameBefore + std::string(zeros, '0') + digits + nameAfter;
 }
 
 void WriteNumberedIfNew(const uint8_t* pixels, const uint8_t* dac) {
-  if (SameAsLastWritten(pixels, dac)) return;
-  Remember(pixels, dac);
-  Write(nameBefore + std::to_string(nextNumber++) + nameAfter, pixels, dac);
+  if (PcChangedArea(lastWritten, pixels, dac).Empty()) return;
+  PcKeepPicture(lastWritten, pixels, dac);
+  Write(Numbered(nextNumber++), pixels, dac);
+}
+
+void RecordRetrace(const uint8_t* pixels, const uint8_t* dac) {
+  PcHostCode host;
+  const bool written = recorder.Retrace(pixels, dac, PcClockNow());
+  CheckWritten(written, nameBefore, recorder.Failure());
+}
+
+void EndRecording() {
+  PcHostCode host;
+  const bool written = recorder.End(PcClockNow());
+  CheckWritten(written, nameBefore, recorder.Failure());
+}
+
+bool EndsWithGif(const std::string& name) {
+  constexpr std::string_view Gif = ".gif";
+  return name.size() >= Gif.size() &&
+         strncasecmp(name.c_str() + name.size() - Gif.size(), Gif.data(), Gif.size()) == 0;
+}
+
+// The length of the number's form at `at`: "%d" or "%0Nd" with N from 1 to 9; 0 for any other.
+size_t NumberFormLength(const std::string& name, size_t at) {
+  if (name.compare(at, 2, "%d") == 0) return 2;
+  const bool zeroPadded = name.size() >= at + 4 && name[at + 1] == '0' && name[at + 2] >= '1' &&
+                          name[at + 2] <= '9' && name[at + 3] == 'd';
+  return zeroPadded ? 4 : 0;
 }
 
 }  // namespace
 
 const char* PcCaptureStart(const char* name) {
   const std::string text = name;
-  const size_t number = text.find("%d");
-  const size_t firstPercent = text.find('%');
-  if (firstPercent != std::string::npos &&
-      (firstPercent != number || text.find('%', number + 2) != std::string::npos)) {
-    return "fuera de un solo %d, el nombre no puede llevar el signo % (con %d se escribe un "
-           "fichero por cuadro: 1, 2, 3...)";
-  }
-  if (number == std::string::npos) {
-    kind = CaptureKind::Single;
-    nameBefore = text;
-    nameAfter.clear();
-  } else {
-    kind = CaptureKind::Numbered;
-    nameBefore = text.substr(0, number);
-    nameAfter = text.substr(number + 2);
-  }
+  const size_t percent = text.find('%');
+  nameBefore = text;
+  nameAfter.clear();
+  numberWidth = 0;
   nextNumber = 1;
+  if (EndsWithGif(text)) {
+    if (percent != std::string::npos) {
+      return "un GIF se graba en un solo fichero: el nombre no puede llevar el signo %";
+    }
+    kind = CaptureKind::Animated;
+    return nullptr;
+  }
+  if (percent == std::string::npos) {
+    kind = CaptureKind::Single;
+    return nullptr;
+  }
+  const size_t form = NumberFormLength(text, percent);
+  if (form == 0 || text.find('%', percent + form) != std::string::npos) {
+    return "fuera de un solo %d o %0Nd (N de 1 a 9), el nombre no puede llevar el signo % (con "
+           "%d se escribe un fichero por cuadro: 1, 2, 3...; con %04d: 0001, 0002, 0003...)";
+  }
+  kind = CaptureKind::Numbered;
+  nameBefore = text.substr(0, percent);
+  nameAfter = text.substr(percent + form);
+  if (form == 4) numberWidth = static_cast<size_t>(text[percent + 2] - '0');
   return nullptr;
 }
 
@@ -176,15 +199,22 @@ void PcCaptureStop() {
   kind = CaptureKind::Off;
 }
 
+// A mode set while graphics are already on clears the screen: the recording goes on and shows it
+// at the next retrace.
 void PcCaptureBegin(const uint8_t* videoMemory, const uint8_t* dac) {
-  if (kind == CaptureKind::Numbered) Remember(videoMemory, dac);
+  if (kind == CaptureKind::Numbered) PcKeepPicture(lastWritten, videoMemory, dac);
+  if (kind == CaptureKind::Animated && !recorder.Recording()) {
+    recorder.Begin(nameBefore, videoMemory, dac, PcClockNow());
+  }
 }
 
 void PcCaptureFrame(const uint8_t* videoMemory, const uint8_t* dac) {
   if (kind == CaptureKind::Numbered) WriteNumberedIfNew(videoMemory, dac);
+  if (kind == CaptureKind::Animated) RecordRetrace(videoMemory, dac);
 }
 
 void PcCaptureEnd(const uint8_t* videoMemory, const uint8_t* dac) {
   if (kind == CaptureKind::Numbered) WriteNumberedIfNew(videoMemory, dac);
   if (kind == CaptureKind::Single) Write(nameBefore, videoMemory, dac);
+  if (kind == CaptureKind::Animated) EndRecording();
 }

@@ -1,7 +1,9 @@
 // Screen captures of mode 13h as 8-bit indexed PNG images, 320x200, with the DAC as palette.
-// A name holding %d numbers the images 1, 2, 3, ...: one for each picture shown that differs
-// from the one written before it. Otherwise one image is written each time graphics end.
-// A capture that cannot be written is reported on standard error and ends capturing.
+// A name holding %d numbers the images 1, 2, 3, ... (%04d: 0001, 0002, ...): one for each
+// picture shown that differs from the one written before it. Otherwise one image is written each
+// time graphics end. A name ending in .gif records each stay in graphics as an animated GIF, on
+// the machine's clock (pc/gif.h). A capture that cannot be written is reported on standard error
+// and ends capturing.
 #pragma once
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 // terminal as it was found.
 #pragma once
 
-// PC_VIDEO=window (default) or headless; PC_CAPTURE=FILE.png.
+// PC_VIDEO=window (default) or headless; PC_CAPTURE=FILE.png or FILE.gif.
 void PcStart(int argc, char** argv);
 
 [[noreturn]] void PcExit(int code);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -23,6 +24,8 @@
 #include <vector>
 
 #include "tests/e2e/run_program.h"
+#include "tests/support/gif_image.h"
+#include "tests/support/scratch_directory.h"
 
 // Last: Xlib defines macros (None, Bool, ...) that clash with names above.
 #include <X11/Xlib.h>
@@ -352,6 +355,43 @@ TEST_F(WindowTest, ShowsTheDemoAndTakesItsKeys) {
   // ticks make the figure of a run of two seconds up to 4 per cent high.
   EXPECT_GT(std::stod(rate[1]), 0.0);
   EXPECT_LT(std::stod(rate[1]), 75.0);
+}
+
+// With the window the recording runs on the real clock: it lasts as long as the demo stayed in
+// graphics, from before the window first showed a picture to after Esc was pressed, within the
+// 2 ms that the machine's clock may read behind real time.
+TEST_F(WindowTest, RecordsTheDemoAtTheSpeedItRan) {
+  const ScratchDirectory dir("window-recording");
+  const std::string gif = dir.Path() + "/demo.gif";
+  RunOptions options = DemoOptions();
+  options.env.push_back("PC_CAPTURE=" + gif);
+  const auto launched = Clock::now();
+  Session session(POLIVISTA_PATH, {"icosfera.asc"}, Session::Input::Terminal, options);
+  const std::string window = StartDemo(session);
+  ASSERT_FALSE(window.empty());
+  const auto shown = Clock::now();
+  std::this_thread::sleep_for(1s);
+  const auto pressed = Clock::now();
+  Press(window, "Escape");
+  const RunResult result = session.Finish();
+  const auto ended = Clock::now();
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+
+  GifAnimation animation;
+  std::string reason;
+  ASSERT_TRUE(ReadGif(gif, animation, &reason)) << reason;
+  const auto hundredths = [](Clock::duration d) {
+    return std::chrono::duration<double>(d).count() * 100;
+  };
+  EXPECT_GE(animation.Length(), hundredths(pressed - shown - 2ms));
+  EXPECT_LE(animation.Length(), std::ceil(hundredths(ended - launched + 2ms)));
+  // The wireframe in the red ramp, on black.
+  for (const GifFrame& frame : animation.frames) {
+    for (size_t i = 0; i < frame.rgb.size(); i += 3) {
+      const uint32_t colour = frame.rgb[i] << 16 | frame.rgb[i + 1] << 8 | frame.rgb[i + 2];
+      ASSERT_TRUE(colour == Black || colour == Red) << std::hex << colour;
+    }
+  }
 }
 
 TEST_F(WindowTest, CloseButtonEndsTheRunLikeEsc) {

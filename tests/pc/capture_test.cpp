@@ -1,21 +1,29 @@
+#include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "pc/bios.h"
+#include "pc/clock.h"
+#include "pc/errors.h"
 #include "pc/machine.h"
 #include "pc/memory.h"
+#include "pc/picture.h"
 #include "pc/vga.h"
 #include "pc/video.h"
+#include "tests/support/gif_image.h"
 #include "tests/support/png_image.h"
 
 namespace {
@@ -42,13 +50,21 @@ bool SamePixels(const PngImage& image, const uint8_t* video) {
          std::equal(image.pixels.begin(), image.pixels.end(), video);
 }
 
-// Writes beyond `bytes` fail with EFBIG instead of raising SIGXFSZ.
-void LimitFileSize(rlim_t bytes) {
+enum class AtTheLimit { Fail, Die };
+
+// A write that would pass `bytes` stops short of them, and the next one fails with EFBIG or, as
+// the system does by default, kills the program with SIGXFSZ (dumping no core).
+void LimitFileSize(rlim_t bytes, AtTheLimit then = AtTheLimit::Fail) {
   rlimit limit{};
   limit.rlim_cur = bytes;
   limit.rlim_max = bytes;
   setrlimit(RLIMIT_FSIZE, &limit);
-  signal(SIGXFSZ, SIG_IGN);
+  if (then == AtTheLimit::Fail) {
+    signal(SIGXFSZ, SIG_IGN);
+  } else {
+    const rlimit noCore{};
+    setrlimit(RLIMIT_CORE, &noCore);
+  }
 }
 
 class Capture : public testing::Test {
@@ -137,9 +153,23 @@ TEST_F(Capture, NumberedImagesOnlyForPicturesThatChanged) {
   EXPECT_TRUE(SamePixels(images[2], Video()));
 }
 
+TEST_F(Capture, ZeroPaddedNumbersKeepTheFramesInOrder) {
+  StartVideo(dir_ / "f%03d.png");
+  PcBiosSetVideoMode(VideoModeGraphics);
+  Video()[0] = 1;
+  ShowFrame();
+  Video()[0] = 2;
+  PcBiosSetVideoMode(VideoModeText);
+  EXPECT_TRUE(fs::exists(dir_ / "f001.png"));
+  EXPECT_TRUE(fs::exists(dir_ / "f002.png"));
+  EXPECT_FALSE(fs::exists(dir_ / "f1.png"));
+}
+
 TEST_F(Capture, NamesWithOtherPercentSequencesAreRefused) {
-  for (const char* name : {"a%s.png", "a%d%d.png", "100%.png", "%%d.png"}) {
-    EXPECT_EXIT(StartVideo(dir_ / name), testing::ExitedWithCode(2), "PC_CAPTURE=.*%d") << name;
+  for (const char* name : {"a%s.png", "a%d%d.png", "100%.png", "%%d.png", "a%0d.png", "a%00d.png",
+                           "a%010d.png", "a%04x.png", "a%04d%d.png", "run%d.gif", "100%.GIF"}) {
+    EXPECT_EXIT(StartVideo(dir_ / name), testing::ExitedWithCode(2), "PC_CAPTURE=.*signo %")
+        << name;
   }
 }
 
@@ -166,6 +196,259 @@ TEST_F(Capture, FileCutShortByAFailedWriteIsRemoved) {
       },
       testing::ExitedWithCode(0), "PC_CAPTURE: no se pudo escribir .*shot.png: File too large");
   EXPECT_FALSE(fs::exists(shot));
+}
+
+// ----- Animated GIF recordings -----
+
+PcPicture Screen() {
+  PcPicture picture;
+  PcKeepPicture(picture, Video(), PcDacEntries());
+  return picture;
+}
+
+void Fill(const PcArea& area, uint8_t index) {
+  for (int y = area.top; y < area.bottom; ++y) {
+    for (int x = area.left; x < area.right; ++x) Video()[y * 320 + x] = index;
+  }
+}
+
+uint8_t& Pixel(int x, int y) {
+  return Video()[y * 320 + x];
+}
+
+// The frame shows the picture: its indexes, and their colours expanded from the DAC.
+void ExpectShows(const GifFrame& frame, const PcPicture& picture) {
+  std::vector<uint8_t> rgb;
+  for (const uint8_t index : picture.pixels) {
+    for (int c = 0; c < 3; ++c) rgb.push_back(PcDacLevelTo8Bit(picture.dac[3 * index + c]));
+  }
+  EXPECT_TRUE(std::equal(frame.indexes.begin(), frame.indexes.end(), picture.pixels));
+  EXPECT_TRUE(frame.rgb == rgb);
+}
+
+// Graphics begin at the start of a retrace, so that retrace n comes n * 359200 dots later.
+void EnterGraphicsAtARetrace() {
+  ShowFrame();
+  PcInPort(PortInputStatus);  // out of the retrace: time moves to the next one's start
+  PcBiosSetVideoMode(VideoModeGraphics);
+}
+
+uint64_t HundredthsRoundedUp(uint64_t dots) {
+  return (dots + 251749) / 251750;
+}
+
+TEST_F(Capture, RecordingShowsTheScreenAtEachStepOfTwoHundredths) {
+  const fs::path gif = dir_ / "run.gif";
+  StartVideo(gif);
+  EnterGraphicsAtARetrace();
+  // Step k, k * 503500 dots in, shows retrace k * 503500 / 359200: 0, 1, 2, 4, 5 and 7. Retraces
+  // 3 and 6 fall between steps; 8 comes after the last step. Step 0 comes with retrace 0, which
+  // has already shown its picture then.
+  SetDacEntry(1, 63, 0, 0);
+  Pixel(1, 1) = 1;
+  const PcPicture first = Screen();
+  ShowFrame();                   // 0
+  SetDacEntry(200, 10, 20, 30);  // an entry no pixel shows: the picture looks the same
+  ShowFrame();                   // 1
+  Fill({10, 5, 21, 9}, 1);
+  const PcPicture rectangle = Screen();
+  ShowFrame();  // 2
+  Pixel(100, 100) = 2;
+  ShowFrame();               // 3
+  SetDacEntry(1, 0, 63, 0);  // index 1 turns green
+  const PcPicture recoloured = Screen();
+  ShowFrame();  // 4
+  for (int i = 0; i < 64000; ++i) Video()[i] = static_cast<uint8_t>(i % 255 + 1);
+  Pixel(100, 100) = 0;  // 0 where 2 was: every one of the 256 indexes is drawn
+  const PcPicture everyIndex = Screen();
+  ShowFrame();  // 5
+  const uint8_t before = Pixel(50, 50);
+  Pixel(50, 50) = 9;
+  ShowFrame();  // 6
+  Pixel(50, 50) = before;
+  Pixel(60, 60) = 200;
+  const PcPicture onePixel = Screen();
+  ShowFrame();  // 7
+  Pixel(70, 70) = 5;
+  ShowFrame();                        // 8
+  PcBiosSetVideoMode(VideoModeText);  // 8 * 359200 + 1600 dots in: 12 hundredths, rounded up
+
+  GifAnimation animation;
+  std::string reason;
+  ASSERT_TRUE(ReadGif(gif, animation, &reason)) << reason;
+  EXPECT_EQ(animation.width, 320);
+  EXPECT_EQ(animation.height, 200);
+  EXPECT_EQ(animation.loops, 0);
+  EXPECT_EQ(animation.colourResolution, 6);
+  EXPECT_EQ(animation.aspectByte, 38);
+  const struct {
+    const PcPicture& picture;
+    int delay;
+    PcArea area;
+    bool ownColours;
+    bool transparent;
+  } expected[] = {
+      {first, 4, {0, 0, 320, 200}, false, false},
+      {rectangle, 2, {10, 5, 21, 9}, false, true},
+      // The recoloured pixels of index 1 and the pixel drawn at retrace 3; entry 1 is not the
+      // global table's any more.
+      {recoloured, 2, {1, 1, 101, 101}, true, true},
+      {everyIndex, 2, {0, 0, 320, 200}, true, false},
+      // Entry 200 has the global table's colour: the first frame took the DAC of step 1, which
+      // looked the same.
+      {onePixel, 2, {60, 60, 61, 61}, false, true},
+  };
+  ASSERT_EQ(animation.frames.size(), std::size(expected));
+  for (size_t n = 0; n < std::size(expected); ++n) {
+    SCOPED_TRACE("frame " + std::to_string(n));
+    const GifFrame& frame = animation.frames[n];
+    const auto& e = expected[n];
+    ExpectShows(frame, e.picture);
+    EXPECT_EQ(frame.delay, e.delay);
+    EXPECT_EQ(frame.disposal, DISPOSE_DO_NOT);
+    EXPECT_EQ(frame.left, e.area.left);
+    EXPECT_EQ(frame.top, e.area.top);
+    EXPECT_EQ(frame.width, e.area.Width());
+    EXPECT_EQ(frame.height, e.area.Height());
+    EXPECT_EQ(frame.ownColours, e.ownColours);
+    EXPECT_EQ(frame.transparent >= 0, e.transparent);
+  }
+}
+
+TEST_F(Capture, AStillScreenLongerThanOneDelayHoldsGoesOnInFramesThatChangeNothing) {
+  const fs::path gif = dir_ / "run.gif";
+  StartVideo(gif);
+  const uint64_t start = PcClockNow();
+  PcBiosSetVideoMode(VideoModeGraphics);
+  Pixel(3, 4) = 1;
+  SetDacEntry(1, 63, 63, 63);
+  const PcPicture still = Screen();
+  ShowFrame();
+  PcClockAdvanceTo(PcClockNow() + 1400ULL * 25175000);  // 1400 s, beyond 2 x 655.35 s
+  const uint64_t end = PcClockNow();
+  PcBiosSetVideoMode(VideoModeText);
+
+  GifAnimation animation;
+  ASSERT_TRUE(ReadGif(gif, animation));
+  EXPECT_EQ(animation.Length(), HundredthsRoundedUp(end - start));
+  ASSERT_GE(animation.frames.size(), 3u);
+  for (const GifFrame& frame : animation.frames) EXPECT_LE(frame.delay, 65535);
+  ExpectShows(animation.frames.back(), still);
+}
+
+// After the program has kept the screen still, a retrace that comes exactly at a step shows its
+// picture from that step on.
+TEST_F(Capture, ARetraceThatFallsOnAStepIsShownAtIt) {
+  const fs::path gif = dir_ / "run.gif";
+  StartVideo(gif);
+  ShowFrame();  // time is at the end of a retrace
+  const uint64_t start = PcClockNow();
+  PcBiosSetVideoMode(VideoModeGraphics);
+  Pixel(0, 0) = 1;
+  ShowFrame();
+  // The 1783rd retrace after the one that has just ended begins at step 1272:
+  // 1783 * 359200 - 1600 = 1272 * 503500.
+  PcClockAdvanceTo(start + 1272 * 503500 - 1);
+  Pixel(0, 0) = 2;
+  ShowFrame();
+  ASSERT_EQ(PcClockNow(), start + 1272 * 503500 + 1600);
+  ShowFrame();
+  PcBiosSetVideoMode(VideoModeText);
+
+  GifAnimation animation;
+  ASSERT_TRUE(ReadGif(gif, animation));
+  EXPECT_EQ(animation.ShownAt(2 * 1271).At(0, 0), 1);
+  EXPECT_EQ(animation.ShownAt(2 * 1272).At(0, 0), 2);
+}
+
+TEST_F(Capture, ARunTimeErrorInGraphicsLeavesAWholeRecording) {
+  const fs::path gif = dir_ / "run.gif";
+  EXPECT_EXIT(
+      {
+        StartVideo(gif);
+        EnterGraphicsAtARetrace();
+        for (int n = 0; n < 10; ++n) {
+          Pixel(n, n) = 1;
+          ShowFrame();
+        }
+        PcRunError(PcErrorDivisionByZero, __builtin_return_address(0));
+      },
+      testing::ExitedWithCode(PcErrorDivisionByZero), "");
+  GifAnimation animation;
+  std::string reason;
+  ASSERT_TRUE(ReadGif(gif, animation, &reason)) << reason;
+  // 9 * 359200 + 1600 dots: 13 hundredths. The last step, 6 * 503500 dots in, shows retrace 8.
+  EXPECT_EQ(animation.Length(), 13);
+  EXPECT_EQ(animation.frames.back().At(8, 8), 1);
+  EXPECT_EQ(animation.frames.back().At(9, 9), 0);
+}
+
+// Noise at every retrace: each frame is a whole screen that hardly compresses.
+void ShowNoise(int frames) {
+  std::minstd_rand noise(1);
+  for (int n = 0; n < frames; ++n) {
+    for (int i = 0; i < 64000; ++i) Video()[i] = static_cast<uint8_t>(noise());
+    ShowFrame();
+  }
+}
+
+// Killed in the middle of writing a frame, the program leaves the GIF as it stood before it.
+TEST_F(Capture, AProgramKilledWhileWritingAFrameLeavesTheFramesBefore) {
+  for (const rlim_t limit : {4096, 70000, 300000}) {
+    SCOPED_TRACE(limit);
+    const fs::path gif = dir_ / "run.gif";
+    EXPECT_EXIT(
+        {
+          StartVideo(gif);
+          PcBiosSetVideoMode(VideoModeGraphics);
+          LimitFileSize(limit, AtTheLimit::Die);
+          ShowNoise(40);
+          PcExit(0);
+        },
+        testing::KilledBySignal(SIGXFSZ), "");
+    GifAnimation animation;
+    std::string reason;
+    ASSERT_TRUE(ReadGif(gif, animation, &reason)) << reason;
+    EXPECT_GE(animation.frames.size(), 1u);
+    EXPECT_EQ(fs::file_size(gif), limit) << "not cut in the middle of a frame";
+  }
+}
+
+// The report comes once, the exit code is the program's, and what is left is a whole GIF of the
+// frames written before the failure, or nothing.
+TEST_F(Capture, ARecordingThatCannotBeWrittenIsReportedOnce) {
+  const struct {
+    const char* name;
+    std::string file;
+    rlim_t limit;  // the largest file the system lets the program write
+    const char* reason;
+    size_t framesLeft;
+  } cases[] = {
+      {"no directory", "falta/run.gif", RLIM_INFINITY, "No such file or directory", 0},
+      {"too small for the first frame", "run.gif", 500, "File too large", 0},
+      // The cleared screen fits; the first screen of noise does not.
+      {"full after the first frame", "run.gif", 8192, "File too large", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path gif = dir_ / c.file;
+    EXPECT_EXIT(
+        {
+          StartVideo(gif);
+          PcBiosSetVideoMode(VideoModeGraphics);
+          LimitFileSize(c.limit);
+          ShowFrame();
+          ShowNoise(20);
+          PcExit(0);
+        },
+        testing::ExitedWithCode(0),
+        "^PC_CAPTURE: no se pudo escribir [^\n]*" + c.file + ": " + c.reason + "\n$");
+    GifAnimation animation;
+    EXPECT_EQ(ReadGif(gif, animation), c.framesLeft > 0);
+    EXPECT_EQ(animation.frames.size(), c.framesLeft);
+    const auto files = std::distance(fs::directory_iterator(dir_), fs::directory_iterator());
+    EXPECT_EQ(files, c.framesLeft > 0 ? 1 : 0) << "no temporary file is left behind";
+  }
 }
 
 TEST(VideoSetting, UnknownValueAndUnavailableWindowEndTheProgram) {

@@ -1,0 +1,45 @@
+// A picture of mode 13h as the monitor shows it: the 64000 screen bytes and the DAC they are seen
+// through. Two pictures differ where a pixel has another index, or keeps its index while that
+// entry's colour has changed; a palette loaded onto a black screen shows nothing new.
+#pragma once
+
+#include <cstdint>
+
+#include "pc/vga.h"
+
+inline constexpr int PcDacEntryCount = PcDacBytes / 3;
+
+struct PcPicture {
+  uint8_t pixels[PcScreenBytes];
+  uint8_t dac[PcDacBytes];
+};
+
+void PcKeepPicture(PcPicture& picture, const uint8_t* pixels, const uint8_t* dac);
+
+// The entries of the DAC whose colour differs between two pictures.
+struct PcColourChanges {
+  bool entry[PcDacEntryCount];
+  bool any;
+};
+
+PcColourChanges PcCompareColours(const uint8_t* dacBefore, const uint8_t* dacAfter);
+
+inline bool PcPixelChanged(const PcPicture& before, const uint8_t* pixels,
+                           const PcColourChanges& colours, int i) {
+  return pixels[i] != before.pixels[i] || colours.entry[pixels[i]];
+}
+
+// The smallest rectangle holding every pixel that changed: columns [left, right), rows
+// [top, bottom); empty when the pictures look the same.
+struct PcArea {
+  int left;
+  int top;
+  int right;
+  int bottom;
+
+  bool Empty() const { return right <= left; }
+  int Width() const { return right - left; }
+  int Height() const { return bottom - top; }
+};
+
+PcArea PcChangedArea(const PcPicture& before, const uint8_t* pixels, const uint8_t* dac);

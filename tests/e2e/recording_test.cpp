@@ -1,0 +1,173 @@
+// The demo recorded as an animated GIF, as a user records it: the same scripted run captured once
+// frame by frame as numbered PNG images and once as a GIF, which must show at each 2/100-s step
+// what the screen showed then, whichever way the run ends; and a program killed while recording
+// leaves a GIF that a reader takes whole.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/run_program.h"
+#include "tests/support/gif_image.h"
+#include "tests/support/png_image.h"
+#include "tests/support/scratch_directory.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Headless, graphics begin at time 0 and retrace n comes n frames later, in dot-clock units.
+constexpr uint64_t FrameDots = 359200;
+constexpr uint64_t RetraceDots = 1600;
+constexpr uint64_t StepDots = 503500;  // 2/100 s
+constexpr uint64_t HundredthDots = 251750;
+
+const std::string Torus = MODELS_DIR "/toro.asc";
+
+std::string Filler(size_t count) {
+  return std::string(count, 'x');
+}
+
+struct Recorded {
+  RunResult framesRun;
+  std::vector<PngImage> frames;  // every frame shown, from f0001.png on
+  RunResult gifRun;
+  GifAnimation gif;
+  std::string unreadable;  // why the GIF could not be read, or empty
+};
+
+// The start key, then `keys`, one a frame; after them the end of the input presses Esc.
+Recorded Record(const std::string& keys) {
+  const ScratchDirectory dir("recording");
+  Recorded recorded;
+  RunOptions options;
+  options.env = HeadlessEnv({"PC_CAPTURE=" + dir.Path() + "/f%04d.png"});
+  recorded.framesRun = Run(POLIVISTA_PATH, {Torus}, "x" + keys, options);
+  for (int n = 1;; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/f%04d.png", n);
+    PngImage frame;
+    if (!ReadPng(dir.Path() + name, frame)) break;
+    recorded.frames.push_back(frame);
+  }
+  const std::string gif = dir.Path() + "/demo.gif";
+  options.env = HeadlessEnv({"PC_CAPTURE=" + gif});
+  recorded.gifRun = Run(POLIVISTA_PATH, {Torus}, "x" + keys, options);
+  if (!ReadGif(gif, recorded.gif, &recorded.unreadable) && recorded.unreadable.empty()) {
+    recorded.unreadable = "unreadable";
+  }
+  return recorded;
+}
+
+// The screen at the k-th step shows the last retrace at or before it. Retrace 1 still shows the
+// cleared screen, as the first frame is copied after it; retrace n >= 2 shows frame n - 1; the
+// last frame, copied after the last retrace, is never shown.
+void ExpectStepShows(const Recorded& recorded, uint64_t step) {
+  const uint64_t retrace = step * StepDots / FrameDots;
+  const std::vector<png_color>& palette = recorded.frames[0].palette;
+  const std::vector<uint8_t> cleared(64000, 0);
+  const std::vector<uint8_t>& indexes = retrace < 2 ? cleared : recorded.frames[retrace - 2].pixels;
+  const GifFrame& shown = recorded.gif.ShownAt(static_cast<int>(2 * step));
+  ASSERT_TRUE(shown.indexes == indexes) << "step " << step << ", retrace " << retrace;
+  for (size_t i = 0; i < indexes.size(); ++i) {
+    const png_color& colour = palette[indexes[i]];
+    const uint8_t* rgb = &shown.rgb[3 * i];
+    ASSERT_TRUE(rgb[0] == colour.red && rgb[1] == colour.green && rgb[2] == colour.blue)
+        << "step " << step << ", pixel " << i;
+  }
+}
+
+// Every pixel is black or a shade of the one primary, and some are not black.
+bool ShadesOf(const GifFrame& frame, int primary) {
+  bool lit = false;
+  for (size_t i = 0; i < frame.rgb.size(); i += 3) {
+    for (int c = 0; c < 3; ++c) {
+      if (c != primary && frame.rgb[i + c] != 0) return false;
+    }
+    lit = lit || frame.rgb[i + primary] != 0;
+  }
+  return lit;
+}
+
+constexpr int Red = 0;
+constexpr int Green = 1;
+
+TEST(Recording, ShowsAtEachStepWhatTheScreenShowedWhicheverWayTheRunEnds) {
+  const struct {
+    const char* name;
+    std::string keys;
+    int exitCode;
+  } runs[] = {
+      // Enter is read after frame 32: from frame 33 on the torus is drawn in the green ramp.
+      {"Esc", "s" + Filler(30) + "\r" + Filler(30), 0},
+      {"Ctrl-Break", "s" + Filler(20) + "\x03", 255},
+  };
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.name);
+    const Recorded recorded = Record(run.keys);
+    EXPECT_EQ(recorded.framesRun.exitCode, run.exitCode);
+    EXPECT_EQ(recorded.gifRun.exitCode, run.exitCode);
+    EXPECT_EQ(recorded.gifRun.out, recorded.framesRun.out);
+    EXPECT_EQ(recorded.gifRun.err, "");
+    ASSERT_EQ(recorded.unreadable, "");
+    ASSERT_GE(recorded.frames.size(), 10u);
+
+    const GifAnimation& gif = recorded.gif;
+    EXPECT_EQ(gif.width, 320);
+    EXPECT_EQ(gif.height, 200);
+    EXPECT_EQ(gif.loops, 0);
+    for (const GifFrame& frame : gif.frames) EXPECT_EQ(frame.disposal, 1);
+    const uint64_t end = recorded.frames.size() * FrameDots + RetraceDots;
+    EXPECT_EQ(gif.Length(), (end + HundredthDots - 1) / HundredthDots);
+    for (uint64_t step = 0; step * StepDots < end; ++step) ExpectStepShows(recorded, step);
+  }
+}
+
+TEST(Recording, ThePaletteChangesAfterEnter) {
+  const Recorded recorded = Record("s" + Filler(30) + "\r" + Filler(30));
+  ASSERT_EQ(recorded.unreadable, "");
+  EXPECT_TRUE(ShadesOf(recorded.gif.ShownAt(20), Red));  // frame 13
+  EXPECT_TRUE(ShadesOf(recorded.gif.frames.back(), Green));
+}
+
+bool WaitForSize(const fs::path& file, uintmax_t size) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  std::error_code error;
+  while (fs::file_size(file, error) < size || error) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// On a terminal the frames run on without keys until the signal comes: as soon as the file is
+// there, and once it holds some frames.
+TEST(Recording, AProgramKilledWhileRecordingLeavesAWholeGif) {
+  for (const int signal : {SIGKILL, SIGTERM}) {
+    for (const uintmax_t size : {1, 200000}) {
+      SCOPED_TRACE(std::string(strsignal(signal)) + " at " + std::to_string(size) + " bytes");
+      const ScratchDirectory dir("killed");
+      const fs::path gif = dir.Path() + "/demo.gif";
+      RunOptions options;
+      options.env = HeadlessEnv({"PC_CAPTURE=" + gif.string()});
+      Session session(POLIVISTA_PATH, {Torus}, Session::Input::Terminal, options);
+      ASSERT_TRUE(session.WaitForOutput("para empezar...\r\n"));
+      session.Type("xs");
+      ASSERT_TRUE(WaitForSize(gif, size));
+      session.Signal(signal);
+      EXPECT_EQ(session.Finish().signal, signal);
+      GifAnimation animation;
+      std::string reason;
+      EXPECT_TRUE(ReadGif(gif, animation, &reason)) << reason;
+      EXPECT_GE(animation.frames.size(), 1u);
+    }
+  }
+}
+
+}  // namespace
