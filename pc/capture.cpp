@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "pc/errors.h"
-#include "pc/vga.h"
+#include "pc/host_code.h"
+#include "pc/screen.h"
 
 namespace {
 
@@ -26,8 +26,8 @@ std::string nameAfter;
 int nextNumber = 1;
 
 struct Picture {
-  uint8_t pixels[PcScreenBytes];
-  uint8_t dac[PcDacBytes];
+  uint8_t pixels[SurfaceSize];
+  uint8_t dac[DacSize];
 };
 Picture lastWritten;
 
@@ -49,8 +49,8 @@ void SetReason(WriteFailure& failure, const char* reason) {
 
 void OnPngWarning(png_structp, png_const_charp) {}
 
-void ExpandPalette(const uint8_t* dac, png_color (&palette)[256]) {
-  for (int i = 0; i < 256; ++i) {
+void ExpandPalette(const uint8_t* dac, png_color (&palette)[DacEntries]) {
+  for (int i = 0; i < DacEntries; ++i) {
     const uint8_t* entry = dac + i * 3;
     palette[i] = {PcDacLevelTo8Bit(entry[0]), PcDacLevelTo8Bit(entry[1]),
                   PcDacLevelTo8Bit(entry[2])};
@@ -71,15 +71,15 @@ bool EncodePng(FILE* file, const uint8_t* pixels, const uint8_t* dac, WriteFailu
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_color palette[256];
+  png_color palette[DacEntries];
   ExpandPalette(dac, palette);
   png_init_io(png, file);
-  png_set_IHDR(png, info, PcScreenWidth, PcScreenHeight, 8, PNG_COLOR_TYPE_PALETTE,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_PLTE(png, info, palette, 256);
+  png_set_IHDR(png, info, ScreenWidth, ScreenHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_PLTE(png, info, palette, DacEntries);
   png_set_pHYs(png, info, PixelsPerUnitX, PixelsPerUnitY, PNG_RESOLUTION_UNKNOWN);
   png_write_info(png, info);
-  for (int y = 0; y < PcScreenHeight; ++y) png_write_row(png, pixels + y * PcScreenWidth);
+  for (int y = 0; y < ScreenHeight; ++y) png_write_row(png, pixels + y * ScreenWidth);
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
   return true;
@@ -126,10 +126,10 @@ void Write(const std::string& path, const uint8_t* pixels, const uint8_t* dac) {
 // Two pictures look the same when their pixels are and so are the colours of the entries those
 // pixels use: a palette loaded onto a black screen shows nothing new.
 bool SameAsLastWritten(const uint8_t* pixels, const uint8_t* dac) {
-  if (std::memcmp(lastWritten.pixels, pixels, PcScreenBytes) != 0) return false;
-  bool used[PcDacBytes / 3] = {};
-  for (int i = 0; i < PcScreenBytes; ++i) used[pixels[i]] = true;
-  for (int entry = 0; entry < PcDacBytes / 3; ++entry) {
+  if (std::memcmp(lastWritten.pixels, pixels, SurfaceSize) != 0) return false;
+  bool used[DacEntries] = {};
+  for (int i = 0; i < SurfaceSize; ++i) used[pixels[i]] = true;
+  for (int entry = 0; entry < DacEntries; ++entry) {
     if (used[entry] && std::memcmp(lastWritten.dac + 3 * entry, dac + 3 * entry, 3) != 0) {
       return false;
     }
@@ -138,8 +138,8 @@ bool SameAsLastWritten(const uint8_t* pixels, const uint8_t* dac) {
 }
 
 void Remember(const uint8_t* pixels, const uint8_t* dac) {
-  std::memcpy(lastWritten.pixels, pixels, PcScreenBytes);
-  std::memcpy(lastWritten.dac, dac, PcDacBytes);
+  std::memcpy(lastWritten.pixels, pixels, SurfaceSize);
+  std::memcpy(lastWritten.dac, dac, DacSize);
 }
 
 void WriteNumberedIfNew(const uint8_t* pixels, const uint8_t* dac) {

@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "pc/bios.h"
-#include "pc/machine.h"
+#include "pc/console.h"
+#include "pc/exit.h"
 #include "pc/memory.h"
 #include "pc/vga.h"
 #include "pc/video.h"
 #include "tests/support/png_image.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 
@@ -54,22 +56,19 @@ void LimitFileSize(rlim_t bytes) {
 class Capture : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ =
-        fs::temp_directory_path() / ("capture_test_" + std::to_string(getpid()) + "_" +
-                                     testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
+    ASSERT_FALSE(scratch_.Path().empty());
+    dir_ = scratch_.Path();
     setenv("PC_VIDEO", "headless", 1);
   }
   void TearDown() override {
-    PcVideoStop();
-    PcBiosSetVideoMode(VideoModeText);
+    unsetenv("PC_VIDEO");
     unsetenv("PC_CAPTURE");
-    fs::remove_all(dir_);
   }
   void StartVideo(const std::string& capture) {
     setenv("PC_CAPTURE", capture.c_str(), 1);
     PcVideoStart();
   }
+  ScratchDirectory scratch_{"capture"};
   fs::path dir_;
 };
 
@@ -148,6 +147,7 @@ TEST_F(Capture, UnwritableFileIsReportedAndLeavesTheExitCodeAlone) {
   EXPECT_EXIT(
       {
         StartVideo(shot);
+        PcAtExit(PcVideoStop);
         PcBiosSetVideoMode(VideoModeGraphics);
         PcExit(0);
       },
@@ -160,6 +160,7 @@ TEST_F(Capture, FileCutShortByAFailedWriteIsRemoved) {
   EXPECT_EXIT(
       {
         StartVideo(shot);
+        PcAtExit(PcVideoStop);
         PcBiosSetVideoMode(VideoModeGraphics);
         LimitFileSize(600);  // fewer bytes than the palette alone, enough for the report
         PcExit(0);
@@ -182,7 +183,7 @@ TEST(VideoSetting, UnknownValueAndUnavailableWindowEndTheProgram) {
         unsetenv("WAYLAND_DISPLAY");
         setenv("SDL_VIDEODRIVER", "x11", 1);
         PcVideoStart();
-        PcVideoPoll();  // the first wait for a key needs the window
+        PcKeyPressed();  // the first wait for a key needs the window
       },
       testing::ExitedWithCode(3), "No se puede abrir la ventana.*PC_VIDEO=headless");
 }
