@@ -1,13 +1,16 @@
 # Front door: `make test` installs what is missing, builds and runs every test;
 # `make run` builds and shows the demo on a bundled model.
 MAKEFLAGS += --no-print-directory
-BUILD   ?= build
+SHELL   := /bin/bash
+# The configurations are CMake's presets (CMakePresets.json): default in build/, sanitize in
+# build-sanitize/, fuzz in build-fuzz/. This file only runs them.
+BUILD   := build
 WERROR  ?= OFF
 JOBS    ?= $(shell nproc)
 MODEL   ?= models/toro.asc
 PROGRAM ?= polivista
 
-.PHONY: all deps configure build test test-sanitize fuzz soak run clean format tidy
+.PHONY: all deps configure build test test-sanitize fuzz soak run clean format format-check tidy
 
 all: build
 
@@ -15,31 +18,31 @@ deps:
 	@scripts/install-deps
 
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWERROR=$(WERROR) > /dev/null
+	@cmake --preset default -DWERROR=$(WERROR) > /dev/null
 
 build: configure
-	@cmake --build $(BUILD) -j $(JOBS)
+	@cmake --build --preset default -j $(JOBS)
 
 test: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@ctest --preset default -j $(JOBS)
 
 # The whole suite again under AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer.
 test-sanitize: deps
-	@cmake -S . -B $(BUILD)-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWERROR=$(WERROR) -DSANITIZE=ON > /dev/null
-	@cmake --build $(BUILD)-sanitize -j $(JOBS)
-	@cd $(BUILD)-sanitize && ASAN_OPTIONS=handle_sigfpe=0 ctest --output-on-failure -j $(JOBS)
+	@cmake --preset sanitize -DWERROR=$(WERROR) > /dev/null
+	@cmake --build --preset sanitize -j $(JOBS)
+	@ctest --preset sanitize -j $(JOBS)
 
 # Fuzzes the loader and the drawing of either edition, FUZZ_SECONDS each, from the bundled and
-# the real models. Findings land in $(BUILD)-fuzz/findings-EDITION.
+# the real models. Findings land in build-fuzz/findings-EDITION.
 FUZZ_SECONDS ?= 60
 fuzz: deps
-	@CC=clang CXX=clang++ cmake -S . -B $(BUILD)-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWERROR=$(WERROR) -DFUZZ=ON > /dev/null
-	@cmake --build $(BUILD)-fuzz -j $(JOBS) --target load_and_draw_fuzzer_sorted load_and_draw_fuzzer_unsorted
+	@cmake --preset fuzz -DWERROR=$(WERROR) > /dev/null
+	@cmake --build --preset fuzz -j $(JOBS)
 	@for ed in sorted unsorted; do \
-	  mkdir -p $(BUILD)-fuzz/corpus-$$ed $(BUILD)-fuzz/findings-$$ed && \
-	  $(BUILD)-fuzz/tests/fuzz/load_and_draw_fuzzer_$$ed -max_total_time=$(FUZZ_SECONDS) -timeout=20 \
-	    -print_final_stats=1 -artifact_prefix=$(BUILD)-fuzz/findings-$$ed/ \
-	    $(BUILD)-fuzz/corpus-$$ed models $(wildcard ../shared/asc-corpus) || exit 1; \
+	  mkdir -p build-fuzz/corpus-$$ed build-fuzz/findings-$$ed && \
+	  build-fuzz/tests/fuzz/load_and_draw_fuzzer_$$ed -max_total_time=$(FUZZ_SECONDS) -timeout=20 \
+	    -print_final_stats=1 -artifact_prefix=build-fuzz/findings-$$ed/ \
+	    build-fuzz/corpus-$$ed models $(wildcard ../shared/asc-corpus) || exit 1; \
 	done
 
 # A million frames of the shaded torus: memory, allocations and the mesh's fit after a long run.
@@ -52,8 +55,16 @@ run: build
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
+# Fails, naming the files, where a source is not formatted as the root .clang-format says.
+format-check:
+	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+
+# clang-tidy's checks (.clang-tidy) on the sources outside the tests; any finding fails. The
+# counts of the warnings it leaves out are not shown.
 tidy: configure
-	@git ls-files '*.cpp' | grep -v '^tests/' | xargs clang-tidy -p $(BUILD) --quiet
+	@set -o pipefail; git ls-files '*.cpp' | grep -v '^tests/' | \
+	  xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD) --quiet --warnings-as-errors='*' 2>&1 | \
+	  { grep -v '^[0-9]* warnings generated\.$$' || true; }
 
 clean:
 	@rm -rf $(BUILD)

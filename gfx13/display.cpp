@@ -41,7 +41,7 @@ void CopyToScreen(BufferSegment source, BufferSegment destination) {
   std::memcpy(SurfacePointer(destination), SurfacePointer(source), SurfaceSize);
 }
 
-void SetPalette(const uint8_t (&palette)[768]) {
+void SetPalette(const uint8_t (&palette)[DacSize]) {
   PcOutPort(PortDacWriteIndex, 0);
   for (const uint8_t level : palette) PcOutPort(PortDacData, level);
 }

@@ -4,13 +4,11 @@
 
 #include <cstdint>
 
-// A 16-bit segment naming a 320x200 surface of one-byte pixels at offset 0 of the segment.
-using BufferSegment = uint16_t;
+#include "pc/screen.h"
 
-inline constexpr BufferSegment ScreenSegment = 0xA000;
-inline constexpr int ScreenWidth = 320;
-inline constexpr int ScreenHeight = 200;
-inline constexpr int SurfaceSize = ScreenWidth * ScreenHeight;
+// A 16-bit segment naming a 320x200 surface of one-byte pixels at offset 0 of the segment;
+// ScreenSegment names the screen. The surface's geometry is the screen's (pc/screen.h).
+using BufferSegment = uint16_t;
 
 extern uint16_t RowOffset[ScreenHeight];  // entry y = y * 320
 
@@ -28,7 +26,7 @@ void ClearBuffer(uint8_t color, BufferSegment surface);
 void CopyToScreen(BufferSegment source, BufferSegment destination);
 
 // Loads all 256 DAC entries from 768 bytes of red, green, blue levels 0-63.
-void SetPalette(const uint8_t (&palette)[768]);
+void SetPalette(const uint8_t (&palette)[DacSize]);
 
 // Returns at the start of a vertical retrace.
 void WaitRetrace();

@@ -5,33 +5,30 @@
 #include <ctime>
 
 #include "pc/clock.h"
-#include "pc/console.h"
-#include "pc/errors.h"
+#include "pc/host_code.h"
 #include "pc/memory.h"
+#include "pc/screen.h"
 #include "pc/vga.h"
-#include "pc/video.h"
 
 namespace {
 
 constexpr uint16_t BiosDataSegment = 0x0040;
 constexpr uint16_t TickCountOffset = 0x006C;
-constexpr uint32_t TicksPerDay = 1573040;  // where the BIOS turns the count back to 0 at midnight
 constexpr uint64_t NanosPerSecond = 1000000000;
 constexpr int SecondsPerHour = 3600;
 constexpr int SecondsPerMinute = 60;
 
 uint8_t videoMode = VideoModeText;
 
-// Setting a mode clears its screen: the text console, or the 64000 bytes of mode 13h and, in
-// this BIOS, every DAC entry black.
-void ClearScreen(uint8_t mode) {
-  if (mode == VideoModeText) {
-    PcClearScreen();
-    return;
-  }
-  std::memset(PcPointer(0xA000, 0), 0, PcScreenBytes);
+void NoSink(uint8_t, uint8_t) {}
+PcVideoModeSink modeSink = NoSink;
+
+// A graphics mode clears its 64000 bytes and, in this BIOS, sets every DAC entry black. The text
+// screen is the console's, which the sink clears.
+void ClearGraphics() {
+  std::memset(PcPointer(ScreenSegment, 0), 0, SurfaceSize);
   PcOutPort(PortDacWriteIndex, 0);
-  for (int i = 0; i < PcDacBytes; ++i) PcOutPort(PortDacData, 0);
+  for (int i = 0; i < DacSize; ++i) PcOutPort(PortDacData, 0);
 }
 
 // The count the BIOS timer would hold now: ticks since local midnight.
@@ -54,13 +51,17 @@ uint32_t TimeOfDayTicks() {
 
 void PcBiosSetVideoMode(uint8_t mode) {
   const uint8_t oldMode = videoMode;
-  ClearScreen(mode);
+  if (mode != VideoModeText) ClearGraphics();
   videoMode = mode;
-  PcVideoModeChanged(oldMode, mode);
+  modeSink(oldMode, mode);
 }
 
 uint8_t PcBiosVideoMode() {
   return videoMode;
+}
+
+void PcBiosSetModeSink(PcVideoModeSink sink) {
+  modeSink = sink != nullptr ? sink : NoSink;
 }
 
 // On the virtual clock the count runs from 0 at power-on; on the real clock it is the time of day,
@@ -72,4 +73,9 @@ uint32_t PcBiosTickCount() {
   uint32_t value = 0;
   std::memcpy(&value, count, sizeof value);
   return value;
+}
+
+void PcBiosReset() {
+  videoMode = VideoModeText;
+  modeSink = NoSink;
 }

@@ -12,10 +12,10 @@
 #include <string_view>
 
 #include "pc/clock.h"
-#include "pc/errors.h"
 #include "pc/gif.h"
+#include "pc/host_code.h"
 #include "pc/picture.h"
-#include "pc/vga.h"
+#include "pc/screen.h"
 
 namespace {
 
@@ -52,8 +52,8 @@ void SetReason(WriteFailure& failure, const char* reason) {
 
 void OnPngWarning(png_structp, png_const_charp) {}
 
-void ExpandPalette(const uint8_t* dac, png_color (&palette)[256]) {
-  for (int i = 0; i < 256; ++i) {
+void ExpandPalette(const uint8_t* dac, png_color (&palette)[DacEntries]) {
+  for (int i = 0; i < DacEntries; ++i) {
     const uint8_t* entry = dac + i * 3;
     palette[i] = {PcDacLevelTo8Bit(entry[0]), PcDacLevelTo8Bit(entry[1]),
                   PcDacLevelTo8Bit(entry[2])};
@@ -74,15 +74,15 @@ bool EncodePng(FILE* file, const uint8_t* pixels, const uint8_t* dac, WriteFailu
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_color palette[256];
+  png_color palette[DacEntries];
   ExpandPalette(dac, palette);
   png_init_io(png, file);
-  png_set_IHDR(png, info, PcScreenWidth, PcScreenHeight, 8, PNG_COLOR_TYPE_PALETTE,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_PLTE(png, info, palette, 256);
+  png_set_IHDR(png, info, ScreenWidth, ScreenHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_PLTE(png, info, palette, DacEntries);
   png_set_pHYs(png, info, PixelsPerUnitX, PixelsPerUnitY, PNG_RESOLUTION_UNKNOWN);
   png_write_info(png, info);
-  for (int y = 0; y < PcScreenHeight; ++y) png_write_row(png, pixels + y * PcScreenWidth);
+  for (int y = 0; y < ScreenHeight; ++y) png_write_row(png, pixels + y * ScreenWidth);
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
   return true;

@@ -69,6 +69,12 @@ bool PcClockIsRealTime() {
   return realTime;
 }
 
+void PcClockReset() {
+  now = 0;
+  realTime = false;
+  originNanos = 0;
+}
+
 uint32_t PcClockTicks() {
   return static_cast<uint32_t>(PcTimerTicks(PcClockNow(), DotsPerSecond));
 }

@@ -16,6 +16,9 @@ void PcClockAdvanceTo(uint64_t dots);
 void PcClockUseRealTime(bool real);
 bool PcClockIsRealTime();
 
+// Virtual time 0, as at power-on.
+void PcClockReset();
+
 // BIOS ticks since the clock started: floor(t * 1193182 / (25175000 * 65536)).
 uint32_t PcClockTicks();
 

@@ -1,5 +1,6 @@
 // The text console on standard output. Written straight to the file descriptor, unbuffered, so
-// that what the program has written is out before it waits for a key or ends.
+// that what the program has written is out before it waits for a key or ends. Its keys come from
+// the keyboard.
 #include "pc/console.h"
 
 #include <langinfo.h>
@@ -12,11 +13,15 @@
 #include <string>
 
 #include "pc/cp437.h"
-#include "pc/devices.h"
-#include "pc/errors.h"
+#include "pc/exit.h"
+#include "pc/host_code.h"
+#include "pc/keyboard.h"
 #include "pc/terminal.h"
 
 namespace {
+
+constexpr int ExitBreak = 255;
+constexpr int IdleWaitMs = 10;  // between looks at the keyboard while a read waits
 
 bool toTerminal = false;
 bool showUnicode = false;
@@ -31,6 +36,12 @@ void WriteBytes(std::string_view bytes) {
     }
     bytes.remove_prefix(static_cast<size_t>(written));
   }
+}
+
+void CheckBreak() {
+  if (!PcKeyboardTakeBreak()) return;
+  PcConsoleOut("^C\r\n");
+  PcExit(ExitBreak);
 }
 
 }  // namespace
@@ -51,7 +62,7 @@ void PcConsoleOut(std::string_view cp437) {
 }
 
 void PcWrite(std::string_view cp437) {
-  PcCheckBreak();
+  CheckBreak();
   PcConsoleOut(cp437);
 }
 
@@ -62,7 +73,7 @@ void PcWriteLn(std::string_view cp437) {
 }
 
 void PcWriteHost(std::string_view bytes) {
-  PcCheckBreak();
+  CheckBreak();
   WriteBytes(bytes);
 }
 
@@ -73,6 +84,28 @@ void PcWriteInt(int32_t value) {
 }
 
 void PcClearScreen() {
-  PcCheckBreak();
+  CheckBreak();
   if (toTerminal) WriteBytes("\x1b[H\x1b[2J");
+}
+
+bool PcKeyPressed() {
+  CheckBreak();
+  PcKeyboardGather(0);
+  CheckBreak();
+  return PcKeyboardHasKey();
+}
+
+uint8_t PcReadKey() {
+  for (;;) {
+    CheckBreak();
+    if (PcKeyboardHasKey()) return PcKeyboardTake();
+    PcKeyboardGather(IdleWaitMs);
+  }
+}
+
+void PcConsoleReset() {
+  toTerminal = false;
+  showUnicode = false;
+  PcHostCode host;
+  setlocale(LC_CTYPE, "C");
 }

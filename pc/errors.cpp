@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <string>
 
-#include "pc/devices.h"
-#include "pc/machine.h"
+#include "pc/console.h"
+#include "pc/exit.h"
 
 namespace {
 
@@ -110,12 +110,4 @@ void PcInstallFloatTraps() {
   sigaction(SIGFPE, &action, nullptr);
   feclearexcept(FE_ALL_EXCEPT);
   feenableexcept(Traps);
-}
-
-PcHostCode::PcHostCode() : savedTraps_(fedisableexcept(FE_ALL_EXCEPT)) {}
-
-// Flags the host code raised are cleared first: unmasked, they would trap at once.
-PcHostCode::~PcHostCode() {
-  feclearexcept(FE_ALL_EXCEPT);
-  if (savedTraps_ > 0) feenableexcept(savedTraps_);
 }

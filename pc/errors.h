@@ -2,6 +2,8 @@
 // the exit code N, and the floating-point unit's traps that raise them.
 #pragma once
 
+#include "pc/host_code.h"
+
 inline constexpr int PcErrorDivisionByZero = 200;
 inline constexpr int PcErrorHeapOverflow = 203;
 inline constexpr int PcErrorFloatOverflow = 205;
@@ -14,16 +16,3 @@ inline constexpr int PcErrorInvalidFloat = 207;
 // Unmasks the division-by-zero, overflow and invalid-operation traps (underflow and inexact stay
 // masked) and turns the fault into the report.
 void PcInstallFloatTraps();
-
-// While one of these lives, the traps are masked: for host code such as the C library's
-// conversions, SDL2 or libpng, which must never raise a false report.
-class PcHostCode {
- public:
-  PcHostCode();
-  ~PcHostCode();
-  PcHostCode(const PcHostCode&) = delete;
-  PcHostCode& operator=(const PcHostCode&) = delete;
-
- private:
-  int savedTraps_;
-};

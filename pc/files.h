@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-// Keeps the host's arguments for PcParamCount and PcParamStr; called once at start-up.
+// Keeps the host's arguments for PcParamCount and PcParamStr; called once at start-up. No
+// arguments at power-on.
 void PcFilesStart(int argc, char** argv);
 
 // Arguments after the program name; argument 1 is the first.

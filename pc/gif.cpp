@@ -19,7 +19,7 @@ constexpr int LongestDelay = 65535;  // hundredths: the delay field has 16 bits
 constexpr int ColourResolution = 6;
 constexpr GifByteType PixelAspect = 38;
 
-constexpr PcArea WholeScreen = {0, 0, PcScreenWidth, PcScreenHeight};
+constexpr PcArea WholeScreen = {0, 0, ScreenWidth, ScreenHeight};
 constexpr PcArea FirstPixel = {0, 0, 1, 1};
 
 // The application extension that makes players loop: sub-block 1, a count of 0 for ever.
@@ -31,34 +31,34 @@ uint64_t CeilDiv(uint64_t value, uint64_t divisor) {
 }
 
 struct ColourTable {
-  GifColorType colours[PcDacEntryCount];
+  GifColorType colours[DacEntries];
   ColorMapObject map;
 };
 
 // giflib copies the table it is given; this one lives only for the call.
 void Expand(const uint8_t* dac, ColourTable& table) {
-  for (int i = 0; i < PcDacEntryCount; ++i) {
+  for (int i = 0; i < DacEntries; ++i) {
     const uint8_t* entry = dac + 3 * i;
     table.colours[i] = {PcDacLevelTo8Bit(entry[0]), PcDacLevelTo8Bit(entry[1]),
                         PcDacLevelTo8Bit(entry[2])};
   }
-  table.map = {PcDacEntryCount, 8, false, table.colours};
+  table.map = {DacEntries, 8, false, table.colours};
 }
 
 // The indexes of the pixels a frame draws: in the first frame all of them, later the changed ones.
 struct UsedIndexes {
-  bool index[PcDacEntryCount];
+  bool index[DacEntries];
 };
 
 int FirstUnused(const UsedIndexes& used) {
-  for (int i = 0; i < PcDacEntryCount; ++i) {
+  for (int i = 0; i < DacEntries; ++i) {
     if (!used.index[i]) return i;
   }
   return NO_TRANSPARENT_COLOR;
 }
 
 bool ColoursDiffer(const uint8_t* dac, const uint8_t* global, const UsedIndexes& used) {
-  for (int i = 0; i < PcDacEntryCount; ++i) {
+  for (int i = 0; i < DacEntries; ++i) {
     if (used.index[i] && std::memcmp(dac + 3 * i, global + 3 * i, 3) != 0) return true;
   }
   return false;
@@ -116,7 +116,7 @@ bool GifRecorder::SampleBefore(uint64_t time) {
 // in entries that no pixel shows); another one sends the held picture to the file.
 bool GifRecorder::Sample(const PcPicture& picture) {
   if (holding_ && PcChangedArea(held_, picture.pixels, picture.dac).Empty()) {
-    std::memcpy(held_.dac, picture.dac, PcDacBytes);
+    std::memcpy(held_.dac, picture.dac, DacSize);
     return true;
   }
   if (holding_ && !WriteHeld(StepHundredths * (nextStep_ - heldStep_))) return false;
@@ -145,7 +145,7 @@ GifRecorder::Layout GifRecorder::LayOut(const PcPicture& picture, bool first) co
   UsedIndexes used{};
   for (int y = layout.area.top; y < layout.area.bottom; ++y) {
     for (int x = layout.area.left; x < layout.area.right; ++x) {
-      const int i = y * PcScreenWidth + x;
+      const int i = y * ScreenWidth + x;
       if (first || PcPixelChanged(canvas_, picture.pixels, layout.colours, i)) {
         used.index[picture.pixels[i]] = true;
       }
@@ -187,10 +187,10 @@ bool GifRecorder::Encode(const PcPicture& picture, const Layout& layout, int hun
                        layout.ownColours ? &own.map : nullptr) == GIF_ERROR) {
     return false;
   }
-  GifPixelType row[PcScreenWidth];
+  GifPixelType row[ScreenWidth];
   for (int y = area.top; y < area.bottom; ++y) {
     for (int x = area.left; x < area.right; ++x) {
-      const int i = y * PcScreenWidth + x;
+      const int i = y * ScreenWidth + x;
       const bool kept = layout.transparent != NO_TRANSPARENT_COLOR &&
                         !PcPixelChanged(canvas_, picture.pixels, layout.colours, i);
       row[x - area.left] = kept ? static_cast<GifPixelType>(layout.transparent) : picture.pixels[i];
@@ -215,10 +215,10 @@ bool GifRecorder::OpenEncoder(const uint8_t* dac) {
   }
   EGifSetGifVersion(gif_, true);
   gif_->AspectByte = PixelAspect;
-  std::memcpy(globalDac_, dac, PcDacBytes);
+  std::memcpy(globalDac_, dac, DacSize);
   ColourTable global;
   Expand(dac, global);
-  if (EGifPutScreenDesc(gif_, PcScreenWidth, PcScreenHeight, ColourResolution, 0, &global.map) ==
+  if (EGifPutScreenDesc(gif_, ScreenWidth, ScreenHeight, ColourResolution, 0, &global.map) ==
           GIF_ERROR ||
       EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
       EGifPutExtensionBlock(gif_, sizeof LoopApplication - 1, LoopApplication) == GIF_ERROR ||

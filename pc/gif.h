@@ -60,7 +60,7 @@ class GifRecorder {
   PcPicture shown_;   // shown at the last retrace
   PcPicture held_;    // sampled at the step heldStep_, not yet written
   PcPicture canvas_;  // what the frames written so far leave on the screen
-  uint8_t globalDac_[PcDacBytes];
+  uint8_t globalDac_[DacSize];
   uint64_t origin_ = 0;
   uint64_t nextStep_ = 0;
   uint64_t heldStep_ = 0;

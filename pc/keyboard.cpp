@@ -14,17 +14,13 @@
 #include <csignal>
 #include <string>
 
-#include "pc/devices.h"
-#include "pc/machine.h"
+#include "pc/keycodes.h"
 #include "pc/terminal.h"
-#include "pc/video.h"
 
 namespace {
 
-constexpr uint8_t Esc = 27;
-constexpr uint8_t CtrlBreak = 3;
-constexpr int SequenceWaitMs = 30;  // after an Esc, for the rest of a terminal's sequence
-constexpr int IdleWaitMs = 10;      // between looks at the sources while a read waits
+constexpr int SequenceWaitMs = 30;   // after an Esc, for the rest of a terminal's sequence
+constexpr int ReadAheadWaitMs = 10;  // between looks at typed-ahead input while a read waits
 
 // The bytes the reads return, in order; a key without a character code takes two.
 class KeyBuffer {
@@ -45,7 +41,10 @@ class KeyBuffer {
     return byte;
   }
 
-  void Clear() { count_ = 0; }
+  void Clear() {
+    head_ = 0;
+    count_ = 0;
+  }
 
  private:
   static constexpr int Capacity = 64;
@@ -57,13 +56,15 @@ class KeyBuffer {
 // Turns the key stream into keys: 0 announces an extended code, 3 is a Ctrl-Break.
 class KeyStream {
  public:
+  void Clear() { extendedNext_ = false; }
+
   void Take(uint8_t byte) {
     if (extendedNext_) {
       extendedNext_ = false;
       PcPushExtendedKey(byte);
     } else if (byte == 0) {
       extendedNext_ = true;
-    } else if (byte == CtrlBreak) {
+    } else if (byte == KeyCtrlBreak) {
       PcPushBreak();
     } else {
       PcPushKey(byte);
@@ -83,6 +84,9 @@ std::string decoded;
 Source source = Source::None;
 bool inputEnded = false;
 volatile sig_atomic_t breakPending = 0;
+
+void NoPump() {}
+PcKeyboardPump pump = NoPump;
 
 void Sleep(int milliseconds) {
   poll(nullptr, 0, milliseconds);
@@ -148,7 +152,7 @@ void PollTerminal(int timeoutMs) {
 // into short ones, so that a Ctrl-Break that comes just before it is not missed.
 void ReadTypedAhead() {
   while (buffer.Empty() && !breakPending && !inputEnded) {
-    if (!InputReady(IdleWaitMs)) continue;
+    if (!InputReady(ReadAheadWaitMs)) continue;
     uint8_t byte = 0;
     const ssize_t length = read(STDIN_FILENO, &byte, 1);
     if (length == 1) {
@@ -156,25 +160,6 @@ void ReadTypedAhead() {
     } else if (length == 0 || (errno != EINTR && errno != EAGAIN)) {
       inputEnded = true;
     }
-  }
-}
-
-// Brings in the keys that have come; a read waits up to `timeoutMs` for one.
-void Gather(int timeoutMs) {
-  PcVideoPoll();
-  switch (source) {
-    case Source::TypedAhead:
-      if (buffer.Empty()) ReadTypedAhead();
-      break;
-    case Source::Terminal:
-      PollTerminal(buffer.Empty() ? timeoutMs : 0);
-      break;
-    case Source::Polled:
-      ReadChunk(buffer.Empty() ? timeoutMs : 0);
-      break;
-    case Source::None:
-      if (buffer.Empty()) Sleep(timeoutMs);
-      break;
   }
 }
 
@@ -194,29 +179,42 @@ void PcKeyboardStart(bool headless) {
   }
 }
 
-void PcCheckBreak() {
-  if (!breakPending) return;
-  breakPending = 0;
-  buffer.Clear();
-  PcTerminalDiscardInput();
-  PcConsoleOut("^C\r\n");
-  PcExit(255);
+void PcKeyboardSetPump(PcKeyboardPump newPump) {
+  pump = newPump != nullptr ? newPump : NoPump;
 }
 
-bool PcKeyPressed() {
-  PcCheckBreak();
-  Gather(0);
-  PcCheckBreak();
+void PcKeyboardGather(int timeoutMs) {
+  pump();
+  switch (source) {
+    case Source::TypedAhead:
+      if (buffer.Empty()) ReadTypedAhead();
+      break;
+    case Source::Terminal:
+      PollTerminal(buffer.Empty() ? timeoutMs : 0);
+      break;
+    case Source::Polled:
+      ReadChunk(buffer.Empty() ? timeoutMs : 0);
+      break;
+    case Source::None:
+      if (buffer.Empty()) Sleep(timeoutMs);
+      break;
+  }
+}
+
+bool PcKeyboardHasKey() {
   return !buffer.Empty() || EndlessEsc();
 }
 
-uint8_t PcReadKey() {
-  for (;;) {
-    PcCheckBreak();
-    if (!buffer.Empty()) return buffer.Pop();
-    if (EndlessEsc()) return Esc;
-    Gather(IdleWaitMs);
-  }
+uint8_t PcKeyboardTake() {
+  return buffer.Empty() ? KeyEsc : buffer.Pop();
+}
+
+bool PcKeyboardTakeBreak() {
+  if (!breakPending) return false;
+  breakPending = 0;
+  buffer.Clear();
+  PcTerminalDiscardInput();
+  return true;
 }
 
 void PcPushKey(uint8_t code) {
@@ -230,4 +228,15 @@ void PcPushExtendedKey(uint8_t extendedCode) {
 
 void PcPushBreak() {
   breakPending = 1;
+}
+
+void PcKeyboardReset() {
+  buffer.Clear();
+  stream.Clear();
+  decoder = TerminalDecoder();
+  decoded.clear();
+  source = Source::None;
+  inputEnded = false;
+  breakPending = 0;
+  pump = NoPump;
 }

@@ -1,17 +1,35 @@
-// Keyboard of the emulated PC: one FIFO of BIOS-style keys. A key with a character code is that
-// code; a key without one is 0 followed, on the next read, by its extended code. A pending
-// Ctrl-Break is acted on at every key test and read.
+// Keyboard of the emulated PC: one FIFO of BIOS-style keys, what fills it (the back end and
+// standard input) and the Ctrl-Break flag, which it alone owns. A key with a character code is
+// that code; a key without one is 0 followed, on the next read, by its extended code. The
+// console reads the keys and acts on Ctrl-Break.
 #pragma once
 
 #include <cstdint>
 
-// True when a key is waiting; the key is not taken.
-bool PcKeyPressed();
+// Start-up: standard input is typed ahead when headless and not a terminal, polled otherwise.
+void PcKeyboardStart(bool headless);
 
-// Takes the next key, waiting for one if none is there.
-uint8_t PcReadKey();
+// Called each time the keyboard looks for keys, before it reads standard input: the video glue
+// installs the back end's event poll here. None at power-on.
+using PcKeyboardPump = void (*)();
+void PcKeyboardSetPump(PcKeyboardPump pump);
 
 // For the back ends: a key with a character code, a key with only an extended code, Ctrl-Break.
 void PcPushKey(uint8_t code);
 void PcPushExtendedKey(uint8_t extendedCode);
-void PcPushBreak();
+void PcPushBreak();  // safe in a signal handler
+
+// Brings in the keys that have come, waiting up to `timeoutMs` for one when none is waiting.
+void PcKeyboardGather(int timeoutMs);
+
+// True when a key is waiting: also for ever once typed-ahead input has ended, as an Esc.
+bool PcKeyboardHasKey();
+// Takes the next byte; only when a key is waiting.
+uint8_t PcKeyboardTake();
+
+// True, once, when a Ctrl-Break has come: the waiting keys and what the terminal holds unread
+// are then discarded.
+bool PcKeyboardTakeBreak();
+
+// Empty, no source, no pump and no break, as at power-on.
+void PcKeyboardReset();

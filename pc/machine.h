@@ -1,9 +1,10 @@
-// The emulated PC as a whole: start-up from the host's command line and environment, and the
-// one way out, which writes any pending screen capture, closes the window and leaves the
-// terminal as it was found.
+// The emulated PC as a whole: its start-up from the host's command line and environment, which
+// brings up each device and registers what the way out must put right (pc/exit.h).
 #pragma once
 
 // PC_VIDEO=window (default) or headless; PC_CAPTURE=FILE.png or FILE.gif.
 void PcStart(int argc, char** argv);
 
-[[noreturn]] void PcExit(int code);
+// Every device as at power-on, with no handler for the way out: for running the machine more
+// than once in one process, as tests do.
+void PcReset();

@@ -3,8 +3,10 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 
 #include "pc/errors.h"
+#include "pc/screen.h"
 
 namespace {
 
@@ -12,7 +14,7 @@ alignas(4096) uint8_t memory[PcMemorySize];
 
 // Where DOS would have loaded the program and its data: the heap starts above them.
 constexpr uint16_t HeapFirstSegment = 0x1000;
-constexpr uint16_t HeapEndSegment = 0xA000;
+constexpr uint16_t HeapEndSegment = ScreenSegment;  // video memory begins there
 
 struct Block {
   uint32_t first;  // paragraph numbers, [first, end)
@@ -75,4 +77,9 @@ void PcHeapReset(uint16_t firstSegment, uint16_t endSegment) {
   heapFirst = firstSegment;
   heapEnd = endSegment;
   usedCount = 0;
+}
+
+void PcMemoryReset() {
+  std::memset(memory, 0, sizeof memory);
+  PcHeapReset(HeapFirstSegment, HeapEndSegment);
 }

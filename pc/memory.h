@@ -6,7 +6,6 @@
 #include <cstdint>
 
 inline constexpr uint32_t PcMemorySize = 0x110000;
-inline constexpr uint32_t PcVideoMemory = 0xA0000;
 
 // The host address of segment:offset.
 uint8_t* PcPointer(uint16_t segment, uint16_t offset);
@@ -22,3 +21,6 @@ uint16_t PcSegmentOf(const void* block);
 // Limits the heap to the paragraphs [first, end) of conventional memory and empties it.
 // The machine starts with the whole free area; tests use smaller heaps.
 void PcHeapReset(uint16_t firstSegment, uint16_t endSegment);
+
+// Every byte 0 and the whole free area a heap again, as at power-on.
+void PcMemoryReset();

@@ -5,20 +5,18 @@
 
 #include <cstdint>
 
-#include "pc/vga.h"
-
-inline constexpr int PcDacEntryCount = PcDacBytes / 3;
+#include "pc/screen.h"
 
 struct PcPicture {
-  uint8_t pixels[PcScreenBytes];
-  uint8_t dac[PcDacBytes];
+  uint8_t pixels[SurfaceSize];
+  uint8_t dac[DacSize];
 };
 
 void PcKeepPicture(PcPicture& picture, const uint8_t* pixels, const uint8_t* dac);
 
 // The entries of the DAC whose colour differs between two pictures.
 struct PcColourChanges {
-  bool entry[PcDacEntryCount];
+  bool entry[DacEntries];
   bool any;
 };
 

@@ -9,26 +9,6 @@
 
 namespace {
 
-constexpr uint8_t Esc = 27;
-
-// The PC's extended codes of the keys a terminal sends as sequences.
-constexpr uint8_t KeyShiftTab = 15;
-constexpr uint8_t KeyF1 = 59;
-constexpr uint8_t KeyF6 = 64;
-constexpr uint8_t KeyHome = 71;
-constexpr uint8_t KeyUp = 72;
-constexpr uint8_t KeyPageUp = 73;
-constexpr uint8_t KeyLeft = 75;
-constexpr uint8_t KeyRight = 77;
-constexpr uint8_t KeyEnd = 79;
-constexpr uint8_t KeyDown = 80;
-constexpr uint8_t KeyPageDown = 81;
-constexpr uint8_t KeyInsert = 82;
-constexpr uint8_t KeyDelete = 83;
-constexpr uint8_t KeyF11 = 133;
-constexpr uint8_t KeyF12 = 134;
-constexpr uint8_t KeyNul = 3;  // Ctrl+@ on the PC: no character code
-
 void AppendExtended(std::string& keys, uint8_t code) {
   keys += '\0';
   keys += static_cast<char>(code);
@@ -37,9 +17,9 @@ void AppendExtended(std::string& keys, uint8_t code) {
 // A key the terminal sends as a single byte. Its Backspace sends DEL, the PC's sends BS.
 void AppendPlain(std::string& keys, uint8_t byte) {
   if (byte == 0) {
-    AppendExtended(keys, KeyNul);
+    AppendExtended(keys, KeyCtrlAt);
   } else if (byte == 127) {
-    keys += '\b';
+    keys += static_cast<char>(KeyBackspace);
   } else {
     keys += static_cast<char>(byte);
   }
@@ -123,7 +103,7 @@ volatile sig_atomic_t raw = 0;
 }  // namespace
 
 void TerminalDecoder::Feed(uint8_t byte, std::string& keys) {
-  if (heldCount_ == 0 && byte != Esc) {
+  if (heldCount_ == 0 && byte != KeyEsc) {
     AppendPlain(keys, byte);
     return;
   }
@@ -227,4 +207,9 @@ void PcTerminalRestore() {
 
 void PcTerminalDiscardInput() {
   if (attached) tcflush(STDIN_FILENO, TCIFLUSH);
+}
+
+void PcTerminalReset() {
+  PcTerminalRestore();
+  attached = false;
 }

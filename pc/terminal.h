@@ -21,6 +21,9 @@ void PcTerminalRestore();
 // Drops what has been typed and not yet read.
 void PcTerminalDiscardInput();
 
+// Puts the terminal back and forgets it, as at power-on.
+void PcTerminalReset();
+
 // Turns the bytes of the terminal's keys into the key stream: escape sequences of the cursor,
 // editing and function keys and of Alt+letter become 0 and the PC's extended code. A lone Esc is
 // told from the start of a sequence by time: when no byte follows it within a short wait, the

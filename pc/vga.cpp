@@ -2,8 +2,10 @@
 // status register, whose timing is that of the 640x480 dot clock at 70 Hz (449 lines of 800 dots).
 #include "pc/vga.h"
 
+#include <cstring>
+
 #include "pc/clock.h"
-#include "pc/video.h"
+#include "pc/screen.h"
 
 namespace {
 
@@ -12,12 +14,17 @@ constexpr uint64_t RetraceDots = 1600;  // two lines
 constexpr uint8_t DacLevelMask = 0x3F;  // the converters take 6 bits; the top two are ignored
 constexpr uint8_t FloatingBus = 0xFF;   // what a read of a port nobody answers returns
 
-uint8_t dac[PcDacBytes];
+uint8_t dac[DacSize];
 uint8_t dacIndex = 0;      // entry the next data byte goes to; wraps from 255 to 0
 uint8_t dacComponent = 0;  // 0 red, 1 green, 2 blue
 
+void Nothing() {}
+constexpr PcVgaSink NoSink = {Nothing, Nothing};
+PcVgaSink sink = NoSink;
+
 void WriteDacData(uint8_t value) {
   dac[dacIndex * 3 + dacComponent] = value & DacLevelMask;
+  sink.dacWritten();
   if (++dacComponent < 3) return;
   dacComponent = 0;
   ++dacIndex;
@@ -31,7 +38,7 @@ uint8_t ReadInputStatus() {
   const uint64_t frame = time / FrameDots;
   const uint64_t retraceEnd = frame * FrameDots + RetraceDots;
   if (frame >= 1 && time < retraceEnd) {
-    PcVideoRetrace();
+    sink.retrace();
     PcClockAdvanceTo(retraceEnd);
     return StatusRetrace;
   }
@@ -56,4 +63,16 @@ uint8_t PcInPort(uint16_t port) {
 
 const uint8_t* PcDacEntries() {
   return dac;
+}
+
+void PcVgaSetSink(const PcVgaSink& newSink) {
+  sink = {newSink.retrace != nullptr ? newSink.retrace : Nothing,
+          newSink.dacWritten != nullptr ? newSink.dacWritten : Nothing};
+}
+
+void PcVgaReset() {
+  std::memset(dac, 0, sizeof dac);
+  dacIndex = 0;
+  dacComponent = 0;
+  sink = NoSink;
 }

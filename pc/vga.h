@@ -4,12 +4,6 @@
 
 #include <cstdint>
 
-// Mode 13h: 320x200 pixels of one byte at A0000h, shown through 256 DAC entries.
-inline constexpr int PcScreenWidth = 320;
-inline constexpr int PcScreenHeight = 200;
-inline constexpr int PcScreenBytes = PcScreenWidth * PcScreenHeight;
-inline constexpr int PcDacBytes = 256 * 3;
-
 inline constexpr uint16_t PortDacWriteIndex = 0x3C8;
 inline constexpr uint16_t PortDacData = 0x3C9;
 inline constexpr uint16_t PortInputStatus = 0x3DA;
@@ -21,7 +15,13 @@ uint8_t PcInPort(uint16_t port);
 // The 256 DAC entries as red, green, blue levels 0-63.
 const uint8_t* PcDacEntries();
 
-// A DAC level, 0-63, as an 8-bit intensity: 63 becomes 255.
-inline uint8_t PcDacLevelTo8Bit(uint8_t level) {
-  return static_cast<uint8_t>((level << 2) | (level >> 4));
-}
+// Whoever shows the screen: told when a retrace begins (before the read that finds it returns)
+// and when a byte has been written into the DAC. The video glue installs it; none at power-on.
+struct PcVgaSink {
+  void (*retrace)();
+  void (*dacWritten)();
+};
+void PcVgaSetSink(const PcVgaSink& sink);
+
+// Every DAC entry black, the index at 0 and no sink, as at power-on.
+void PcVgaReset();

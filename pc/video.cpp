@@ -1,21 +1,29 @@
 // The video glue: picks the back end from PC_VIDEO, sets the clock to match it, and passes on
-// mode switches and retraces to it and to the screen capture. Every call into the back end runs
-// as host code.
+// mode sets and retraces to it and to the screen capture. Every call into the back end runs as
+// host code.
 #include "pc/video.h"
 
+#include <langinfo.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "pc/backends/headless.h"
 #include "pc/backends/window.h"
 #include "pc/bios.h"
 #include "pc/capture.h"
 #include "pc/clock.h"
-#include "pc/errors.h"
-#include "pc/machine.h"
+#include "pc/console.h"
+#include "pc/exit.h"
+#include "pc/files.h"
+#include "pc/host_code.h"
+#include "pc/keyboard.h"
 #include "pc/memory.h"
+#include "pc/screen.h"
 #include "pc/vga.h"
 
 namespace {
@@ -23,10 +31,19 @@ namespace {
 constexpr int ExitBadSetting = 2;
 constexpr int ExitNoWindow = 3;
 
-std::unique_ptr<PcBackend> backend;
+// Owned here and deleted only by PcVideoStop and PcVideoReset: held in a unique_ptr of static
+// storage, it would also be torn down by the static destructors that an exit() from inside a
+// host library runs, on a display that may be gone.
+PcBackend* backend = nullptr;
+bool windowPending = false;  // the window is wanted and not yet made
+bool dacChanged = true;      // since the last frame handed to the back end
 
 const uint8_t* VideoMemory() {
-  return PcPointer(0xA000, 0);
+  return PcPointer(ScreenSegment, 0);
+}
+
+bool InGraphics() {
+  return PcBiosVideoMode() == VideoModeGraphics;
 }
 
 // An unset or empty variable counts as absent.
@@ -51,16 +68,62 @@ bool WantsWindow() {
              "no vale; use PC_VIDEO=window (con ventana) o PC_VIDEO=headless (sin ventana)");
 }
 
-bool windowPending = false;
+// Ends the program, exit code 3, saying why there is no window and how to run without one.
+[[noreturn]] void NoWindow(const PcBackendFailure& failure) {
+  {
+    PcHostCode host;
+    const char* reason = failure.reason.c_str();
+    if (failure.kind == PcBackendFailure::Kind::Lost) {
+      std::fprintf(stderr, "Se ha perdido la ventana: %s.", reason);
+    } else {
+      std::fprintf(stderr, "No se puede abrir la ventana%s%s.", *reason != '\0' ? ": " : "",
+                   reason);
+    }
+    std::fprintf(stderr, " Para ejecutar sin ventana, use PC_VIDEO=headless.\n");
+  }
+  PcExit(ExitNoWindow);
+}
 
-// The window is opened the first time the machine needs it: when the program waits for a key
-// or enters graphics mode. So the usage text and a missing file are answered without a display.
-void OpenPendingWindow() {
+// Calls the back end as host code; one that cannot go on ends the program.
+template <typename Call>
+void UseBackend(Call call) {
+  bool fine = false;
+  {
+    PcHostCode host;
+    fine = call(*backend);
+  }
+  if (!fine) NoWindow(backend->Failure());
+}
+
+// "polivista — modelo.asc": the program and the file it shows. The dash is a hyphen where the
+// locale is not UTF-8, as SDL passes the title to X in the locale's encoding.
+std::string WindowTitle() {
+  std::string title = program_invocation_short_name;
+  if (PcParamCount() < 1) return title;
+  const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  return title + (utf8 ? " \u2014 " : " - ") + PcParamStr(1);
+}
+
+// The window is made the first time the machine needs it: when the program waits for a key or
+// enters graphics mode. So the usage text and a missing file are answered without a display.
+void MakePendingWindow() {
   if (!windowPending) return;
   windowPending = false;
+  std::string reason;
+  std::unique_ptr<PcBackend> window;
+  {
+    PcHostCode host;
+    window = PcCreateWindowBackend(WindowTitle(), reason);
+  }
+  if (window == nullptr) NoWindow({PcBackendFailure::Kind::Unavailable, reason});
+  backend = window.release();
+}
+
+void EndBackend() {
+  PcBackend* const ending = backend;
+  backend = nullptr;
   PcHostCode host;
-  backend.reset(PcCreateWindowBackend());
-  if (!backend) PcWindowUnavailable(nullptr);
+  delete ending;
 }
 
 void StartCapture() {
@@ -69,75 +132,71 @@ void StartCapture() {
   if (const char* problem = PcCaptureStart(name)) BadSetting("PC_CAPTURE", name, problem);
 }
 
-}  // namespace
-
-void PcWindowUnavailable(const char* reason) {
-  {
-    PcHostCode host;
-    std::fprintf(stderr,
-                 "No se puede abrir la ventana%s%s. Para ejecutar sin ventana, use "
-                 "PC_VIDEO=headless.\n",
-                 reason != nullptr ? ": " : "", reason != nullptr ? reason : "");
+// Leaving graphics ends the capture's session and closes the window; entering it makes the
+// window if it is still to come. Text mode clears the console's screen, which acts on a pending
+// Ctrl-Break.
+void OnModeSet(uint8_t oldMode, uint8_t newMode) {
+  const bool wasGraphics = oldMode == VideoModeGraphics;
+  const bool isGraphics = newMode == VideoModeGraphics;
+  if (wasGraphics && !isGraphics) {
+    PcCaptureEnd(VideoMemory(), PcDacEntries());
+    if (backend) UseBackend([](PcBackend& b) { return b.Close(); });
   }
-  PcExit(ExitNoWindow);
+  if (isGraphics) {
+    MakePendingWindow();
+    PcCaptureBegin(VideoMemory(), PcDacEntries());
+    if (!wasGraphics && backend) UseBackend([](PcBackend& b) { return b.Open(); });
+  }
+  if (newMode == VideoModeText) PcClearScreen();
 }
+
+// A retrace shows the screen, in graphics mode.
+void OnRetrace() {
+  if (!InGraphics()) return;
+  if (backend) {
+    const PcFrame frame{VideoMemory(), PcDacEntries(), dacChanged};
+    dacChanged = false;
+    UseBackend([&frame](PcBackend& b) { return b.Show(frame); });
+  }
+  PcCaptureFrame(VideoMemory(), PcDacEntries());
+}
+
+void OnDacWritten() {
+  dacChanged = true;
+}
+
+// The keyboard wants its keys: the window is needed from the first wait on.
+void PollBackend() {
+  MakePendingWindow();
+  if (backend) UseBackend([](PcBackend& b) { return b.Poll(); });
+}
+
+}  // namespace
 
 void PcVideoStart() {
   if (WantsWindow()) {
     windowPending = true;
     PcClockUseRealTime(true);
   } else {
-    backend.reset(PcCreateHeadlessBackend());
+    backend = PcCreateHeadlessBackend().release();
     PcClockUseRealTime(false);
   }
+  PcBiosSetModeSink(OnModeSet);
+  PcVgaSetSink({OnRetrace, OnDacWritten});
+  PcKeyboardSetPump(PollBackend);
   StartCapture();
 }
 
-void PcVideoModeChanged(uint8_t oldMode, uint8_t newMode) {
-  const bool wasGraphics = oldMode == VideoModeGraphics;
-  const bool isGraphics = newMode == VideoModeGraphics;
-  if (wasGraphics && !isGraphics) {
-    PcCaptureEnd(VideoMemory(), PcDacEntries());
-    if (backend) {
-      PcHostCode host;
-      backend->LeaveGraphics();
-    }
-  }
-  if (isGraphics) {
-    OpenPendingWindow();
-    PcCaptureBegin(VideoMemory(), PcDacEntries());
-    if (!wasGraphics && backend) {
-      PcHostCode host;
-      backend->EnterGraphics();
-    }
-  }
-}
-
-void PcVideoRetrace() {
-  if (PcBiosVideoMode() != VideoModeGraphics) return;
-  if (backend) {
-    PcHostCode host;
-    backend->Show(VideoMemory(), PcDacEntries());
-  }
-  PcCaptureFrame(VideoMemory(), PcDacEntries());
-}
-
-void PcVideoPoll() {
-  OpenPendingWindow();
-  if (!backend) return;
-  PcHostCode host;
-  backend->Poll();
-}
-
-// Safe to reach again from inside itself (a back end that ends the program while shutting down):
-// the capture and the back end are each finished once.
 void PcVideoStop() {
   windowPending = false;
-  if (PcBiosVideoMode() == VideoModeGraphics) PcCaptureEnd(VideoMemory(), PcDacEntries());
+  if (InGraphics()) PcCaptureEnd(VideoMemory(), PcDacEntries());
   PcCaptureStop();
-  const std::unique_ptr<PcBackend> ending = std::move(backend);
-  if (ending) {
-    PcHostCode host;
-    ending->Shutdown();
-  }
+  EndBackend();
+}
+
+void PcVideoReset() {
+  windowPending = false;
+  dacChanged = true;
+  PcCaptureStop();
+  EndBackend();
 }

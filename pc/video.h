@@ -1,11 +1,14 @@
-// Glue between the emulated VGA and the back end that shows it: the back end is chosen at
-// start-up, is told of mode switches and of each retrace, and is shut down on the way out.
+// Glue between the emulated VGA and the back end that shows it. At start-up it chooses the back
+// end from PC_VIDEO and the screen capture from PC_CAPTURE and installs itself as the sink of
+// the BIOS's mode sets, of the VGA's retraces and DAC writes, and as the keyboard's pump. A back
+// end that cannot go on is reported here, and the program ends with exit code 3.
 #pragma once
 
-#include <cstdint>
-
 void PcVideoStart();  // reads PC_VIDEO and PC_CAPTURE
-void PcVideoModeChanged(uint8_t oldMode, uint8_t newMode);
-void PcVideoRetrace();  // a retrace has begun: the screen is shown
-void PcVideoPoll();     // let the back end take its input events
-void PcVideoStop();     // on every way out
+
+// The way out: writes a capture still pending and ends the back end. Registered as an exit
+// handler; each is finished once.
+void PcVideoStop();
+
+// No back end, no capture, nothing pending, as at power-on.
+void PcVideoReset();

@@ -3,7 +3,8 @@
 #include "gfx13/display.h"
 #include "mesh/drawing.h"
 #include "pc/bios.h"
-#include "pc/keyboard.h"
+#include "pc/console.h"
+#include "pc/keycodes.h"
 #include "shell/light.h"
 
 MeshObject* Mesh = nullptr;
@@ -15,10 +16,6 @@ int32_t TickCount = 0;
 #endif
 
 namespace {
-
-constexpr uint8_t KeyEnter = 13;
-constexpr uint8_t KeyEsc = 27;
-constexpr uint8_t KeySpace = 32;
 
 void DrawFrame(BufferSegment buffer) {
   ClearBuffer(0, buffer);

@@ -8,16 +8,15 @@
 #include "math3d/reals.h"
 #include "mesh/drawing.h"
 #include "mesh/edition.h"
+#include "pc/bios.h"
 #include "pc/console.h"
 #include "pc/errors.h"
-#include "pc/machine.h"
+#include "pc/exit.h"
 #include "pc/memory.h"
 #include "shell/animation.h"
 #include "shell/light.h"
 
 namespace {
-
-constexpr int32_t TicksPerDay = 1573040;
 
 // Rounds the exact decimal expansion of a non-negative value to two decimals, halves away
 // from zero. The expansion is exact, so 0.125 becomes 0.13 and 33.124 stays 33.12.

@@ -5,7 +5,7 @@
 #include "gfx13/primitives.h"
 #include "mesh/drawing.h"
 
-uint8_t Palette[PaletteSize];
+uint8_t Palette[DacSize];
 
 void InitLight() {
   Light = Point3D{0.0, 0.0, 1.0, 0, 0};

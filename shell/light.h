@@ -7,10 +7,9 @@
 #include "gfx13/display.h"
 #include "math3d/math3d.h"
 
-inline constexpr int PaletteSize = 768;
 inline constexpr int RampLength = 64;
 
-extern uint8_t Palette[PaletteSize];
+extern uint8_t Palette[DacSize];  // the DAC's 256 entries
 
 // Light = (0, 0, 1), pointing at the viewer.
 void InitLight();

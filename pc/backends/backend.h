@@ -1,30 +1,38 @@
-// A back end shows the emulated screen and feeds the emulated keyboard. The headless one shows
-// nothing and runs on the virtual clock; the window one (SDL2) runs on the real clock.
-// The video glue makes every call with the floating-point traps masked (PcHostCode), so a back
-// end may call its host libraries directly.
+// A back end shows the emulated screen and feeds the emulated keyboard. It only receives calls:
+// the video glue opens it when the program enters graphics, hands it each frame at a retrace,
+// lets it poll its input events and closes it when graphics end; the one call it makes into the
+// PC is to push keys into the keyboard. A back end that cannot go on says so by returning false,
+// and the glue reports it and ends the program. The headless back end shows nothing and runs on
+// the virtual clock; the window (SDL2) runs on the real clock. Every call is made with the
+// floating-point traps masked (PcHostCode), so a back end may call its host libraries directly.
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+// The screen at a retrace.
+struct PcFrame {
+  const uint8_t* videoMemory;  // the 64000 bytes of mode 13h
+  const uint8_t* dac;          // 256 entries of red, green, blue levels 0-63
+  bool dacChanged;             // the DAC was written since the frame before
+};
+
+// Why a back end cannot go on.
+struct PcBackendFailure {
+  enum class Kind { Unavailable, Lost };
+  Kind kind = Kind::Unavailable;  // no screen could be had, or the one it had is gone
+  std::string reason;             // the host's explanation
+};
 
 class PcBackend {
  public:
   virtual ~PcBackend() = default;
 
-  // Mode 13h was entered (open the window) or left (close it).
-  virtual void EnterGraphics() = 0;
-  virtual void LeaveGraphics() = 0;
-
-  // A retrace has begun: show the 64000 bytes of video memory through the DAC (256 entries of
-  // red, green, blue levels 0-63).
-  virtual void Show(const uint8_t* videoMemory, const uint8_t* dac) = 0;
-
-  // Take pending input events into the keyboard.
-  virtual void Poll() = 0;
-
-  // The program is ending: release everything.
-  virtual void Shutdown() = 0;
+  // Each call returns false when the back end cannot go on; Failure() then says why, and no call
+  // but the destructor follows.
+  [[nodiscard]] virtual bool Open() = 0;                      // graphics entered
+  [[nodiscard]] virtual bool Show(const PcFrame& frame) = 0;  // a retrace has begun
+  [[nodiscard]] virtual bool Poll() = 0;                      // pending input events to the keys
+  [[nodiscard]] virtual bool Close() = 0;                     // graphics left
+  virtual const PcBackendFailure& Failure() const = 0;
 };
-
-// Ends the program, exit code 3, saying that the window cannot be opened and how to run without
-// it; `reason` is the host's explanation, or null when there is none.
-[[noreturn]] void PcWindowUnavailable(const char* reason);

@@ -4,15 +4,18 @@ namespace {
 
 class HeadlessBackend final : public PcBackend {
  public:
-  void EnterGraphics() override {}
-  void LeaveGraphics() override {}
-  void Show(const uint8_t*, const uint8_t*) override {}
-  void Poll() override {}
-  void Shutdown() override {}
+  bool Open() override { return true; }
+  bool Show(const PcFrame&) override { return true; }
+  bool Poll() override { return true; }
+  bool Close() override { return true; }
+  const PcBackendFailure& Failure() const override { return none_; }
+
+ private:
+  PcBackendFailure none_;
 };
 
 }  // namespace
 
-PcBackend* PcCreateHeadlessBackend() {
-  return new HeadlessBackend;
+std::unique_ptr<PcBackend> PcCreateHeadlessBackend() {
+  return std::make_unique<HeadlessBackend>();
 }

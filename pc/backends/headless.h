@@ -2,6 +2,8 @@
 // virtual clock, so that a run is repeatable to the byte.
 #pragma once
 
+#include <memory>
+
 #include "pc/backends/backend.h"
 
-PcBackend* PcCreateHeadlessBackend();
+std::unique_ptr<PcBackend> PcCreateHeadlessBackend();

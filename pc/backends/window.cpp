@@ -1,32 +1,30 @@
 #include "pc/backends/window.h"
-#include "pc/vga.h"
 
 #include <SDL.h>
-#include <langinfo.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstddef>
+#include <csetjmp>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
-#include <string>
 
+#include "pc/backends/lost_display.h"
+#include "pc/backends/picture.h"
 #include "pc/backends/window_keys.h"
-#include "pc/files.h"
 #include "pc/keyboard.h"
-#include "pc/vga.h"
+#include "pc/keycodes.h"
+#include "pc/screen.h"
 
 namespace {
 
 constexpr int DefaultWindowWidth = 960;
 constexpr int DefaultWindowHeight = 720;
 
-// Ends the program saying why there is no window: SDL's explanation, and a missing DISPLAY.
-[[noreturn]] void NoWindow() {
+// SDL's explanation of why there is no window, and a missing DISPLAY.
+std::string NoWindowReason() {
   std::string reason = SDL_GetError();
   if (getenv("DISPLAY") == nullptr) reason += " (DISPLAY sin definir)";
-  PcWindowUnavailable(reason.c_str());
+  return reason;
 }
 
 // SDL's video drivers that open no window anyone can see, and Wayland where it has no socket
@@ -54,24 +52,26 @@ bool StartVideo() {
   return SDL_Init(SDL_INIT_VIDEO) == 0;
 }
 
-// "polivista — modelo.asc": the program and the file it shows. The dash is a hyphen where the
-// locale is not UTF-8, as SDL passes the title to X in the locale's encoding.
-std::string WindowTitle() {
-  std::string title = program_invocation_short_name;
-  if (PcParamCount() < 1) return title;
-  const bool utf8 = strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  return title + (utf8 ? " \u2014 " : " - ") + PcParamStr(1);
+// ----- A lost display -----
+//
+// When the X server goes away, the SDL call that meets the closed connection does not return:
+// the loss jumps back to the start of the back end's call in progress, which then reports it,
+// and the back end never calls SDL (or through it Xlib) again.
+
+std::jmp_buf* resumeOnLoss = nullptr;  // the back end's call in progress; null between calls
+std::string lostDisplay;               // the display's name, for the report
+
+// With no call of ours under way there is nothing to resume, and Xlib ends the process.
+void OnDisplayLost() {
+  if (resumeOnLoss != nullptr) std::longjmp(*resumeOnLoss, 1);
 }
 
-// The largest 4:3 area of the output, centred: the 320x200 picture with pixels 1.2 times taller
-// than wide, the rest black.
-SDL_Rect PictureArea(int outputWidth, int outputHeight) {
-  if (outputWidth * 3 > outputHeight * 4) {
-    const int width = (outputHeight * 4 + 1) / 3;
-    return {(outputWidth - width) / 2, 0, width, outputHeight};
-  }
-  const int height = (outputWidth * 3 + 2) / 4;
-  return {0, (outputHeight - height) / 2, outputWidth, height};
+// An X display's loss is caught; other drivers keep their own ways.
+void WatchForLoss() {
+  if (strcmp(SDL_GetCurrentVideoDriver(), "x11") != 0) return;
+  const char* display = getenv("DISPLAY");
+  lostDisplay = display != nullptr ? display : "";
+  CatchLostXDisplay(OnDisplayLost);
 }
 
 // True when the renderer draws with the processor, SDL's own or an OpenGL that rasterises in
@@ -91,51 +91,27 @@ bool RasterisesOnCpu(SDL_Renderer* renderer) {
           strstr(name, "Software Rasterizer") != nullptr);
 }
 
-// The screen pixel shown at position `i` of `size` positions across `screenSize`: the one under
-// the position's centre.
-int NearestSource(int i, int size, int screenSize) {
-  return (2 * i + 1) * screenSize / (2 * size);
-}
-
-// Pixels of 32 bits to draw the picture in: a locked texture or the window's own surface.
-struct Canvas {
-  uint8_t* pixels;  // the picture's top left pixel
-  int pitch;
-  int width;
-  int height;
-};
-
-// The screen columns of a row from `first` up to `end`; none when they are equal.
-struct ColumnSpan {
-  int first;
-  int end;
-};
-
-constexpr ColumnSpan WholeRow{0, PcScreenWidth};
-
-// The columns from the first to the last where a row of the screen differs from the one shown.
-ColumnSpan ChangedColumns(const uint8_t* shown, const uint8_t* source) {
-  if (memcmp(shown, source, PcScreenWidth) == 0) return {0, 0};
-  ColumnSpan span = WholeRow;
-  while (shown[span.first] == source[span.first]) ++span.first;
-  while (shown[span.end - 1] == source[span.end - 1]) --span.end;
-  return span;
+SDL_Rect ToSdl(const PictureRect& rect) {
+  return {rect.x, rect.y, rect.width, rect.height};
 }
 
 class WindowBackend final : public PcBackend {
  public:
-  ~WindowBackend() override { Shutdown(); }
+  explicit WindowBackend(const std::string& title) : title_(title) {}
+  ~WindowBackend() override;
 
-  void EnterGraphics() override;
-  void LeaveGraphics() override;
-  void Show(const uint8_t* videoMemory, const uint8_t* dac) override;
-  void Poll() override;
-  void Shutdown() override;
+  bool Open() override;
+  bool Show(const PcFrame& frame) override;
+  bool Poll() override;
+  bool Close() override;
+  const PcBackendFailure& Failure() const override { return failure_; }
 
  private:
-  void Open();
+  template <typename Step>
+  bool WatchingDisplay(Step step);
+  bool OpenWindow();
   void MakeRenderer();
-  void Close();
+  void CloseWindow();
   void TakeEvents();
   void TakePress(const SDL_KeyboardEvent& event);
   void TakeText(const char* text);
@@ -144,12 +120,13 @@ class WindowBackend final : public PcBackend {
   void ShowOnSurface(const uint8_t* videoMemory, const uint8_t* dac);
   bool MakeTexture();
   bool TakePicture(const uint8_t* videoMemory, const uint8_t* dac, const SDL_PixelFormat* format);
-  void FitColumns(int width);
-  void ConvertRow(const uint8_t* source, ColumnSpan span, uint32_t* target) const;
-  SDL_Rect DrawRows(const Canvas& canvas, const uint8_t* videoMemory) const;
+  void FitCanvasColumns(int width);
+  PictureRect Draw(const Canvas& canvas, const uint8_t* videoMemory) const;
   void Present();
 
-  bool started_ = true;  // SDL's video is up from the factory on
+  std::string title_;
+  PcBackendFailure failure_;
+  bool lost_ = false;  // the display is gone: nothing of SDL is called again
   SDL_Window* window_ = nullptr;
   bool drawsOnSurface_ = false;  // the back end scales into the window's surface: no renderer
   SDL_Renderer* renderer_ = nullptr;
@@ -158,57 +135,93 @@ class WindowBackend final : public PcBackend {
   const SDL_Surface* surface_ = nullptr;  // the window's surface last drawn on
   bool presentNeeded_ = false;            // the window was resized or uncovered
   bool pressTookText_ = false;            // the last press was a key of its own: its text is no key
-  bool pictureValid_ = false;             // the picture drawn shows shownPixels_ through shownDac_
-  uint32_t colours_[256] = {};            // shownDac_ in the canvas' pixel format
+  bool pictureValid_ = false;             // the picture drawn shows shownPixels_ through colours_
+  bool dacChanged_ = true;                // the DAC was written since colours_ were taken
+  uint32_t colours_[DacEntries] = {};     // the DAC in the canvas' pixel format
   const SDL_PixelFormat* coloursFormat_ = nullptr;
-  int columnsWidth_ = 0;  // the width columnStarts_ spreads the screen over
-  int columnStarts_[PcScreenWidth + 1] =
-      {};  // per screen column, the first canvas column showing it
-  ColumnSpan changed_[PcScreenHeight] = {};  // per screen row, what the last picture changed
-  uint8_t shownPixels_[PcScreenBytes] = {};
-  uint8_t shownDac_[PcDacBytes] = {};
+  int columnsWidth_ = 0;                   // the width columnStarts_ spreads the screen over
+  ColumnStarts columnStarts_ = {};         // per screen column, the first canvas column showing it
+  ColumnSpan changed_[ScreenHeight] = {};  // per screen row, what the last picture changed
+  uint8_t shownPixels_[SurfaceSize] = {};
 };
 
-void WindowBackend::EnterGraphics() {
-  if (window_ == nullptr) Open();
-}
-
-void WindowBackend::LeaveGraphics() {
-  if (window_ != nullptr) TakeEvents();  // keys typed up to now stay in the keyboard
-  Close();
-}
-
-void WindowBackend::Show(const uint8_t* videoMemory, const uint8_t* dac) {
-  if (window_ == nullptr) return;
-  TakeEvents();
-  if (drawsOnSurface_) {
-    ShowOnSurface(videoMemory, dac);
-  } else {
-    ShowThroughRenderer(videoMemory, dac);
+// Runs a step of the back end, guarded against the loss of the display: false when the step
+// fails or the display went away during it. A jump back here skips only SDL's and Xlib's frames
+// and the step's, which hold nothing that needs a destructor.
+template <typename Step>
+bool WindowBackend::WatchingDisplay(Step step) {
+  if (lost_) return false;
+  std::jmp_buf resume;
+  if (setjmp(resume) != 0) {
+    resumeOnLoss = nullptr;
+    lost_ = true;
+    window_ = nullptr;
+    failure_ = {PcBackendFailure::Kind::Lost, "el servidor X de la pantalla " + lostDisplay +
+                                                  " se ha cerrado o ha dejado de responder"};
+    return false;
   }
+  resumeOnLoss = &resume;
+  const bool done = step();
+  resumeOnLoss = nullptr;
+  return done;
 }
 
-void WindowBackend::Poll() {
-  if (window_ != nullptr) TakeEvents();
+// Unless the display is gone: then the process' end takes the window with it.
+WindowBackend::~WindowBackend() {
+  (void)WatchingDisplay([this] {
+    CloseWindow();
+    SDL_Quit();
+    return true;
+  });
 }
 
-void WindowBackend::Shutdown() {
-  Close();
-  if (started_) SDL_Quit();
-  started_ = false;
+bool WindowBackend::Open() {
+  return WatchingDisplay([this] { return window_ != nullptr || OpenWindow(); });
 }
 
-void WindowBackend::Open() {
-  window_ = SDL_CreateWindow(WindowTitle().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+bool WindowBackend::Close() {
+  return WatchingDisplay([this] {
+    if (window_ != nullptr) TakeEvents();  // keys typed up to now stay in the keyboard
+    CloseWindow();
+    return true;
+  });
+}
+
+bool WindowBackend::Show(const PcFrame& frame) {
+  dacChanged_ = dacChanged_ || frame.dacChanged;
+  return WatchingDisplay([this, &frame] {
+    if (window_ == nullptr) return true;
+    TakeEvents();
+    if (drawsOnSurface_) {
+      ShowOnSurface(frame.videoMemory, frame.dac);
+    } else {
+      ShowThroughRenderer(frame.videoMemory, frame.dac);
+    }
+    return true;
+  });
+}
+
+bool WindowBackend::Poll() {
+  return WatchingDisplay([this] {
+    if (window_ != nullptr) TakeEvents();
+    return true;
+  });
+}
+
+bool WindowBackend::OpenWindow() {
+  window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              DefaultWindowWidth, DefaultWindowHeight,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
-  if (window_ == nullptr) NoWindow();
-  MakeRenderer();
-  if (!drawsOnSurface_ && (renderer_ == nullptr || !MakeTexture())) NoWindow();
-  SDL_SetWindowMinimumSize(window_, PcScreenWidth, PcScreenHeight * 6 / 5);
+  if (window_ != nullptr) MakeRenderer();
+  if (window_ == nullptr || (!drawsOnSurface_ && (renderer_ == nullptr || !MakeTexture()))) {
+    failure_ = {PcBackendFailure::Kind::Unavailable, NoWindowReason()};
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, ScreenWidth, ScreenHeight * 6 / 5);
   SDL_ShowWindow(window_);  // only now: making the renderer may have remade the window
   SDL_StartTextInput();
   presentNeeded_ = true;
+  return true;
 }
 
 // The renderer SDL prefers, unless it is an OpenGL rasterising in software: then none, and the
@@ -227,7 +240,7 @@ void WindowBackend::MakeRenderer() {
   if (!drawsOnSurface_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
 }
 
-void WindowBackend::Close() {
+void WindowBackend::CloseWindow() {
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (textureFormat_ != nullptr) SDL_FreeFormat(textureFormat_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
@@ -253,7 +266,7 @@ void WindowBackend::TakeEvents() {
         TakeText(event.text.text);
         break;
       case SDL_QUIT:  // the close button: the program ends as after its own quit key
-        PcPushKey(27);
+        PcPushKey(KeyEsc);
         break;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
@@ -313,7 +326,7 @@ void WindowBackend::ShowThroughRenderer(const uint8_t* videoMemory, const uint8_
       return;
     }
     std::fill(std::begin(changed_), std::end(changed_), WholeRow);  // locked pixels are undefined
-    DrawRows({static_cast<uint8_t*>(pixels), pitch, PcScreenWidth, PcScreenHeight}, videoMemory);
+    Draw({static_cast<uint8_t*>(pixels), pitch, ScreenWidth, ScreenHeight}, videoMemory);
     SDL_UnlockTexture(texture_);
     presentNeeded_ = true;
   }
@@ -325,8 +338,8 @@ void WindowBackend::ShowThroughRenderer(const uint8_t* videoMemory, const uint8_
 void WindowBackend::ShowOnSurface(const uint8_t* videoMemory, const uint8_t* dac) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);  // a new one after a resize
   if (surface == nullptr || surface->format->BytesPerPixel != 4) return;
-  const SDL_Rect area = PictureArea(surface->w, surface->h);
-  if (area.w <= 0 || area.h <= 0) return;
+  const PictureRect area = PictureArea(surface->w, surface->h);
+  if (area.width <= 0 || area.height <= 0) return;
   if (surface != surface_ || presentNeeded_) {
     surface_ = surface;
     presentNeeded_ = true;
@@ -334,110 +347,65 @@ void WindowBackend::ShowOnSurface(const uint8_t* videoMemory, const uint8_t* dac
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
   }
   if (!TakePicture(videoMemory, dac, surface->format)) return;
-  FitColumns(area.w);
+  FitCanvasColumns(area.width);
   auto* pixels = static_cast<uint8_t*>(surface->pixels);
-  const Canvas canvas{pixels + area.y * surface->pitch + area.x * 4, surface->pitch, area.w,
-                      area.h};
-  SDL_Rect drawn = DrawRows(canvas, videoMemory);
+  const Canvas canvas{pixels + area.y * surface->pitch + area.x * 4, surface->pitch, area.width,
+                      area.height};
+  PictureRect drawn = Draw(canvas, videoMemory);
   drawn.x += area.x;
   drawn.y += area.y;
   if (presentNeeded_) {
     SDL_UpdateWindowSurface(window_);
-  } else if (drawn.w > 0) {
-    SDL_UpdateWindowSurfaceRects(window_, &drawn, 1);
+  } else if (drawn.width > 0) {
+    const SDL_Rect rect = ToSdl(drawn);
+    SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
   }
   presentNeeded_ = false;
 }
 
 bool WindowBackend::MakeTexture() {
   texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                               PcScreenWidth, PcScreenHeight);
+                               ScreenWidth, ScreenHeight);
   textureFormat_ = SDL_AllocFormat(SDL_PIXELFORMAT_RGB888);
-  FitColumns(PcScreenWidth);
+  FitCanvasColumns(ScreenWidth);
   return texture_ != nullptr && textureFormat_ != nullptr;
 }
 
 // Compares the screen with the picture drawn, row by row, and keeps what changed: the rows in
-// shownPixels_ and changed_, the DAC in shownDac_ and colours_. True when anything changed.
+// shownPixels_ and changed_, the DAC's colours in colours_. True when anything changed.
 bool WindowBackend::TakePicture(const uint8_t* videoMemory, const uint8_t* dac,
                                 const SDL_PixelFormat* format) {
-  const bool newColours =
-      !pictureValid_ || format != coloursFormat_ || memcmp(shownDac_, dac, PcDacBytes) != 0;
+  const bool newColours = !pictureValid_ || format != coloursFormat_ || dacChanged_;
   if (newColours) {
-    memcpy(shownDac_, dac, PcDacBytes);
+    dacChanged_ = false;
     coloursFormat_ = format;
-    for (int i = 0; i < 256; ++i) {
+    for (int i = 0; i < DacEntries; ++i) {
       const uint8_t* entry = dac + 3 * i;
       colours_[i] = SDL_MapRGB(format, PcDacLevelTo8Bit(entry[0]), PcDacLevelTo8Bit(entry[1]),
                                PcDacLevelTo8Bit(entry[2]));
     }
   }
   bool anyChanged = false;
-  for (int y = 0; y < PcScreenHeight; ++y) {
-    const uint8_t* source = videoMemory + y * PcScreenWidth;
-    uint8_t* shown = shownPixels_ + y * PcScreenWidth;
+  for (int y = 0; y < ScreenHeight; ++y) {
+    const uint8_t* source = videoMemory + y * ScreenWidth;
+    uint8_t* shown = shownPixels_ + y * ScreenWidth;
     changed_[y] = newColours ? WholeRow : ChangedColumns(shown, source);
     if (changed_[y].first == changed_[y].end) continue;
-    memcpy(shown, source, PcScreenWidth);
+    memcpy(shown, source, ScreenWidth);
     anyChanged = true;
   }
   pictureValid_ = true;
   return anyChanged;
 }
 
-// Spreads the screen's columns over `width` canvas columns, each canvas column showing the
-// nearest screen column.
-void WindowBackend::FitColumns(int width) {
+void WindowBackend::FitCanvasColumns(int width) {
   if (width == columnsWidth_) return;
   columnsWidth_ = width;
-  int x = 0;
-  for (int column = 0; column <= PcScreenWidth; ++column) {
-    while (x < width && NearestSource(x, width, PcScreenWidth) < column) ++x;
-    columnStarts_[column] = x;
-  }
+  FitColumns(width, columnStarts_);
 }
 
-// Part of a screen row through the colours, each pixel repeated across the canvas columns it
-// covers.
-void WindowBackend::ConvertRow(const uint8_t* source, ColumnSpan span, uint32_t* target) const {
-  for (int column = span.first; column < span.end; ++column) {
-    const uint32_t colour = colours_[source[column]];
-    for (int x = columnStarts_[column]; x < columnStarts_[column + 1]; ++x) target[x] = colour;
-  }
-}
-
-// Draws the changed screen rows into the canvas, each canvas row from the nearest screen row; a
-// row that shows the same screen row as the one above is a copy. Returns the canvas' rectangle
-// that holds all that was drawn; an empty one when nothing was.
-SDL_Rect WindowBackend::DrawRows(const Canvas& canvas, const uint8_t* videoMemory) const {
-  int left = canvas.width;
-  int right = 0;
-  int top = -1;
-  int bottom = -1;
-  int previousSourceRow = -1;
-  for (int y = 0; y < canvas.height; ++y) {
-    const int sourceRow = NearestSource(y, canvas.height, PcScreenHeight);
-    const ColumnSpan span = changed_[sourceRow];
-    if (span.first == span.end) continue;
-    auto* row =
-        reinterpret_cast<uint32_t*>(canvas.pixels + static_cast<ptrdiff_t>(y) * canvas.pitch);
-    const int first = columnStarts_[span.first];
-    const int end = columnStarts_[span.end];
-    if (sourceRow == previousSourceRow) {
-      const auto* above = reinterpret_cast<const uint32_t*>(
-          canvas.pixels + static_cast<ptrdiff_t>(y - 1) * canvas.pitch);
-      memcpy(row + first, above + first, (end - first) * sizeof(uint32_t));
-    } else {
-      ConvertRow(videoMemory + sourceRow * PcScreenWidth, span, row);
-    }
-    left = std::min(left, first);
-    right = std::max(right, end);
-    if (top < 0) top = y;
-    bottom = y;
-    previousSourceRow = sourceRow;
-  }
-  if (top < 0) return {0, 0, 0, 0};
-  return {left, top, right - left, bottom - top + 1};
+PictureRect WindowBackend::Draw(const Canvas& canvas, const uint8_t* videoMemory) const {
+  return DrawRows(canvas, {videoMemory, changed_, columnStarts_, colours_});
 }
 
 // Shows the texture scaled into the picture's area, in output pixels (which on a high-density
@@ -446,7 +414,7 @@ void WindowBackend::Present() {
   int width = 0;
   int height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
-  const SDL_Rect area = PictureArea(width, height);
+  const SDL_Rect area = ToSdl(PictureArea(width, height));
   if (area.w <= 0 || area.h <= 0) return;
   const SDL_Rect bars[4] = {
       {0, 0, width, area.y},
@@ -463,7 +431,11 @@ void WindowBackend::Present() {
 
 }  // namespace
 
-PcBackend* PcCreateWindowBackend() {
-  if (!StartVideo()) NoWindow();
-  return new WindowBackend;
+std::unique_ptr<PcBackend> PcCreateWindowBackend(const std::string& title, std::string& reason) {
+  if (!StartVideo()) {
+    reason = NoWindowReason();
+    return nullptr;
+  }
+  WatchForLoss();
+  return std::make_unique<WindowBackend>(title);
 }

@@ -1,9 +1,17 @@
 // The window back end: a resizable window, opened on entering mode 13h and closed on leaving it,
 // that shows the screen at 4:3 on the real clock and feeds the keyboard from its key presses.
+// A lost display (the X server gone) makes its call return false, after which it calls nothing
+// of SDL or Xlib again.
+//
+// Defined by the pc_window library (SDL2) where the program can open a window, and otherwise by
+// the PC's own stand-in, which has none: a program that links pc_window gets the real one.
 #pragma once
+
+#include <memory>
+#include <string>
 
 #include "pc/backends/backend.h"
 
-// When no window can be had on this host (no display, no video driver), the program ends through
-// PcWindowUnavailable with SDL's explanation.
-PcBackend* PcCreateWindowBackend();
+// The window back end, titled `title`; or null, with `reason` saying why no window can be had on
+// this host (no display, no video driver, a build without SDL2).
+std::unique_ptr<PcBackend> PcCreateWindowBackend(const std::string& title, std::string& reason);

@@ -25,20 +25,26 @@ struct KeyCode {
 
 // Keys without a character code, with their BIOS extended codes.
 constexpr KeyCode ExtendedKeys[] = {
-    {SDLK_F1, 59},     {SDLK_F2, 60},     {SDLK_F3, 61},   {SDLK_F4, 62},   {SDLK_F5, 63},
-    {SDLK_F6, 64},     {SDLK_F7, 65},     {SDLK_F8, 66},   {SDLK_F9, 67},   {SDLK_F10, 68},
-    {SDLK_F11, 133},   {SDLK_F12, 134},   {SDLK_HOME, 71}, {SDLK_UP, 72},   {SDLK_PAGEUP, 73},
-    {SDLK_LEFT, 75},   {SDLK_RIGHT, 77},  {SDLK_END, 79},  {SDLK_DOWN, 80}, {SDLK_PAGEDOWN, 81},
-    {SDLK_INSERT, 82}, {SDLK_DELETE, 83},
+    {SDLK_F1, KeyF1},         {SDLK_F2, KeyF1 + 1},
+    {SDLK_F3, KeyF1 + 2},     {SDLK_F4, KeyF1 + 3},
+    {SDLK_F5, KeyF1 + 4},     {SDLK_F6, KeyF6},
+    {SDLK_F7, KeyF6 + 1},     {SDLK_F8, KeyF6 + 2},
+    {SDLK_F9, KeyF6 + 3},     {SDLK_F10, KeyF6 + 4},
+    {SDLK_F11, KeyF11},       {SDLK_F12, KeyF12},
+    {SDLK_HOME, KeyHome},     {SDLK_UP, KeyUp},
+    {SDLK_PAGEUP, KeyPageUp}, {SDLK_LEFT, KeyLeft},
+    {SDLK_RIGHT, KeyRight},   {SDLK_END, KeyEnd},
+    {SDLK_DOWN, KeyDown},     {SDLK_PAGEDOWN, KeyPageDown},
+    {SDLK_INSERT, KeyInsert}, {SDLK_DELETE, KeyDelete},
 };
 
 // The keypad without Num Lock: the same keys as the grey block. With Num Lock it types digits.
 constexpr KeyCode KeypadKeys[] = {
-    {SDLK_KP_7, 71}, {SDLK_KP_8, 72}, {SDLK_KP_9, 73}, {SDLK_KP_4, 75}, {SDLK_KP_6, 77},
-    {SDLK_KP_1, 79}, {SDLK_KP_2, 80}, {SDLK_KP_3, 81}, {SDLK_KP_0, 82}, {SDLK_KP_PERIOD, 83},
+    {SDLK_KP_7, KeyHome},        {SDLK_KP_8, KeyUp},       {SDLK_KP_9, KeyPageUp},
+    {SDLK_KP_4, KeyLeft},        {SDLK_KP_6, KeyRight},    {SDLK_KP_1, KeyEnd},
+    {SDLK_KP_2, KeyDown},        {SDLK_KP_3, KeyPageDown}, {SDLK_KP_0, KeyInsert},
+    {SDLK_KP_PERIOD, KeyDelete},
 };
-
-// Alt+digit gives 120 for 1 up to 129 for 0.
 
 template <size_t N>
 WindowKey FindExtended(const KeyCode (&table)[N], SDL_Keycode key) {
@@ -57,8 +63,8 @@ bool IsDigit(SDL_Keycode key) {
 
 WindowKey ForAltKey(SDL_Keycode key) {
   if (IsLetter(key)) return Extended(AltLetterCode(static_cast<char>(key)));
-  if (key == SDLK_0) return Extended(129);
-  if (IsDigit(key)) return Extended(120 + (key - SDLK_1));
+  if (key == SDLK_0) return Extended(KeyAlt0);
+  if (IsDigit(key)) return Extended(KeyAlt1 + (key - SDLK_1));
   return {};
 }
 
@@ -72,13 +78,13 @@ WindowKey ForPlainKey(SDL_Keycode key, uint16_t mod) {
   switch (key) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-      return Character(13);
+      return Character(KeyEnter);
     case SDLK_ESCAPE:
-      return Character(27);
+      return Character(KeyEsc);
     case SDLK_BACKSPACE:
-      return Character(8);
+      return Character(KeyBackspace);
     case SDLK_TAB:
-      return (mod & AnyShift) ? Extended(15) : Character(9);
+      return (mod & AnyShift) ? Extended(KeyShiftTab) : Character(KeyTab);
     default:
       break;
   }

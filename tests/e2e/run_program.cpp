@@ -1,10 +1,8 @@
 #include "tests/e2e/run_program.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <poll.h>
 #include <pty.h>
-#include <pwd.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 
@@ -51,27 +49,12 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
   return pointers;
 }
 
-std::optional<TestUser> FirstOrdinaryUser() {
-  std::optional<TestUser> found;
-  setpwent();
-  while (const passwd* entry = getpwent()) {
-    if (entry->pw_uid != 0) {
-      found = TestUser{entry->pw_uid, entry->pw_gid};
-      break;
-    }
-  }
-  endpwent();
-  return found;
-}
-
 // In the child, after fork: the working directory, the user (found before the fork), then the
 // program.
 [[noreturn]] void Exec(const std::string& program, const std::vector<std::string>& args,
                        const RunOptions& options, const std::optional<TestUser>& user) {
   if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
-  if (user) {
-    if (setgroups(0, nullptr) != 0 || setgid(user->gid) != 0 || setuid(user->uid) != 0) _exit(126);
-  }
+  if (user && !BecomeUser(*user)) _exit(126);
   std::vector<std::string> argv = {program};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<std::string> env = options.env;
@@ -80,12 +63,6 @@ std::optional<TestUser> FirstOrdinaryUser() {
 }
 
 }  // namespace
-
-std::optional<TestUser> UnprivilegedUser() {
-  if (getuid() != 0) return TestUser{getuid(), getgid()};
-  if (const passwd* nobody = getpwnam("nobody")) return TestUser{nobody->pw_uid, nobody->pw_gid};
-  return FirstOrdinaryUser();
-}
 
 UnprivilegedStage::UnprivilegedStage(const std::string& program)
     : scratch_("unprivileged", ScratchDirectory::Reach::Everyone) {

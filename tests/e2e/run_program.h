@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/scratch_directory.h"
+#include "tests/support/test_user.h"
 
 struct RunResult {
   std::string out;    // standard output, the bytes as written
@@ -30,15 +31,6 @@ struct RunOptions {
   int timeoutMs = 20000;      // for the whole run or session
   bool unprivileged = false;  // run as UnprivilegedUser() when started as root
 };
-
-// The user a program runs as when a test must not have root's privileges: "nobody", or else the
-// first ordinary user of the system, when the tests run as root; the user running them
-// otherwise. None when the tests run as root and no other user exists.
-struct TestUser {
-  uid_t uid;
-  gid_t gid;
-};
-std::optional<TestUser> UnprivilegedUser();
 
 // Runs the program to its end with `input` on standard input, which then ends.
 RunResult Run(const std::string& program, const std::vector<std::string>& args,

@@ -177,6 +177,35 @@ Shot WaitForShot(const std::string& window, const std::function<bool(const Shot&
 
 // ----- The X server -----
 
+// Xvfb on a display number it picks itself and tells through a pipe; false when it did not
+// start.
+bool StartXvfb(pid_t& server, std::string& display) {
+  int numberPipe[2];
+  if (pipe2(numberPipe, O_CLOEXEC) != 0) return false;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, numberPipe[1], 3);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  const char* argv[] = {"Xvfb",         "-displayfd", "3",   "-screen",  "0",
+                        "1280x1024x24", "-nolisten",  "tcp", "-noreset", nullptr};
+  if (posix_spawnp(&server, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) != 0) {
+    server = 0;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  close(numberPipe[1]);
+  std::string number;
+  pollfd ready{numberPipe[0], POLLIN, 0};
+  char c = 0;
+  while (poll(&ready, 1, 10000) == 1 && read(numberPipe[0], &c, 1) == 1 && c != '\n') {
+    number += c;
+  }
+  close(numberPipe[0]);
+  if (number.empty()) return false;
+  display = ":" + number;
+  return true;
+}
+
 class WindowTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -186,7 +215,7 @@ class WindowTest : public testing::Test {
         return;
       }
     }
-    StartServer();
+    StartXvfb(server_, display_);
   }
 
   static void TearDownTestSuite() {
@@ -209,9 +238,9 @@ class WindowTest : public testing::Test {
 
   // For polivista in a terminal, on the model `icosfera.asc` (a sphere, round whichever way it
   // turns), with the test's X server as its display.
-  static RunOptions DemoOptions() {
+  static RunOptions DemoOptions(const std::string& display = display_) {
     RunOptions options;
-    options.env = {"PATH=/usr/bin:/bin", "LANG=C.UTF-8", "DISPLAY=" + display_};
+    options.env = {"PATH=/usr/bin:/bin", "LANG=C.UTF-8", "DISPLAY=" + display};
     options.directory = MODELS_DIR;
     options.timeoutMs = 60000;
     return options;
@@ -256,32 +285,6 @@ class WindowTest : public testing::Test {
   }
 
  private:
-  // Xvfb on a display number it picks itself and tells through a pipe.
-  static void StartServer() {
-    int numberPipe[2];
-    if (pipe2(numberPipe, O_CLOEXEC) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, numberPipe[1], 3);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const char* argv[] = {"Xvfb",         "-displayfd", "3",   "-screen",  "0",
-                          "1280x1024x24", "-nolisten",  "tcp", "-noreset", nullptr};
-    if (posix_spawnp(&server_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) != 0) {
-      server_ = 0;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    close(numberPipe[1]);
-    std::string number;
-    pollfd ready{numberPipe[0], POLLIN, 0};
-    char c = 0;
-    while (poll(&ready, 1, 10000) == 1 && read(numberPipe[0], &c, 1) == 1 && c != '\n') {
-      number += c;
-    }
-    close(numberPipe[0]);
-    if (!number.empty()) display_ = ":" + number;
-  }
-
   static inline pid_t server_ = 0;
   static inline std::string display_;
   static inline std::string skipReason_;
@@ -413,6 +416,33 @@ TEST_F(WindowTest, CtrlCInTheWindowIsCtrlBreak) {
   EXPECT_EQ(result.exitCode, 255) << result.err;
   EXPECT_TRUE(result.out.ends_with("^C\r\n")) << result.out;
   EXPECT_TRUE(SameTerminalSettings(session.TerminalNow(), session.TerminalBefore()));
+}
+
+// The X server goes away under a running demo, as when a display server is stopped or crashes
+// (or a forwarded session drops): the run ends at once with the code of a window that cannot be
+// had and one line of its own, the terminal as it was. It used to hang for ever, calling into
+// the dead connection from a static destructor.
+TEST_F(WindowTest, ALostDisplayEndsTheRunWithCode3AndOneLine) {
+  for (const int signal : {SIGKILL, SIGTERM}) {
+    pid_t server = 0;
+    std::string display;
+    ASSERT_TRUE(StartXvfb(server, display));
+    setenv("DISPLAY", display.c_str(), 1);
+    Session session(POLIVISTA_PATH, {"icosfera.asc"}, Session::Input::Terminal,
+                    DemoOptions(display));
+    const bool shown = !StartDemo(session).empty();
+    kill(server, signal);
+    waitpid(server, nullptr, 0);
+    ASSERT_TRUE(shown) << signal;
+    const RunResult result = session.Finish();
+    EXPECT_FALSE(result.timedOut) << signal;
+    EXPECT_EQ(result.exitCode, 3) << signal;
+    EXPECT_EQ(result.err, "Se ha perdido la ventana: el servidor X de la pantalla " + display +
+                              " se ha cerrado o ha dejado de responder. Para ejecutar sin "
+                              "ventana, use PC_VIDEO=headless.\n")
+        << signal;
+    EXPECT_TRUE(SameTerminalSettings(session.TerminalNow(), session.TerminalBefore())) << signal;
+  }
 }
 
 // Needs no X server: there is none to be found. The window is needed from the first wait for a

@@ -17,14 +17,16 @@
 
 #include "pc/bios.h"
 #include "pc/clock.h"
+#include "pc/console.h"
 #include "pc/errors.h"
-#include "pc/machine.h"
+#include "pc/exit.h"
 #include "pc/memory.h"
 #include "pc/picture.h"
 #include "pc/vga.h"
 #include "pc/video.h"
 #include "tests/support/gif_image.h"
 #include "tests/support/png_image.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 
@@ -70,22 +72,19 @@ void LimitFileSize(rlim_t bytes, AtTheLimit then = AtTheLimit::Fail) {
 class Capture : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ =
-        fs::temp_directory_path() / ("capture_test_" + std::to_string(getpid()) + "_" +
-                                     testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
+    ASSERT_FALSE(scratch_.Path().empty());
+    dir_ = scratch_.Path();
     setenv("PC_VIDEO", "headless", 1);
   }
   void TearDown() override {
-    PcVideoStop();
-    PcBiosSetVideoMode(VideoModeText);
+    unsetenv("PC_VIDEO");
     unsetenv("PC_CAPTURE");
-    fs::remove_all(dir_);
   }
   void StartVideo(const std::string& capture) {
     setenv("PC_CAPTURE", capture.c_str(), 1);
     PcVideoStart();
   }
+  ScratchDirectory scratch_{"capture"};
   fs::path dir_;
 };
 
@@ -178,6 +177,7 @@ TEST_F(Capture, UnwritableFileIsReportedAndLeavesTheExitCodeAlone) {
   EXPECT_EXIT(
       {
         StartVideo(shot);
+        PcAtExit(PcVideoStop);
         PcBiosSetVideoMode(VideoModeGraphics);
         PcExit(0);
       },
@@ -190,6 +190,7 @@ TEST_F(Capture, FileCutShortByAFailedWriteIsRemoved) {
   EXPECT_EXIT(
       {
         StartVideo(shot);
+        PcAtExit(PcVideoStop);
         PcBiosSetVideoMode(VideoModeGraphics);
         LimitFileSize(600);  // fewer bytes than the palette alone, enough for the report
         PcExit(0);
@@ -366,6 +367,7 @@ TEST_F(Capture, ARunTimeErrorInGraphicsLeavesAWholeRecording) {
   EXPECT_EXIT(
       {
         StartVideo(gif);
+        PcAtExit(PcVideoStop);
         EnterGraphicsAtARetrace();
         for (int n = 0; n < 10; ++n) {
           Pixel(n, n) = 1;
@@ -465,7 +467,7 @@ TEST(VideoSetting, UnknownValueAndUnavailableWindowEndTheProgram) {
         unsetenv("WAYLAND_DISPLAY");
         setenv("SDL_VIDEODRIVER", "x11", 1);
         PcVideoStart();
-        PcVideoPoll();  // the first wait for a key needs the window
+        PcKeyPressed();  // the first wait for a key needs the window
       },
       testing::ExitedWithCode(3), "No se puede abrir la ventana.*PC_VIDEO=headless");
 }

@@ -16,7 +16,7 @@ struct TickCase {
   uint32_t ticks;
 };
 
-// Ascending, since the clock only moves forward; far beyond anything the other tests reach.
+// Ascending, since the clock only moves forward.
 TEST(VirtualClock, TicksAreRoundedDownExactlyEvenWhereTheProductPasses64Bits) {
   const TickCase cases[] = {
       {90630000000, 65543},        // one hour
@@ -32,6 +32,7 @@ TEST(VirtualClock, TicksAreRoundedDownExactlyEvenWhereTheProductPasses64Bits) {
 }
 
 TEST(VirtualClock, NeverMovesBackAndStandsStillOnItsOwn) {
+  PcClockAdvanceTo(1000);
   const uint64_t now = PcClockNow();
   PcClockAdvanceTo(now - 1);
   EXPECT_EQ(PcClockNow(), now);

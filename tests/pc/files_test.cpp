@@ -1,5 +1,6 @@
 #include "pc/files.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/support/test_user.h"
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
@@ -9,6 +10,7 @@
 
 #include <climits>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -149,12 +151,21 @@ TEST_F(PcFilesTest, FailuresEndWithTheDosErrorCode) {
   }
 }
 
+// Read as a user without privileges (root reads every file), from a directory that user can
+// enter.
 TEST_F(PcFilesTest, UnreadableFileIsAccessDenied) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
-  const std::string path = Write("locked", "x\r\n");
+  const std::optional<TestUser> user = UnprivilegedUser();
+  if (!user) GTEST_SKIP() << "no user other than root exists to run the test as";
+  const ScratchDirectory reachable("pc_files_locked", ScratchDirectory::Reach::Everyone);
+  ASSERT_FALSE(reachable.Path().empty());
+  const std::string path = reachable.Path() + "/locked";
+  std::ofstream(path, std::ios::binary) << "x\r\n";
   ASSERT_EQ(chmod(path.c_str(), 0), 0);
-  EXPECT_EXIT(ReportToStderr([&] { OpenAndRead(path); }), ::testing::ExitedWithCode(5),
-              "^Runtime error 5 at ");
+  EXPECT_EXIT(ReportToStderr([&] {
+                if (!BecomeUser(*user)) _exit(126);
+                OpenAndRead(path);
+              }),
+              ::testing::ExitedWithCode(5), "^Runtime error 5 at ");
 }
 
 TEST_F(PcFilesTest, ClosingTwiceIsAnInvalidHandle) {

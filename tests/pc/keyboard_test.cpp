@@ -1,3 +1,6 @@
+// The keyboard and the console's key test and read, on a machine fresh for each test, with
+// standard input a pipe holding the typed bytes. A Ctrl-Break ends the program, so those runs
+// are death tests.
 #include "pc/keyboard.h"
 
 #include <gtest/gtest.h>
@@ -6,117 +9,111 @@
 #include <string>
 
 #include "pc/console.h"
-#include "pc/devices.h"
-#include "tests/pc/child.h"
+#include "tests/pc/redirect.h"
 
 namespace {
 
 constexpr bool Headless = true;
 constexpr bool Window = false;
 
-// Writes each key read, as its decimal code and a blank.
-void ReadKeys(int count) {
+// Each key read, as its decimal code and a blank.
+std::string ReadKeys(int count) {
+  std::string keys;
+  for (int i = 0; i < count; ++i) keys += std::to_string(PcReadKey()) + " ";
+  return keys;
+}
+
+// What a run that ends in a Ctrl-Break writes on the console: the keys read, then "^C".
+void WriteKeysRead(int count) {
+  ConsoleToStandardError();
   for (int i = 0; i < count; ++i) {
-    const uint8_t key = PcReadKey();
-    PcWriteInt(key);
+    PcWriteInt(PcReadKey());
     PcWrite(" ");
   }
 }
 
 TEST(TypedAheadTest, BytesAreKeysInOrderThenEscForEver) {
-  const ChildResult run = RunInChild(
-      [] {
-        PcKeyboardStart(Headless);
-        ReadKeys(6);
-        PcWriteInt(PcKeyPressed());
-      },
-      std::string("a\0H\rb", 5));
-  EXPECT_EQ(run.out, "97 0 72 13 98 27 1");
-  EXPECT_EQ(run.exitCode, 0);
+  const StandardInput typed(std::string("a\0H\rb", 5));
+  PcKeyboardStart(Headless);
+  EXPECT_EQ(ReadKeys(6), "97 0 72 13 98 27 ");
+  EXPECT_TRUE(PcKeyPressed());
 }
 
 TEST(TypedAheadTest, InputIsReadOnlyAsFarAsTheKeysTaken) {
-  const ChildResult run = RunInChild(
-      [] {
-        PcKeyboardStart(Headless);
-        ReadKeys(1);
-        PcKeyPressed();  // reads "b" and leaves the rest
-        char rest[8] = {};
-        PcWrite(std::string_view(rest, read(STDIN_FILENO, rest, sizeof rest)));
-      },
-      "abc");
-  EXPECT_EQ(run.out, "97 c");
+  const StandardInput typed("abc");
+  PcKeyboardStart(Headless);
+  EXPECT_EQ(ReadKeys(1), "97 ");
+  PcKeyPressed();  // reads "b" and leaves the rest
+  char rest[8] = {};
+  EXPECT_EQ(std::string(rest, read(STDIN_FILENO, rest, sizeof rest)), "c");
 }
 
 TEST(TypedAheadTest, CtrlBreakEndsTheProgramAtTheKeyRead) {
-  const ChildResult run = RunInChild(
-      [] {
+  const StandardInput typed("a\x03z");
+  EXPECT_EXIT(
+      {
         PcKeyboardStart(Headless);
-        ReadKeys(3);
+        WriteKeysRead(3);
       },
-      "a\x03z");
-  EXPECT_EQ(run.out, "97 ^C\r\n");
-  EXPECT_EQ(run.exitCode, 255);
+      testing::ExitedWithCode(255), "^97 \\^C\r\n$");
 }
 
 TEST(PolledInputTest, TakesWhatHasComeAndItsEndAddsNoKey) {
-  const ChildResult run = RunInChild(
-      [] {
-        PcKeyboardStart(Window);
-        while (!PcKeyPressed()) {
-        }
-        ReadKeys(3);
-        PcWriteInt(PcKeyPressed());
-      },
-      std::string("\0Pq", 3));
-  EXPECT_EQ(run.out, "0 80 113 0");
+  const StandardInput typed(std::string("\0Pq", 3));
+  PcKeyboardStart(Window);
+  while (!PcKeyPressed()) {
+  }
+  EXPECT_EQ(ReadKeys(3), "0 80 113 ");
+  EXPECT_FALSE(PcKeyPressed());
 }
 
 TEST(PolledInputTest, MoreThanTheBufferHoldsWaitsInTheInput) {
   std::string typed;
   for (int i = 0; i < 300; ++i) typed += static_cast<char>('a' + i % 26);
-  const ChildResult run = RunInChild(
-      [] {
-        PcKeyboardStart(Window);
-        std::string keys;
-        while (keys.size() < 300) keys += static_cast<char>(PcReadKey());
-        PcWrite(keys);
-      },
-      typed);
-  EXPECT_EQ(run.out, typed);
+  const StandardInput input(typed);
+  PcKeyboardStart(Window);
+  std::string keys;
+  while (keys.size() < typed.size()) keys += static_cast<char>(PcReadKey());
+  EXPECT_EQ(keys, typed);
 }
 
 TEST(BackEndKeysTest, KeyWithoutCharacterCodeReadsAsZeroThenItsCode) {
-  const ChildResult run = RunInChild([] {
-    PcPushExtendedKey(77);
-    PcPushKey('s');
-    PcWriteInt(PcKeyPressed());
-    PcWrite(" ");
-    ReadKeys(1);
-    PcWriteInt(PcKeyPressed());  // the second part is still waiting
-    PcWrite(" ");
-    ReadKeys(2);
-  });
-  EXPECT_EQ(run.out, "1 0 1 77 115 ");
+  PcPushExtendedKey(77);
+  PcPushKey('s');
+  EXPECT_TRUE(PcKeyPressed());
+  EXPECT_EQ(ReadKeys(1), "0 ");
+  EXPECT_TRUE(PcKeyPressed());  // the second part is still waiting
+  EXPECT_EQ(ReadKeys(2), "77 115 ");
+  EXPECT_FALSE(PcKeyPressed());
 }
 
-TEST(BackEndKeysTest, BreakDiscardsTheWaitingKeysAtTheNextKeyTest) {
-  const ChildResult run = RunInChild([] {
-    PcPushKey('x');
-    PcPushBreak();
-    PcWriteInt(PcKeyPressed());
-  });
-  EXPECT_EQ(run.out, "^C\r\n");
-  EXPECT_EQ(run.exitCode, 255);
+// The pump runs each time the keyboard looks for keys, before the keys are read: a back end's
+// events come in through it.
+TEST(BackEndKeysTest, ThePumpBringsKeysInBeforeTheyAreLookedFor) {
+  PcKeyboardSetPump([] { PcPushKey('m'); });
+  EXPECT_TRUE(PcKeyPressed());
+  EXPECT_EQ(PcReadKey(), 'm');
 }
 
-TEST(BackEndKeysTest, BreakIsActedOnAtTheNextConsoleWrite) {
-  const ChildResult run = RunInChild([] {
-    PcPushBreak();
-    PcWriteLn("never shown");
-  });
-  EXPECT_EQ(run.out, "^C\r\n");
-  EXPECT_EQ(run.exitCode, 255);
+TEST(BackEndKeysTest, BreakDiscardsTheWaitingKeysAtTheNextKeyTestOrConsoleWrite) {
+  const struct {
+    const char* name;
+    void (*act)();
+  } cases[] = {
+      {"key test", [] { PcWriteInt(PcKeyPressed()); }},
+      {"console write", [] { PcWriteLn("never shown"); }},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EXIT(
+        {
+          ConsoleToStandardError();
+          PcPushKey('x');
+          PcPushBreak();
+          c.act();
+        },
+        testing::ExitedWithCode(255), "^\\^C\r\n$")
+        << c.name;
+  }
 }
 
 }  // namespace

@@ -12,7 +12,6 @@ constexpr uint16_t End = 0x2100;  // 256 paragraphs
 class HeapTest : public testing::Test {
  protected:
   void SetUp() override { PcHeapReset(First, End); }
-  void TearDown() override { PcHeapReset(0x1000, 0xA000); }
 };
 
 TEST_F(HeapTest, BlocksStartOnParagraphsAndRoundUpToThem) {

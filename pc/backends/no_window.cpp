@@ -1,0 +1,8 @@
+// The window back end of a program built without SDL2: there is none. A program linked with
+// pc_window has the real one, and the linker never takes this file.
+#include "pc/backends/window.h"
+
+std::unique_ptr<PcBackend> PcCreateWindowBackend(const std::string&, std::string& reason) {
+  reason = "este programa no lleva SDL2, que la ventana necesita";
+  return nullptr;
+}

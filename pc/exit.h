@@ -1,0 +1,27 @@
+// The one way out of the emulated PC. What must be put right before the program ends (the
+// terminal, the window, a screen capture) is registered once at start-up; PcExit runs it once,
+// the last registered first, whatever path leads there: the program's end, a run-time error,
+// Ctrl-Break, a window that is lost. A signal that ends the program runs only the handlers that
+// are safe inside a signal handler. Includes nothing else of the PC, so every part may use it.
+#pragma once
+
+using PcExitHandler = void (*)();
+
+enum class PcExitSafety {
+  Ordinary,    // runs on PcExit only
+  SignalSafe,  // only async-signal-safe calls: runs for an ending signal too
+};
+
+void PcAtExit(PcExitHandler handler, PcExitSafety safety = PcExitSafety::Ordinary);
+
+// Runs the handlers not yet run and ends the process with `code`. A handler that itself calls
+// PcExit leaves the rest to that call.
+[[noreturn]] void PcExit(int code);
+
+// From then on SIGTERM, SIGHUP, SIGQUIT, SIGABRT and the faults SIGSEGV, SIGBUS and SIGILL run
+// the signal-safe handlers and then end the program as the signal would have. A signal the
+// program was started with ignored (as nohup does with SIGHUP) stays ignored.
+void PcExitOnSignals();
+
+// Forgets every handler, as at power-on.
+void PcExitReset();

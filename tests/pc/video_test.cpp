@@ -1,0 +1,165 @@
+// The video glue with a window back end of the test's own, which stands in for the real one (as
+// pc_window's would): it notes each call it is asked and answers as the test scripts it.
+#include "pc/video.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "pc/backends/window.h"
+#include "pc/bios.h"
+#include "pc/console.h"
+#include "pc/exit.h"
+#include "pc/files.h"
+#include "pc/machine.h"
+#include "pc/vga.h"
+#include "tests/pc/redirect.h"
+
+namespace {
+
+struct WindowScript {
+  bool available = false;  // otherwise none can be made, for `refusal`
+  std::string refusal = "no hay pantalla de prueba";
+  std::string failingCall;  // the call that answers false, with `failure`
+  PcBackendFailure failure;
+  std::vector<std::string> calls;
+};
+WindowScript script;
+
+void Say(const std::string& text) {
+  (void)!write(STDERR_FILENO, text.data(), text.size());
+}
+
+// Notes each call. Once a call has failed, what follows is written on standard error too, so
+// that a death test's report shows it.
+class ScriptedWindow final : public PcBackend {
+ public:
+  ~ScriptedWindow() override {
+    script.calls.push_back("deleted");
+    if (failed_) Say("deleted\n");
+  }
+  bool Open() override { return Answer("Open"); }
+  bool Show(const PcFrame& frame) override {
+    return Answer("Show", frame.dacChanged ? ", DAC changed" : "");
+  }
+  bool Poll() override { return Answer("Poll"); }
+  bool Close() override { return Answer("Close"); }
+  const PcBackendFailure& Failure() const override { return script.failure; }
+
+ private:
+  void Note(const std::string& call) {
+    script.calls.push_back(call);
+    if (failed_) Say("after the failure: " + call + "\n");
+  }
+  bool Answer(const std::string& call, const char* detail = "") {
+    Note(call + detail);
+    failed_ = failed_ || call == script.failingCall;
+    return call != script.failingCall;
+  }
+  bool failed_ = false;
+};
+
+class VideoTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    script = {};
+    setenv("PC_VIDEO", "window", 1);
+  }
+  void TearDown() override {
+    script = {};  // other tests find no window to be had
+    unsetenv("PC_VIDEO");
+  }
+};
+
+// The machine as a program starts it, with no argument.
+void StartMachine() {
+  static char program[] = "polivista";
+  static char* argv[] = {program, nullptr};
+  PcStart(1, argv);
+}
+
+void ShowFrame() {
+  while ((PcInPort(PortInputStatus) & StatusRetrace) == 0) {
+  }
+}
+
+TEST_F(VideoTest, TheWindowIsMadeAtTheFirstKeyWaitAndShownOnlyInGraphics) {
+  script.available = true;
+  static char program[] = "polivista";
+  static char model[] = "toro.asc";
+  static char* argv[] = {program, model, nullptr};
+  PcFilesStart(2, argv);
+  PcVideoStart();
+  PcKeyPressed();
+  PcBiosSetVideoMode(VideoModeGraphics);  // clears the DAC
+  ShowFrame();
+  ShowFrame();
+  PcOutPort(PortDacWriteIndex, 7);
+  PcOutPort(PortDacData, 63);
+  ShowFrame();
+  PcBiosSetVideoMode(VideoModeText);
+  ShowFrame();
+  PcVideoStop();
+  const std::vector<std::string> expected = {
+      "made: pc_tests - toro.asc",  // the program's own name; the locale is not UTF-8
+      "Poll",
+      "Open",
+      "Show, DAC changed",
+      "Show",
+      "Show, DAC changed",
+      "Close",
+      "deleted",
+  };
+  EXPECT_EQ(script.calls, expected);
+}
+
+// The way out as the machine registers it: the glue reports the back end's failure, then the
+// back end is deleted with no further call.
+TEST_F(VideoTest, ABackEndThatCannotGoOnEndsTheRunWithCode3AndItsReason) {
+  struct Case {
+    const char* name;
+    bool available;
+    const char* failingCall;
+    PcBackendFailure::Kind kind;
+    const char* report;
+  } const cases[] = {
+      {"no window to be had", false, "", PcBackendFailure::Kind::Unavailable,
+       "^No se puede abrir la ventana: no hay pantalla de prueba\\. Para ejecutar sin ventana, "
+       "use PC_VIDEO=headless\\.\n$"},
+      {"the window does not open", true, "Open", PcBackendFailure::Kind::Unavailable,
+       "^No se puede abrir la ventana: porque no\\. Para ejecutar sin ventana, use "
+       "PC_VIDEO=headless\\.\ndeleted\n$"},
+      {"the display is lost", true, "Show", PcBackendFailure::Kind::Lost,
+       "^Se ha perdido la ventana: porque no\\. Para ejecutar sin ventana, use "
+       "PC_VIDEO=headless\\.\ndeleted\n$"},
+  };
+  for (const Case& c : cases) {
+    script.available = c.available;
+    script.failingCall = c.failingCall;
+    script.failure = {c.kind, "porque no"};
+    EXPECT_EXIT(
+        {
+          const StandardInput nothing("");
+          StartMachine();
+          PcBiosSetVideoMode(VideoModeGraphics);
+          ShowFrame();
+          PcExit(0);
+        },
+        testing::ExitedWithCode(3), c.report)
+        << c.name;
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<PcBackend> PcCreateWindowBackend(const std::string& title, std::string& reason) {
+  script.calls.push_back("made: " + title);
+  if (!script.available) {
+    reason = script.refusal;
+    return nullptr;
+  }
+  return std::make_unique<ScriptedWindow>();
+}
