@@ -1,0 +1,267 @@
+// The manual pages: they render without a warning, they name every setting and option that the
+// programs accept, and every setting they show is one the programs accept. What the programs
+// accept is read from their sources, so a setting, a value or an option added there fails here
+// until its page tells of it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/run_program.h"
+#include "tests/support/scratch_directory.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Page {
+  const char* name;
+  const char* sources;  // the directory of the sources of the program it describes
+};
+
+const Page PolivistaPage = {"polivista.6", PC_SOURCES_DIR};
+const Page AscconvPage = {"ascconv.1", TOOLS_SOURCES_DIR};
+
+std::string PagePath(const Page& page) {
+  return std::string(PAGES_DIR) + "/" + page.name;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> RoffEnv() {
+  return {"PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8", "MANROFFSEQ=", "MANWIDTH=80"};
+}
+
+RunResult RunTool(const std::string& tool, const std::vector<std::string>& args) {
+  RunOptions options;
+  options.env = RoffEnv();
+  return Run(tool, args, {}, options);
+}
+
+// The page as plain text, unhyphenated, each paragraph on one line, with minus signs and
+// hyphens as the ASCII hyphen-minus.
+std::string Rendered(const Page& page) {
+  const RunResult result =
+      RunTool(GROFF_PATH, {"-man", "-Tutf8", "-rLL=5000n", "-rHY=0", "-P-cbou", PagePath(page)});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  std::string text = result.out;
+  for (const std::string dash : {"\u2212", "\u2010"}) {
+    size_t at = 0;
+    while ((at = text.find(dash, at)) != std::string::npos) text.replace(at, dash.size(), "-");
+  }
+  return text;
+}
+
+// C++ source without its comments; string and character literals kept whole.
+std::string WithoutComments(const std::string& source) {
+  std::string code;
+  size_t i = 0;
+  while (i < source.size()) {
+    if (source.compare(i, 2, "//") == 0) {
+      i = std::min(source.find('\n', i), source.size());
+    } else if (source.compare(i, 2, "/*") == 0) {
+      i = std::min(source.find("*/", i + 2), source.size() - 2) + 2;
+    } else if (source[i] == '"' || source[i] == '\'') {
+      size_t end = i + 1;
+      while (end < source.size() && source[end] != source[i]) end += source[end] == '\\' ? 2 : 1;
+      end = std::min(end + 1, source.size());
+      code += source.substr(i, end - i);
+      i = end;
+    } else {
+      code += source[i++];
+    }
+  }
+  return code;
+}
+
+struct SourceFile {
+  std::string name;
+  std::string code;  // without comments
+};
+
+std::vector<SourceFile> SourcesIn(const std::string& directory) {
+  std::vector<SourceFile> files;
+  for (const auto& entry : fs::recursive_directory_iterator(directory)) {
+    const std::string extension = entry.path().extension();
+    if (extension == ".cpp" || extension == ".h") {
+      files.push_back({entry.path().string(), WithoutComments(ReadFile(entry.path()))});
+    }
+  }
+  return files;
+}
+
+// The first group of every match of `pattern` in `text`.
+std::set<std::string> Matches(const std::string& text, const std::string& pattern) {
+  std::set<std::string> found;
+  const std::regex regex(pattern);
+  for (std::sregex_iterator it(text.begin(), text.end(), regex), end; it != end; ++it) {
+    found.insert((*it)[1]);
+  }
+  return found;
+}
+
+void Add(std::set<std::string>& to, const std::set<std::string>& more) {
+  to.insert(more.begin(), more.end());
+}
+
+const std::string Literal = R"re("((?:[^"\\\n]|\\.)*)")re";
+
+std::set<std::string> Literals(const std::string& code) {
+  return Matches(code, Literal);
+}
+
+// The words a program tests its input against: compared with strcmp or ==, or looked for in
+// it with find, compare, starts_with or ends_with.
+std::set<std::string> ComparedWords(const std::string& code) {
+  std::set<std::string> words;
+  for (const std::string& pattern :
+       {R"(strn?(?:case)?cmp\s*\([^;{}]*?,\s*)" + Literal, R"(==\s*)" + Literal,
+        Literal + R"(\s*==)",
+        R"(\.(?:find|rfind|compare|starts_with|ends_with)\s*\([^;{}]*?)" + Literal}) {
+    Add(words, Matches(code, pattern));
+  }
+  return words;
+}
+
+// The endings of file names and the forms of a number in a name that a program names in its
+// literals: ".gif", "%d", "%04d".
+std::set<std::string> NameForms(const std::string& code) {
+  std::set<std::string> forms;
+  for (const std::string& literal : Literals(code)) {
+    if (std::regex_match(literal, std::regex(R"(\.[a-z0-9]+)"))) forms.insert(literal);
+    Add(forms, Matches(literal, R"((%0?[0-9N]?d))"));
+  }
+  return forms;
+}
+
+// What polivista and dudidaz accept: the environment variables the emulated PC reads, and in
+// the files that read its PC_ settings, the words it compares them with, the VARIABLE=value
+// forms its messages propose, and the forms of a capture's name.
+std::set<std::string> ProgramSettings() {
+  std::set<std::string> settings;
+  for (const SourceFile& file : SourcesIn(PC_SOURCES_DIR)) {
+    Add(settings, Matches(file.code, R"re(getenv\s*\(\s*"([A-Za-z_][A-Za-z0-9_]*)")re"));
+    Add(settings, Matches(file.code, R"re("(PC_[A-Z0-9_]+)")re"));
+    if (Matches(file.code, R"re("(PC_[A-Z]))re").empty()) continue;
+    Add(settings, ComparedWords(file.code));
+    Add(settings, NameForms(file.code));
+    for (const std::string& literal : Literals(file.code)) {
+      Add(settings, Matches(literal, R"(PC_[A-Z0-9_]+=([A-Za-z0-9_]+))"));
+    }
+  }
+  return settings;
+}
+
+// What ascconv accepts: in the files that compare its arguments with options, the options, the
+// other words compared and the file name endings.
+std::set<std::string> AscconvOptions() {
+  std::set<std::string> options;
+  const std::regex option(R"(--?[A-Za-z][A-Za-z0-9-]*)");
+  for (const SourceFile& file : SourcesIn(TOOLS_SOURCES_DIR)) {
+    const std::set<std::string> compared = ComparedWords(file.code);
+    bool comparesOptions = false;
+    for (const std::string& word : compared) comparesOptions |= std::regex_match(word, option);
+    if (!comparesOptions) continue;
+    Add(options, compared);
+    for (const std::string& form : NameForms(file.code)) {
+      if (form.front() == '.') options.insert(form);
+    }
+  }
+  return options;
+}
+
+bool IsWordCharacter(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+// Whether `text` holds `word`, not as a part of a longer word.
+bool HoldsWord(const std::string& text, const std::string& word) {
+  for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+    const bool startsApart =
+        at == 0 || !IsWordCharacter(word.front()) || !IsWordCharacter(text[at - 1]);
+    const size_t after = at + word.size();
+    const bool endsApart =
+        after == text.size() || !IsWordCharacter(word.back()) || !IsWordCharacter(text[after]);
+    if (startsApart && endsApart) return true;
+  }
+  return false;
+}
+
+std::string Missing(const std::string& text, const std::set<std::string>& words) {
+  std::string missing;
+  for (const std::string& word : words) {
+    if (!HoldsWord(text, word)) missing += " '" + word + "'";
+  }
+  return missing;
+}
+
+class PageTest : public ::testing::TestWithParam<Page> {};
+
+// As groff's strictest warnings and as man-db shows it (lintian's check of a package's pages).
+TEST_P(PageTest, RendersWithoutWarnings) {
+  const RunResult groff = RunTool(GROFF_PATH, {"-man", "-ww", "-z", PagePath(GetParam())});
+  EXPECT_EQ(groff.exitCode, 0);
+  EXPECT_EQ(groff.err, "");
+  const RunResult man =
+      RunTool(MAN_PATH, {"--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z", PagePath(GetParam())});
+  EXPECT_EQ(man.exitCode, 0);
+  EXPECT_EQ(man.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(ManualPages, PageTest, ::testing::Values(PolivistaPage, AscconvPage),
+                         [](const auto& info) {
+                           std::string name = info.param.name;
+                           return name.substr(0, name.find('.'));
+                         });
+
+TEST(ManualPages, PolivistaPageNamesEverySetting) {
+  const std::set<std::string> settings = ProgramSettings();
+  // The reading of the sources still finds the settings at all.
+  ASSERT_TRUE(settings.count("PC_VIDEO") && settings.count("PC_CAPTURE") &&
+              settings.count("headless"))
+      << "found only:" << Missing("", settings);
+  EXPECT_EQ(Missing(Rendered(PolivistaPage), settings), "");
+}
+
+// Each VARIABLE=value the page shows, run with no argument (the usage text): the program takes
+// the setting and ends with 0, where one it does not understand would end it with 2.
+TEST(ManualPages, EverySettingThePageShowsIsAccepted) {
+  const std::string text = Rendered(PolivistaPage);
+  std::set<std::string> shown;
+  for (const char* variable : {"PC_VIDEO", "PC_CAPTURE"}) {
+    for (std::string value : Matches(text, std::string("(") + variable + R"(=[^\s]+))")) {
+      while (std::string(".,;:)").find(value.back()) != std::string::npos) value.pop_back();
+      shown.insert(value);
+    }
+  }
+  ASSERT_GE(shown.size(), 3u) << "the page shows no PC_VIDEO=... or PC_CAPTURE=... examples";
+  ScratchDirectory scratch("man_pages");
+  for (const std::string& setting : shown) {
+    RunOptions options;
+    options.env = {"PATH=/usr/bin:/bin", setting};
+    options.directory = scratch.Path();
+    const RunResult result = ::Run(POLIVISTA_PATH, {}, {}, options);
+    EXPECT_EQ(result.exitCode, 0) << setting << ": " << result.err;
+  }
+}
+
+TEST(ManualPages, AscconvPageNamesEveryOption) {
+  if (!HAVE_ASCCONV) GTEST_SKIP() << "ascconv is not part of this build";
+  const std::set<std::string> options = AscconvOptions();
+  ASSERT_TRUE(options.count("--help")) << "found only:" << Missing("", options);
+  EXPECT_EQ(Missing(Rendered(AscconvPage), options), "");
+}
+
+}  // namespace
