@@ -11,6 +11,7 @@ MODEL   ?= models/toro.asc
 PROGRAM ?= polivista
 
 .PHONY: all deps configure build test test-sanitize fuzz soak run clean format format-check tidy
+.PHONY: install uninstall
 
 all: build
 
@@ -51,6 +52,16 @@ soak: build
 
 run: build
 	@$(BUILD)/$(PROGRAM) $(MODEL)
+
+# `make install` puts the programs, the models, the manual pages and the documents under PREFIX
+# (DESTDIR= stages them elsewhere, as a packager does); `make uninstall`, with the same DESTDIR,
+# removes them.
+PREFIX ?= /usr/local
+install: build
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+uninstall:
+	@DESTDIR="$(DESTDIR)" cmake -DBUILD_DIR=$(BUILD) -P cmake/uninstall.cmake
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

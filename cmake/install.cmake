@@ -1,0 +1,50 @@
+# Installation, laid out as Debian lays out a package of section games: the programs in
+# PREFIX/games, the bundled models in PREFIX/share/games/polivista/models, the manual pages and
+# the documents in PREFIX/share/..., with directories of mode 0755 whatever the umask. An
+# installed program needs nothing from the source or the build tree. The `uninstall` target
+# removes what the last installation from this build put in place.
+include(GNUInstallDirs)
+
+set(INSTALL_GAMES_DIR games)
+set(INSTALL_MODELS_DIR ${CMAKE_INSTALL_DATADIR}/games/polivista/models)
+# Everything is the package, except the licence file, which the package states in its
+# copyright file instead.
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME polivista)
+
+set(INSTALLED_PROGRAMS polivista dudidaz)
+set(INSTALLED_PAGES polivista.6)
+if(TARGET ascconv)
+  list(APPEND INSTALLED_PROGRAMS ascconv)
+  list(APPEND INSTALLED_PAGES ascconv.1)
+endif()
+
+set(PACKAGE_MAINTAINER
+    "polivista developers <maintainers@users.noreply.c-seed-eb5f5627.example>")
+
+# The copyright file in Debian's machine-readable format, its licence text taken from LICENSE:
+# the lines after the copyright line, each indented by a blank, an empty one written as " .".
+file(READ LICENSE license)
+string(REGEX MATCH "\nCopyright \\(c\\) ([^\n]*)\n\n(.*[^\n])" found "${license}")
+if(NOT found)
+  message(FATAL_ERROR "LICENSE has no line \"Copyright (c) ...\" followed by the licence text")
+endif()
+set(COPYRIGHT_HOLDER "${CMAKE_MATCH_1}")
+string(REPLACE "\n\n" "\n.\n" LICENSE_TEXT " ${CMAKE_MATCH_2}")
+string(REPLACE "\n" "\n " LICENSE_TEXT "${LICENSE_TEXT}")
+configure_file(cmake/debian/copyright.in copyright @ONLY)
+
+# First the directories, of mode 0755 whatever the umask (CMake's own follow the umask), then
+# the pages and the changelog, filled in with the directories of that installation when it
+# runs, and compressed.
+configure_file(cmake/install-texts.cmake.in install-texts.cmake @ONLY)
+install(CODE "include(\"${CMAKE_BINARY_DIR}/install-texts.cmake\")")
+
+install(TARGETS ${INSTALLED_PROGRAMS} RUNTIME DESTINATION ${INSTALL_GAMES_DIR})
+install(DIRECTORY models/ DESTINATION ${INSTALL_MODELS_DIR} FILES_MATCHING PATTERN "*.asc")
+install(FILES README.md ${CMAKE_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT license)
+
+add_custom_target(uninstall
+  COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR}
+          -P ${CMAKE_SOURCE_DIR}/cmake/uninstall.cmake
+  VERBATIM)

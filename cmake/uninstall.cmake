@@ -1,0 +1,37 @@
+# Removes what the last installation from the build in BUILD_DIR put in place, under the same
+# DESTDIR: the files its manifest lists, then the directories it made, deepest first, where
+# they are empty.
+set(manifest "${BUILD_DIR}/install_manifest.txt")
+set(record "${BUILD_DIR}/install_directories.txt")
+if(NOT EXISTS "${manifest}")
+  message(FATAL_ERROR "Nothing to uninstall: nothing has been installed from ${BUILD_DIR}.")
+endif()
+
+file(STRINGS "${manifest}" files)
+foreach(file IN LISTS files)
+  set(file "$ENV{DESTDIR}${file}")
+  if(EXISTS "${file}" OR IS_SYMLINK "${file}")
+    file(REMOVE "${file}")
+    if(EXISTS "${file}" OR IS_SYMLINK "${file}")
+      message(FATAL_ERROR "Cannot remove ${file}.")
+    endif()
+    message(STATUS "Removed: ${file}")
+  endif()
+endforeach()
+
+set(directories)
+if(EXISTS "${record}")
+  file(STRINGS "${record}" directories)
+endif()
+# A directory sorts before the directories inside it.
+list(SORT directories)
+list(REVERSE directories)
+foreach(directory IN LISTS directories)
+  set(directory "$ENV{DESTDIR}${directory}")
+  file(GLOB inside "${directory}/*" "${directory}/.*")
+  if(IS_DIRECTORY "${directory}" AND NOT inside)
+    file(REMOVE_RECURSE "${directory}")
+    message(STATUS "Removed: ${directory}/")
+  endif()
+endforeach()
+file(REMOVE "${manifest}" "${record}")
