@@ -11,7 +11,7 @@ MODEL   ?= models/toro.asc
 PROGRAM ?= polivista
 
 .PHONY: all deps configure build test test-sanitize fuzz soak run clean format format-check tidy
-.PHONY: install uninstall
+.PHONY: install uninstall deb
 
 all: build
 
@@ -55,13 +55,16 @@ run: build
 
 # `make install` puts the programs, the models, the manual pages and the documents under PREFIX
 # (DESTDIR= stages them elsewhere, as a packager does); `make uninstall`, with the same DESTDIR,
-# removes them.
+# removes them. `make deb` builds $(BUILD)/polivista_VERSION_ARCH.deb.
 PREFIX ?= /usr/local
 install: build
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 uninstall:
 	@DESTDIR="$(DESTDIR)" cmake -DBUILD_DIR=$(BUILD) -P cmake/uninstall.cmake
+
+deb: build
+	@cpack --config $(BUILD)/CPackConfig.cmake -B $(BUILD)
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
