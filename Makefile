@@ -11,7 +11,7 @@ MODEL   ?= models/toro.asc
 PROGRAM ?= polivista
 
 .PHONY: all deps configure build test test-sanitize fuzz soak run clean format format-check tidy
-.PHONY: install uninstall deb
+.PHONY: install uninstall deb test-install
 
 all: build
 
@@ -65,6 +65,10 @@ uninstall:
 
 deb: build
 	@cpack --config $(BUILD)/CPackConfig.cmake -B $(BUILD)
+
+# Installs, runs, uninstalls and packages in scratch directories, and checks each step.
+test-install: build
+	@BUILD=$(BUILD) scripts/test-install
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
