@@ -425,9 +425,11 @@ TEST_P(BadInputTest, AHangUpIgnoredAtTheStartStaysIgnored) {
     const StartedWith ignored(SIGHUP, SIG_IGN);
     Session session(GetParam().program, {MODELS_DIR "/toro.asc"}, input, options);
     ASSERT_TRUE(EnterAnimation(session, frames));
+    // Counted before the keys go in: from a pipe the program may show their frames at once.
+    const size_t shownBefore = FilesIn(frames);
     session.Signal(SIGHUP);
     session.Type("xxx");
-    EXPECT_TRUE(WaitForFiles(frames, FilesIn(frames) + 3));
+    EXPECT_TRUE(WaitForFiles(frames, shownBefore + 3));
     if (input == Session::Input::Terminal) {
       session.Type("\x1b");
     } else {
