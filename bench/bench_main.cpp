@@ -29,6 +29,7 @@ struct Target {
 constexpr Target Targets[] = {
     {"frame/shaded", Bound::MaxMicros, 60},
     {ProgramName1000, Bound::MaxPeers, 0.2},
+    {MachineName, Bound::MaxMicros, 5},
     {"load/toro.asc", Bound::MinMBps, 100},
     {"load/nether-construction.asc", Bound::MinMBps, 100},
 };
@@ -191,6 +192,7 @@ int main(int argc, char** argv) {
   RegisterFrameBenchmarks();
   RegisterLoadBenchmarks();
   RegisterProgramBenchmark();
+  RegisterMachineBenchmark();
 
   benchmark::ConsoleReporter console(isatty(STDOUT_FILENO)
                                          ? benchmark::ConsoleReporter::OO_ColorTabular

@@ -10,9 +10,12 @@ inline constexpr const char* PeerName = "peer/OSMesa llvmpipe, shaded";
 // The whole program, headless, start to exit.
 inline constexpr const char* ProgramName1000 = "program/headless 1000 frames";
 inline constexpr int ProgramFrames = 1000;
+// The emulated machine's own work in one headless frame.
+inline constexpr const char* MachineName = "machine/headless frame";
 
 void RegisterFloorBenchmark();
 void RegisterPeerBenchmark();
 void RegisterFrameBenchmarks();
 void RegisterLoadBenchmarks();
 void RegisterProgramBenchmark();
+void RegisterMachineBenchmark();
