@@ -109,6 +109,14 @@ class MultipleReporter : public benchmark::BenchmarkReporter {
     if (!table_) display_.ReportRuns(annotated);
   }
 
+  // Whether some benchmark could not run; its reason is in the table or the JSON.
+  bool AnyError() const {
+    for (const Row& row : rows_) {
+      if (!row.error.empty()) return true;
+    }
+    return false;
+  }
+
   void Finalize() override {
     display_.Finalize();
     if (table_) PrintTable();
@@ -202,5 +210,5 @@ int main(int argc, char** argv) {
       json ? static_cast<benchmark::BenchmarkReporter&>(jsonReporter) : console, !json);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  return 0;
+  return reporter.AnyError() ? 1 : 0;
 }

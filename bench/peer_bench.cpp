@@ -125,6 +125,7 @@ void SetShading(GLuint program) {
 void StartGl(const MeshObject& mesh, Peer& peer) {
   setenv("GALLIUM_DRIVER", "llvmpipe", 1);
   setenv("LP_NUM_THREADS", "0", 1);
+  setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);  // nothing written to the user's cache
   // Pairs of name and value.
   // clang-format off
   const int attributes[] = {OSMESA_FORMAT, OSMESA_RGBA,
