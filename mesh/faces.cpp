@@ -163,10 +163,12 @@ template <double (*Sum)(double, double)>
 uint8_t* FillBetween(uint8_t* row, int rows, Edge& a, Edge& b, PixelBlock color) {
   double xa = a.x;
   double xb = b.x;
+  const double slopeA = a.slope;  // the row stores could be to any byte, so not a.slope
+  const double slopeB = b.slope;
   for (; rows > 0; --rows) {
     FillCrossings<false>(row, std::min(xa, xb), std::max(xa, xb), color);
-    xa = Sum(xa, a.slope);
-    xb = Sum(xb, b.slope);
+    xa = Sum(xa, slopeA);
+    xb = Sum(xb, slopeB);
     row += ScreenWidth;
   }
   a.x = xa;
