@@ -1,6 +1,7 @@
 // The benchmarks of one edition. Every figure after the floor also carries its multiple of the
-// floor measured in the same run (counter x_floor; for the whole program, per frame). The
-// console shows the run's context and a short table of the figures against their targets;
+// floor measured in the same run (counter x_floor; for the whole program, per frame), and the
+// frames and the program their multiple of the peer's frame (x_peer). The console shows the
+// run's context and a short table of the figures against their targets;
 // --benchmark_format=json gives the library's JSON, with the same counters, instead.
 #include <benchmark/benchmark.h>
 
@@ -16,48 +17,65 @@
 
 namespace {
 
+// What a target bounds: the time of one frame, the multiple of the peer's frame, the rate, or
+// the size of the file a run wrote.
+enum class Bound { MaxMicros, MaxPeers, MinMBps, MaxFileMB };
+
 struct Target {
   const char* name;
-  double maxFloors;  // at most this multiple of the floor, or 0
-  double minMBps;    // at least this many MB per second, or 0
-  double maxFileMB;  // a file written of at most this many MB, or 0
+  Bound bound;
+  double limit;
 };
 
 constexpr Target Targets[] = {
-    {"frame/shaded", 10, 0, 0},   {"frame/wireframe", 6, 0, 0},
-    {"load/toro.asc", 0, 100, 0}, {"load/nether-construction.asc", 0, 100, 0},
-    {RecordingName, 0, 0, 3},
+    {"frame/shaded", Bound::MaxMicros, 60},
+    {ProgramName1000, Bound::MaxPeers, 0.2},
+    {MachineName, Bound::MaxMicros, 5},
+    {"load/toro.asc", Bound::MinMBps, 100},
+    {"load/nether-construction.asc", Bound::MinMBps, 100},
+    {RecordingName, Bound::MaxFileMB, 3},
 };
 
-// The frames of a run of the whole program, 0 for the other figures.
+const Target* TargetOf(const std::string& name) {
+  for (const Target& target : Targets) {
+    if (name.starts_with(target.name)) return &target;
+  }
+  return nullptr;
+}
+
+// A run of the whole program is timed over all its frames, and its figures are per frame: its
+// number of frames, 0 for the other figures.
 int FramesOf(const std::string& name) {
   if (name.starts_with(ProgramName1000)) return ProgramFrames;
   if (name.starts_with(RecordingName)) return RecordingFrames;
   return 0;
 }
 
-// A figure measured in real time bears the suffix "/real_time".
-const Target* TargetOf(const std::string& name) {
-  for (const Target& target : Targets) {
-    if (name == target.name || name == std::string(target.name) + "/real_time") return &target;
-  }
-  return nullptr;
+bool IsProgram(const std::string& name) {
+  return FramesOf(name) > 0;
+}
+
+// Ours that do the peer's job: the shaded frame and the whole program, which shows such frames.
+bool DoesPeersJob(const std::string& name) {
+  return name == "frame/shaded" || name.starts_with(ProgramName1000);
 }
 
 struct Row {
   std::string name;
   double seconds;     // real time per iteration
+  double frame;       // seconds per frame
   double floors;      // multiple of the floor, 0 when there is none
+  double peers;       // multiple of the peer's frame, 0 when there is none
   double mbps;        // MB per second, 0 when not a rate
   double fileMB;      // the size of the file it wrote, 0 when none
   std::string error;  // why the benchmark did not run, or empty
 };
 
-// Adds the floor multiples to the runs and hands them to the chosen display reporter, or keeps
-// them for the closing table.
-class FloorReporter : public benchmark::BenchmarkReporter {
+// Adds the multiples of the floor and of the peer to the runs and hands them to the chosen
+// display reporter, or keeps them for the closing table.
+class MultipleReporter : public benchmark::BenchmarkReporter {
  public:
-  FloorReporter(benchmark::BenchmarkReporter& display, bool table)
+  MultipleReporter(benchmark::BenchmarkReporter& display, bool table)
       : display_(display), table_(table) {}
 
   bool ReportContext(const Context& context) override { return display_.ReportContext(context); }
@@ -70,7 +88,7 @@ class FloorReporter : public benchmark::BenchmarkReporter {
       const std::string name = run.run_name.str();
       if (run.error_occurred) {
         if (rows_.empty() || rows_.back().name != name) {
-          rows_.push_back(Row{name, 0, 0, 0, 0, run.error_message});
+          rows_.push_back(Row{name, 0, 0, 0, 0, 0, 0, run.error_message});
         }
         continue;
       }
@@ -79,12 +97,20 @@ class FloorReporter : public benchmark::BenchmarkReporter {
       if (!median && !single) continue;
       const double seconds =
           run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      const bool program = IsProgram(name);
+      Row row{name, seconds, program ? seconds / FramesOf(name) : seconds, 0, 0, 0, 0, {}};
       if (name == FloorName) floor_ = seconds;
-      Row row{name, seconds, 0, 0, 0, {}};
+      if (name == PeerName) {
+        peer_ = seconds;
+        renderer_ = run.report_label;
+      }
       if (floor_ > 0 && name != FloorName) {
-        const int frames = FramesOf(name);
-        row.floors = (frames > 0 ? seconds / frames : seconds) / floor_;
-        run.counters[frames > 0 ? "frame_x_floor" : "x_floor"] = row.floors;
+        row.floors = row.frame / floor_;
+        run.counters[program ? "frame_x_floor" : "x_floor"] = row.floors;
+      }
+      if (peer_ > 0 && DoesPeersJob(name)) {
+        row.peers = row.frame / peer_;
+        run.counters[program ? "frame_x_peer" : "x_peer"] = row.peers;
       }
       const auto bytes = run.counters.find("bytes_per_second");
       if (bytes != run.counters.end()) row.mbps = bytes->second.value / 1e6;
@@ -95,6 +121,14 @@ class FloorReporter : public benchmark::BenchmarkReporter {
     if (!table_) display_.ReportRuns(annotated);
   }
 
+  // Whether some benchmark could not run; its reason is in the table or the JSON.
+  bool AnyError() const {
+    for (const Row& row : rows_) {
+      if (!row.error.empty()) return true;
+    }
+    return false;
+  }
+
   void Finalize() override {
     display_.Finalize();
     if (table_) PrintTable();
@@ -102,51 +136,65 @@ class FloorReporter : public benchmark::BenchmarkReporter {
 
  private:
   void PrintTable() const {
-    std::printf("\n%s (%s edition), floor %.2f us\n", ProgramName,
-                SortedEdition ? "sorted" : "unsorted", floor_ * 1e6);
-    std::printf("%-40s %12s %9s %10s  %s\n", "figure", "time", "x floor", "MB/s", "target");
+    std::printf("\n%s (%s edition), floor %.2f us, peer %.2f us (%s, one thread)\n", ProgramName,
+                SortedEdition ? "sorted" : "unsorted", floor_ * 1e6, peer_ * 1e6,
+                renderer_.c_str());
+    std::printf("%-40s %12s %9s %9s %10s  %s\n", "figure", "time", "x floor", "x peer", "MB/s",
+                "target");
     for (const Row& row : rows_) {
       if (!row.error.empty()) {
         std::printf("%-40s error: %s\n", row.name.c_str(), row.error.c_str());
         continue;
       }
-      const bool program = FramesOf(row.name) > 0;
+      const bool program = IsProgram(row.name);
       std::printf("%-40s %9.2f %s", row.name.c_str(), row.seconds * (program ? 1e3 : 1e6),
                   program ? "ms" : "us");
-      if (row.floors > 0) {
-        std::printf(" %9.2f", row.floors);
-      } else {
-        std::printf(" %9s", "");
-      }
-      if (row.mbps > 0) {
-        std::printf(" %10.1f", row.mbps);
-      } else {
-        std::printf(" %10s", "");
-      }
+      PrintFigure(row.floors, 9, 2);
+      PrintFigure(row.peers, 9, 2);
+      PrintFigure(row.mbps, 10, 1);
       PrintTarget(row);
       std::printf("\n");
     }
   }
 
-  static void PrintTarget(const Row& row) {
-    if (FramesOf(row.name) > 0) std::printf("  (x floor per frame)");
-    const Target* target = TargetOf(row.name);
-    if (target == nullptr) return;
-    if (target->maxFileMB > 0) {
-      std::printf("  file %.2f MB <= %.0f MB: %s", row.fileMB, target->maxFileMB,
-                  row.fileMB > 0 && row.fileMB <= target->maxFileMB ? "met" : "MISSED");
-    } else if (target->maxFloors > 0) {
-      std::printf("  <= %.0f x floor: %s", target->maxFloors,
-                  row.floors > 0 && row.floors <= target->maxFloors ? "met" : "MISSED");
+  // A figure in its column, or blanks when there is none.
+  static void PrintFigure(double value, int width, int decimals) {
+    if (value > 0) {
+      std::printf(" %*.*f", width, decimals, value);
     } else {
-      std::printf("  >= %.0f MB/s: %s", target->minMBps,
-                  row.mbps >= target->minMBps ? "met" : "MISSED");
+      std::printf(" %*s", width, "");
     }
   }
+
+  static void PrintTarget(const Row& row) {
+    if (IsProgram(row.name)) std::printf("  (multiples per frame)");
+    const Target* target = TargetOf(row.name);
+    if (target == nullptr) return;
+    switch (target->bound) {
+      case Bound::MaxMicros:
+        std::printf("  <= %.0f us: %s", target->limit, Verdict(row.frame * 1e6 <= target->limit));
+        break;
+      case Bound::MaxPeers:
+        std::printf("  <= %.1f x peer: %s", target->limit,
+                    Verdict(row.peers > 0 && row.peers <= target->limit));
+        break;
+      case Bound::MinMBps:
+        std::printf("  >= %.0f MB/s: %s", target->limit, Verdict(row.mbps >= target->limit));
+        break;
+      case Bound::MaxFileMB:
+        std::printf("  file %.2f MB <= %.0f MB: %s", row.fileMB, target->limit,
+                    Verdict(row.fileMB > 0 && row.fileMB <= target->limit));
+        break;
+    }
+  }
+
+  static const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
 
   benchmark::BenchmarkReporter& display_;
   bool table_;
   double floor_ = 0;
+  double peer_ = 0;
+  std::string renderer_;
   std::vector<Row> rows_;
 };
 
@@ -163,17 +211,20 @@ int main(int argc, char** argv) {
   const bool json = AskedForJson(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RegisterFloorBenchmark();
+  RegisterPeerBenchmark();
   RegisterFrameBenchmarks();
   RegisterLoadBenchmarks();
   RegisterProgramBenchmark();
+  RegisterMachineBenchmark();
 
   benchmark::ConsoleReporter console(isatty(STDOUT_FILENO)
                                          ? benchmark::ConsoleReporter::OO_ColorTabular
                                          : benchmark::ConsoleReporter::OO_Tabular);
   benchmark::JSONReporter jsonReporter;
-  FloorReporter reporter(json ? static_cast<benchmark::BenchmarkReporter&>(jsonReporter) : console,
-                         !json);
+  MultipleReporter reporter(
+      json ? static_cast<benchmark::BenchmarkReporter&>(jsonReporter) : console, !json);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  return 0;
+  return reporter.AnyError() ? 1 : 0;
 }

@@ -126,8 +126,11 @@ void DrawWireframePart(benchmark::State& state) {
 
 }  // namespace
 
-void RegisterFrameBenchmarks() {
+void RegisterFloorBenchmark() {
   benchmark::RegisterBenchmark(FloorName, Floor);
+}
+
+void RegisterFrameBenchmarks() {
   benchmark::RegisterBenchmark("frame/shaded", ShadedFrame);
   benchmark::RegisterBenchmark("frame/wireframe", WireframeFrame);
   benchmark::RegisterBenchmark("part/ProjectMesh", ProjectMeshPart);

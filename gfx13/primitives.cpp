@@ -4,36 +4,11 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 
 bool OnSurface(int16_t x, int16_t y) {
   return x >= 0 && x < ScreenWidth && y >= 0 && y < ScreenHeight;
-}
-
-// Two stores of `size` bytes of the colour, at the start and at the end of count bytes, where
-// size <= count <= 2 * size.
-template <typename Word>
-void FillTwice(uint8_t* bytes, int count, uint8_t color) {
-  const auto word = static_cast<Word>(static_cast<Word>(~Word{0}) / 0xFF * color);
-  std::memcpy(bytes, &word, sizeof word);
-  std::memcpy(bytes + count - sizeof word, &word, sizeof word);
-}
-
-void FillBytes(uint8_t* bytes, int count, uint8_t color) {
-  if (count > 16) {
-    std::memset(bytes, color, count);
-  } else if (count >= 8) {
-    FillTwice<uint64_t>(bytes, count, color);
-  } else if (count >= 4) {
-    FillTwice<uint32_t>(bytes, count, color);
-  } else {
-    // One to three bytes: the first, the middle and the last cover them all.
-    bytes[0] = color;
-    bytes[count / 2] = color;
-    bytes[count - 1] = color;
-  }
 }
 
 int16_t Sign(int16_t value) {
@@ -86,15 +61,12 @@ void PutPixel(int16_t x, int16_t y, uint8_t color, BufferSegment surface) {
   SurfacePointer(surface)[RowOffset[y] + x] = color;
 }
 
-// Every byte of a span is the colour, so any stores that cover exactly its bytes leave the same
-// surface as a byte store followed by 16-bit word stores. Short spans, the most common, take two
-// stores of the colour repeated, overlapping in the middle.
 void HLine(int16_t x1, int16_t x2, int16_t y, uint8_t color, BufferSegment surface) {
   if (y < 0 || y >= ScreenHeight) return;
   const int first = std::max<int>(x1, 0);
   const int end = std::min<int>(x2, ScreenWidth);
   if (first >= end) return;
-  FillBytes(SurfacePointer(surface) + RowOffset[y] + first, end - first, color);
+  FillSpan(SurfacePointer(surface) + RowOffset[y], first, end, ColorBlock(color));
 }
 
 void DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t color,

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <set>
 #include <utility>
 #include <vector>
@@ -87,6 +89,36 @@ TEST(HLineTest, WritesFromLeftColumnUpToButNotIncludingRight) {
     EXPECT_EQ(surface.DrawnOffsets(), expected);
     EXPECT_TRUE(surface.GuardsIntact());
   }
+}
+
+// A short span is merged into the 16 bytes around it and a long one covered by overlapping
+// blocks: at every start and length, on the first, a middle and the last row, exactly the span
+// takes the colour and every other byte keeps what it held.
+TEST(HLineTest, EverySpanLeavesEveryOtherByteAsItWas) {
+  TestSurface surface;
+  uint8_t* const pixels = surface.Pixels();
+  std::vector<uint8_t> pattern(SurfaceSize);
+  for (int offset = 0; offset < SurfaceSize; ++offset) {
+    pattern[offset] = static_cast<uint8_t>(1 + offset % 251);  // never the colour 0
+  }
+  std::memcpy(pixels, pattern.data(), SurfaceSize);
+  for (const int16_t y : {0, 100, 199}) {
+    // The row and its neighbours on the surface.
+    const int from = std::max(y - 1, 0) * ScreenWidth;
+    const int to = (std::min(y + 1, ScreenHeight - 1) + 1) * ScreenWidth;
+    for (int16_t x1 = 0; x1 <= ScreenWidth; ++x1) {
+      for (int16_t x2 = x1; x2 <= ScreenWidth; ++x2) {
+        HLine(x1, x2, y, 0, surface.Segment());
+        std::vector<uint8_t> expected(pattern.begin() + from, pattern.begin() + to);
+        std::fill_n(expected.begin() + y * ScreenWidth - from + x1, x2 - x1, uint8_t{0});
+        ASSERT_EQ(std::memcmp(pixels + from, expected.data(), expected.size()), 0)
+            << "HLine(" << x1 << ", " << x2 << ", " << y << ")";
+        std::memcpy(pixels + y * ScreenWidth, pattern.data() + y * ScreenWidth, ScreenWidth);
+      }
+    }
+  }
+  EXPECT_EQ(std::memcmp(pixels, pattern.data(), SurfaceSize), 0);
+  EXPECT_TRUE(surface.GuardsIntact());
 }
 
 TEST(PutPixelTest, LastPixelIsTheLastByteOfTheSurface) {

@@ -1,7 +1,7 @@
 // FillFace against the fill written out step by step as the floating-point unit does it: each
 // edge stepped in extended precision, each crossing truncated and rounded on its own and the
 // outermost kept per row as 16-bit integers, then one span per row. Random faces of every
-// shape, partly off the surface, must leave the same bytes.
+// shape, partly off the surface, and random triangles on it must leave the same bytes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -83,13 +83,33 @@ std::vector<std::pair<int16_t, int16_t>> RandomFace(std::mt19937& random) {
   return points;
 }
 
-TEST(FillReferenceTest, RandomFacesLeaveTheSameBytesAsTheStepByStepFill) {
+// Triangles wholly on the surface, the mesh's faces: small and large, tall and thin anywhere
+// (right of column 128 their steep edges need the extended rounding of their sums), flat, and
+// with two vertices on one row.
+std::vector<std::pair<int16_t, int16_t>> RandomTriangleOnSurface(std::mt19937& random) {
+  const int kind = static_cast<int>(random() % 4);
+  const int width = kind == 0 ? 10 : kind == 1 ? 3 : kind == 2 ? ScreenWidth : 80;
+  const int height = kind == 0 ? 10 : kind == 1 ? ScreenHeight : kind == 2 ? ScreenHeight : 4;
+  const int left = static_cast<int>(random() % (ScreenWidth - width + 1));
+  const int top = static_cast<int>(random() % (ScreenHeight - height + 1));
+  std::vector<std::pair<int16_t, int16_t>> points;
+  for (int i = 0; i < 3; ++i) {
+    points.emplace_back(static_cast<int16_t>(left + static_cast<int>(random() % width)),
+                        static_cast<int16_t>(top + static_cast<int>(random() % height)));
+  }
+  if (random() % 4 == 0) points[random() % 3].second = points[(random() % 2) * 2].second;
+  return points;
+}
+
+using FaceMaker = std::vector<std::pair<int16_t, int16_t>> (*)(std::mt19937&);
+
+void ExpectSameBytesAsReference(FaceMaker makeFace, int trials) {
   std::mt19937 random(1987);
   auto mesh = std::make_unique<MeshObject>();
   TestSurface surface;
   std::vector<uint8_t> expected(SurfaceSize);
-  for (int trial = 0; trial < 20000; ++trial) {
-    const auto points = RandomFace(random);
+  for (int trial = 0; trial < trials; ++trial) {
+    const auto points = makeFace(random);
     FaceRec face{};
     face.count = static_cast<int16_t>(points.size());
     face.color = static_cast<uint8_t>(1 + trial % 255);
@@ -105,6 +125,14 @@ TEST(FillReferenceTest, RandomFacesLeaveTheSameBytesAsTheStepByStepFill) {
     ASSERT_EQ(std::memcmp(surface.Pixels(), expected.data(), SurfaceSize), 0) << "face " << trial;
   }
   EXPECT_TRUE(surface.GuardsIntact());
+}
+
+TEST(FillReferenceTest, RandomFacesLeaveTheSameBytesAsTheStepByStepFill) {
+  ExpectSameBytesAsReference(RandomFace, 20000);
+}
+
+TEST(FillReferenceTest, RandomTrianglesOnTheSurfaceLeaveTheSameBytesAsTheStepByStepFill) {
+  ExpectSameBytesAsReference(RandomTriangleOnSurface, 20000);
 }
 
 }  // namespace
