@@ -61,6 +61,13 @@ std::string Counts(const Model& model) {
          Plural(model.FaceCount(), "face", "faces");
 }
 
+// Up to four significant digits, as 0.0123 or 120.
+std::string Number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4g", value);
+  return text;
+}
+
 void Say(const std::string& line) {
   std::fprintf(stderr, "ascconv: %s\n", line.c_str());
 }
@@ -76,8 +83,8 @@ void Say(const std::string& line) {
                               std::to_string(options.memoryLimitMegabytes) +
                               " MB of memory (see --memory-limit)");
     case ChildOutcome::Kind::TimedOut:
-      throw BadFile(path, "reading it took longer than " +
-                              std::to_string(options.timeLimitSeconds) + " s (see --time-limit)");
+      throw BadFile(path, "reading it took longer than " + Number(options.timeLimitSeconds) +
+                              " s (see --time-limit)");
     case ChildOutcome::Kind::Crashed:
       throw BadFile(path, std::string(options.inputIsAsc ? "the loader" : "assimp") +
                               " crashed reading it (" + strsignal(outcome.code) + ")");
@@ -105,16 +112,6 @@ Model ReadModel(const Options& options, Progress& progress) {
     ReportReading(outcome, options);
   }
   return model;
-}
-
-void CheckFinite(const Model& model, const std::string& path) {
-  for (const MeshPart& part : model.parts) {
-    for (const Position& p : part.vertices) {
-      if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
-        throw BadFile(path, "a vertex has a coordinate that is not a finite number");
-      }
-    }
-  }
 }
 
 // Winds every part outward; says what the reading and this did. Throws Failure when the
@@ -151,12 +148,10 @@ void Fit(Model& model, const Options& options, Progress& progress) {
   const ::Fit fit = FitCapacity(model.parts, options.maxVertices, options.maxFaces);
   if (model.parts.empty()) throw BadFile(options.input, "cannot be simplified to the capacity");
   progress.Clear();
-  char error[32];
-  std::snprintf(error, sizeof error, "%.4f", fit.error);
-  std::string line = std::string("simplified for ") + options.program + " from " +
-                     std::to_string(faces) + " to " + std::to_string(model.FaceCount()) +
-                     " faces and from " + std::to_string(vertices) + " to " +
-                     std::to_string(model.VertexCount()) + " vertices, relative error " + error;
+  std::string line =
+      std::string("simplified for ") + options.program + " from " + std::to_string(faces) + " to " +
+      std::to_string(model.FaceCount()) + " faces and from " + std::to_string(vertices) + " to " +
+      std::to_string(model.VertexCount()) + " vertices, relative error " + Number(fit.error);
   if (fit.sloppy) line += " (coarsely, where the shape could not be kept)";
   if (fit.droppedParts > 0) {
     line += "; " + Plural(fit.droppedParts, "object", "objects") + " too small to keep dropped";
@@ -202,7 +197,6 @@ void Convert(const Options& options) {
   if (!toStandardOutput) place.emplace(options.output);
   Progress progress(options.input);
   Model model = ReadModel(options, progress);
-  CheckFinite(model, options.input);
   progress.Stage("cleaning");
   if (options.inputIsAsc) {
     if (model.parts.empty()) throw BadFile(options.input, "holds no triangles");

@@ -97,7 +97,11 @@ void AddMesh(const aiMesh& mesh, const Transform& place, const std::string& name
   if (part.indices.empty()) return;
   part.vertices.reserve(mesh.mNumVertices);
   for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
-    part.vertices.push_back(Apply(place, mesh.mVertices[v]));
+    const Position p = Apply(place, mesh.mVertices[v]);
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+      throw BadFile(path, "a vertex has a coordinate that is not a finite number");
+    }
+    part.vertices.push_back(p);
   }
   model.facts.readVertices += part.vertices.size();
   Weld(part);  // here, where it shrinks what goes through the pipe

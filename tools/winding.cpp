@@ -1,7 +1,8 @@
 // The faces are joined across their shared edges; a walk over each connected piece turns every
 // face to run like the one it came from (two faces run alike when they cross their shared edge
 // in opposite directions). An edge of one face only, or of more than two, joins nothing and
-// leaves its piece open.
+// leaves its piece open; so does a piece that cannot run one way throughout. Only a closed
+// piece has an outside: an open one keeps its faces as they are.
 #include "tools/winding.h"
 
 #include <algorithm>
@@ -120,11 +121,8 @@ size_t WindOutward(MeshPart& part) {
   size_t turnedOver = 0;
   for (uint32_t seed = 0; seed < faces; ++seed) {
     if (turned[seed] >= 0) continue;
-    const bool closed = WalkPiece(seed, across, turned, piece);
-    size_t turnedHere = 0;
-    for (const uint32_t f : piece) turnedHere += turned[f];
-    const bool invert =
-        closed ? SignedVolume(part, piece, turned) < 0 : 2 * turnedHere > piece.size();
+    if (!WalkPiece(seed, across, turned, piece)) continue;  // open: left as the file has it
+    const bool invert = SignedVolume(part, piece, turned) < 0;
     for (const uint32_t f : piece) {
       if (invert) turned[f] ^= 1;
       if (turned[f]) {

@@ -4,7 +4,7 @@
 
 #include "tools/model.h"
 
-// Makes the faces of each connected piece of the part turn one way, across every edge that two
-// faces share, and then outward: by the sign of the enclosed volume where the piece is closed,
-// by the way most of its faces already ran where it is open. Returns the faces turned over.
+// Turns the faces of each closed piece of the part (each edge shared by two faces) to run one
+// way across every edge, and that way outward, by the sign of the volume they enclose. Open
+// pieces are left as they are: they have no outside. Returns the faces turned over.
 size_t WindOutward(MeshPart& part);
