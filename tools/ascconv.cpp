@@ -107,6 +107,7 @@ Model ReadModel(const Options& options, Progress& progress) {
   };
   const ChildOutcome outcome = RunInChild(
       work, {options.timeLimitSeconds, options.memoryLimitMegabytes}, [&] { progress.Tick(); });
+  progress.KeepTicking();
   Model model;
   if (outcome.kind != ChildOutcome::Kind::Done || !DecodeModel(outcome.bytes, model)) {
     ReportReading(outcome, options);
@@ -114,9 +115,9 @@ Model ReadModel(const Options& options, Progress& progress) {
   return model;
 }
 
-// Winds every part outward; says what the reading and this did. Throws Failure when the
-// reading found no triangle.
-void Clean(Model& model, const std::string& path) {
+// Winds every part outward; returns what the reading and this did, to be said. Throws Failure
+// when the reading found no triangle.
+std::string Clean(Model& model, const std::string& path) {
   const uint64_t read = model.facts.readVertices;
   const uint64_t points = model.facts.droppedPoints, lines = model.facts.droppedLines;
   if (model.parts.empty()) {
@@ -132,7 +133,7 @@ void Clean(Model& model, const std::string& path) {
     line += "; " + Plural(points, "point", "points") + " and " + Plural(lines, "line", "lines") +
             " dropped";
   }
-  Say(line);
+  return line;
 }
 
 void Fit(Model& model, const Options& options, Progress& progress) {
@@ -201,7 +202,9 @@ void Convert(const Options& options) {
   if (options.inputIsAsc) {
     if (model.parts.empty()) throw BadFile(options.input, "holds no triangles");
   } else {
-    Clean(model, options.input);
+    const std::string line = Clean(model, options.input);
+    progress.Clear();
+    Say(line);
   }
   TurnUpToZ(model, GuessUp(model.facts, options.up));
   if (options.outputFormat == Format::Asc) {

@@ -8,7 +8,7 @@
 namespace {
 
 void Put(std::string& out, const void* data, size_t size) {
-  out.append(static_cast<const char*>(data), size);
+  if (size > 0) out.append(static_cast<const char*>(data), size);
 }
 
 template <typename T>
@@ -33,7 +33,7 @@ struct Reader {
 
   bool Take(void* data, size_t size) {
     if (size > bytes.size() - at) return false;
-    std::memcpy(data, bytes.data() + at, size);
+    if (size > 0) std::memcpy(data, bytes.data() + at, size);
     at += size;
     return true;
   }

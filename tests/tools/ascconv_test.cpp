@@ -520,6 +520,11 @@ TEST_F(LargeModel, ReadingEndsAtItsTimeOrMemoryLimit) {
       {{"--memory-limit", "16"}, "reading it needs more than 16 MB of memory (see --memory-limit)"},
   };
   for (const Case& c : cases) {
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer's allocator needs room of its own, and ends the child when the limit
+    // leaves it none: the memory limit is checked in the plain build.
+    if (c.options[0] == "--memory-limit") continue;
+#endif
     std::vector<std::string> args = {Path(), Out("limited.asc")};
     args.insert(args.end(), c.options.begin(), c.options.end());
     const RunResult run = ::Ascconv(args);
