@@ -136,7 +136,7 @@ std::string Clean(Model& model, const std::string& path) {
   return line;
 }
 
-void Fit(Model& model, const Options& options, Progress& progress) {
+void FitToCapacity(Model& model, const Options& options, Progress& progress) {
   const size_t vertices = model.VertexCount(), faces = model.FaceCount();
   if (vertices <= static_cast<size_t>(options.maxVertices) &&
       faces <= static_cast<size_t>(options.maxFaces)) {
@@ -146,7 +146,7 @@ void Fit(Model& model, const Options& options, Progress& progress) {
   if (options.inputIsAsc) {
     for (MeshPart& part : model.parts) Weld(part);
   }
-  const ::Fit fit = FitCapacity(model.parts, options.maxVertices, options.maxFaces);
+  const Fit fit = FitCapacity(model.parts, options.maxVertices, options.maxFaces);
   if (model.parts.empty()) throw BadFile(options.input, "cannot be simplified to the capacity");
   progress.Clear();
   std::string line =
@@ -208,7 +208,7 @@ void Convert(const Options& options) {
   }
   TurnUpToZ(model, GuessUp(model.facts, options.up));
   if (options.outputFormat == Format::Asc) {
-    Fit(model, options, progress);
+    FitToCapacity(model, options, progress);
     progress.Stage("writing");
     const std::string text = AscOf(model, options.input);
     if (toStandardOutput) {

@@ -127,12 +127,14 @@ void AddNodes(const aiScene& scene, const Transform& start, Model& model, const 
   }
 }
 
-}  // namespace
-
+// The importers that turn the file's Z-up coordinates to assimp's Y-up through the scene's
+// root node, which the reading undoes.
 bool TurnsToYUp(const std::string& importer) {
   return importer == "Discreet 3DS Importer" || importer == "ASE Importer" ||
          importer == "Collada Importer";
 }
+
+}  // namespace
 
 Model ImportScene(const std::string& path) {
   Assimp::Importer importer;

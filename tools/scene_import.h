@@ -7,9 +7,5 @@
 
 #include "tools/model.h"
 
-// The importers that turn the file's Z-up coordinates to assimp's Y-up through the scene's
-// root node, which the reading undoes.
-bool TurnsToYUp(const std::string& importer);
-
 // Throws Failure when assimp refuses the file or the scene holds invalid faces.
 Model ImportScene(const std::string& path);
