@@ -160,16 +160,18 @@ void FitToCapacity(Model& model, const Options& options, Progress& progress) {
   Say(line);
 }
 
-// A name the .asc can hold: printable ASCII without quotes, at most 64 characters.
+// A name the .asc can hold: printable ASCII without quotes, at most 64 characters. A part
+// without a name is named after the input file and its number.
 std::string BlockName(const std::string& name, size_t number, const std::string& input) {
+  const std::string given =
+      name.empty() ? std::filesystem::path(input).stem().string() + "-" + std::to_string(number + 1)
+                   : name;
   std::string clean;
-  for (const char c : name) {
+  for (const char c : given) {
     if (clean.size() == MaxNameLength) break;
     clean += c >= ' ' && c <= '~' && c != '"' ? c : '_';
   }
-  if (!clean.empty()) return clean;
-  return std::filesystem::path(input).stem().string().substr(0, MaxNameLength - 8) + "-" +
-         std::to_string(number + 1);
+  return clean;
 }
 
 std::string AscOf(const Model& model, const std::string& input) {
@@ -199,13 +201,13 @@ void Convert(const Options& options) {
   Progress progress(options.input);
   Model model = ReadModel(options, progress);
   progress.Stage("cleaning");
-  if (options.inputIsAsc) {
-    if (model.parts.empty()) throw BadFile(options.input, "holds no triangles");
-  } else {
-    const std::string line = Clean(model, options.input);
-    progress.Clear();
-    Say(line);
+  if (options.inputIsAsc && model.parts.empty()) {
+    throw BadFile(options.input, "holds no triangles");
   }
+  const std::string read =
+      options.inputIsAsc ? options.input + ": " + Counts(model) : Clean(model, options.input);
+  progress.Clear();
+  Say(read);
   TurnUpToZ(model, GuessUp(model.facts, options.up));
   if (options.outputFormat == Format::Asc) {
     FitToCapacity(model, options, progress);
@@ -219,7 +221,7 @@ void Convert(const Options& options) {
     place->Write(text);
   } else {
     progress.Stage("writing");
-    ExportScene(model, options.outputFormat, place->WorkPath());
+    ExportScene(model, options.outputFormat, place->WorkPath(), options.output);
   }
   place->Publish();
   progress.Clear();

@@ -11,7 +11,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <new>
 
@@ -48,7 +47,6 @@ rlim_t AddressSpaceInUse() {
 // The limit is added to what the child holds already, which under a sanitizer's shadow memory
 // is a great deal.
 void LimitChild(long megabytes) {
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(signal, SIG_DFL);
   const rlimit noCore = {0, 0};
   setrlimit(RLIMIT_CORE, &noCore);
   const rlim_t bytes = AddressSpaceInUse() + static_cast<rlim_t>(megabytes) * 1024 * 1024;

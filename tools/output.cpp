@@ -1,5 +1,5 @@
-// An interruption (Ctrl+C, a hang-up, a kill) removes the private directory before the
-// program ends: the handler unlinks the few names that the exporters write there.
+// A signal that ends the program (Ctrl+C, a hang-up, a kill, a fault) removes the private
+// directory first: the handler unlinks the few names that the exporters write there.
 #include "tools/output.h"
 
 #include <sys/stat.h>
@@ -25,12 +25,16 @@ constexpr int MaxCleanupPaths = 4;
 constexpr size_t MaxCleanupPath = 4096;
 char cleanupPaths[MaxCleanupPaths][MaxCleanupPath];
 volatile sig_atomic_t cleanupCount = 0;
+pid_t cleanupOwner = 0;  // a child process inherits the handler, but the files are not its own
 
-constexpr int InterruptingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// The signals that end the program: from outside, and the faults.
+constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS};
 
-void OnInterrupt(int signal) {
-  for (int i = 0; i < cleanupCount - 1; ++i) unlink(cleanupPaths[i]);
-  if (cleanupCount > 0) rmdir(cleanupPaths[cleanupCount - 1]);
+void OnEndingSignal(int signal) {
+  if (getpid() == cleanupOwner) {
+    for (int i = 0; i < cleanupCount - 1; ++i) unlink(cleanupPaths[i]);
+    if (cleanupCount > 0) rmdir(cleanupPaths[cleanupCount - 1]);
+  }
   std::signal(signal, SIG_DFL);
   raise(signal);
 }
@@ -44,8 +48,8 @@ void SetCleanup(const std::vector<std::string>& paths) {
     ++count;
   }
   cleanupCount = count;
-  for (const int signal : InterruptingSignals)
-    std::signal(signal, count > 0 ? OnInterrupt : SIG_DFL);
+  cleanupOwner = getpid();
+  for (const int signal : EndingSignals) std::signal(signal, count > 0 ? OnEndingSignal : SIG_DFL);
 }
 
 std::string Cause(int error) {

@@ -4,6 +4,8 @@
 #include <assimp/scene.h>
 #include <assimp/Exporter.hpp>
 
+#include <cfloat>
+#include <cmath>
 #include <memory>
 
 #include "tools/failure.h"
@@ -80,10 +82,19 @@ std::unique_ptr<aiScene> ToScene(const Model& model, bool yUp) {
 
 }  // namespace
 
-void ExportScene(const Model& model, Format format, const std::string& path) {
+void ExportScene(const Model& model, Format format, const std::string& path,
+                 const std::string& shownPath) {
+  for (const MeshPart& part : model.parts) {
+    for (const Position& p : part.vertices) {
+      if (std::fabs(p.x) > FLT_MAX || std::fabs(p.y) > FLT_MAX || std::fabs(p.z) > FLT_MAX) {
+        throw BadFile(shownPath,
+                      "the model has coordinates beyond the range of its 32-bit numbers");
+      }
+    }
+  }
   const std::unique_ptr<aiScene> scene = ToScene(model, IsYUpFormat(format));
   Assimp::Exporter exporter;
   if (exporter.Export(scene.get(), ExporterId(format), path) != AI_SUCCESS) {
-    throw BadFile(path, std::string("assimp cannot write it: ") + exporter.GetErrorString());
+    throw BadFile(shownPath, std::string("assimp cannot write it: ") + exporter.GetErrorString());
   }
 }

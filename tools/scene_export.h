@@ -8,5 +8,7 @@
 #include "tools/options.h"
 
 // Writes the model to `path` in `format`; OBJ and glTF are turned to their Y-up convention.
-// Throws Failure when the exporter fails.
-void ExportScene(const Model& model, Format format, const std::string& path);
+// Throws Failure, naming `shownPath`, when the model does not fit the format's 32-bit numbers or
+// the exporter fails.
+void ExportScene(const Model& model, Format format, const std::string& path,
+                 const std::string& shownPath);
