@@ -50,6 +50,12 @@ bool IsOneLine(const std::string& text) {
   return text.starts_with("ascconv: ") && text.find('\n') == text.size() - 1;
 }
 
+// The last line of the text, with its line end.
+std::string LastLine(const std::string& text) {
+  const size_t end = text.empty() ? 0 : text.rfind('\n', text.size() - 2);
+  return end == std::string::npos ? text : text.substr(end + 1);
+}
+
 // A unit cube in OBJ (Y-up, anticlockwise from outside), with a tower on top when `tower` so
 // that up is plain to see: the top vertex at y = 5.
 std::string CubeObj(bool insideOut = false, bool tower = false) {
@@ -155,6 +161,10 @@ TEST_F(Ascconv, RefusesBadInputWithOneLineNamingTheFile) {
   WriteFile(In("faceless.asc"),
             "Tri-mesh, Vertices: 1     Faces: 0\r\nVertex list:\r\n"
             "Vertex 0:  X:1 Y:2 Z:3\r\nFace list:\r\nend\r\n");
+  WriteFile(In("huge.asc"),
+            "Tri-mesh, Vertices: 3     Faces: 1\r\nVertex list:\r\n"
+            "Vertex 0:  X:1e300 Y:0 Z:0\r\nVertex 1:  X:0 Y:1 Z:0\r\n"
+            "Vertex 2:  X:0 Y:0 Z:1\r\nFace list:\r\nFace 0:  A:0 B:1 C:2\r\nend\r\n");
   WriteFile(In("out.asc"), "good");  // stays as it was through every failure
   struct Case {
     std::string input;
@@ -173,6 +183,10 @@ TEST_F(Ascconv, RefusesBadInputWithOneLineNamingTheFile) {
       {In("infinite.obj"), out, In("infinite.obj"), "a coordinate that is not a finite number"},
       {In("lines.obj"), out, In("lines.obj"), "holds no triangles, only points and lines"},
       {In("faceless.asc"), out, In("faceless.asc"), "holds no triangles"},
+      // 1e300 prints in 300 digits, past the loader's 255 characters a line, and a float
+      // cannot hold it.
+      {In("huge.asc"), out, In("huge.asc"), "coordinates too large to be written in the lines"},
+      {In("huge.asc"), In("out.glb"), In("out.glb"), "beyond the range of its 32-bit numbers"},
       {Model("cubo.asc"), In("nowhere/out.asc"), In("nowhere/out.asc"),
        "No such file or directory"},
       {Model("cubo.asc"), In("folder.asc"), In("folder.asc"), "is a directory"},
@@ -180,15 +194,18 @@ TEST_F(Ascconv, RefusesBadInputWithOneLineNamingTheFile) {
   for (const Case& c : cases) {
     const RunResult run = ::Ascconv({c.input, c.output});
     EXPECT_EQ(run.exitCode, 1) << c.input;
-    EXPECT_TRUE(IsOneLine(run.err)) << run.err;
-    EXPECT_TRUE(run.err.starts_with("ascconv: " + c.named + ": ")) << run.err;
-    EXPECT_NE(run.err.find(c.cause), std::string::npos) << run.err;
+    // The failure is the last line; only a refusal after the reading has the reading's report
+    // before it.
+    const std::string line = LastLine(run.err);
+    EXPECT_TRUE(IsOneLine(line)) << run.err;
+    EXPECT_TRUE(line.starts_with("ascconv: " + c.named + ": ")) << run.err;
+    EXPECT_NE(line.find(c.cause), std::string::npos) << run.err;
   }
   EXPECT_EQ(ReadFile(out), "good");
-  EXPECT_EQ(
-      Entries(scratch_.Path()),
-      (std::vector<std::string>{"empty.obj", "faceless.asc", "folder", "folder.asc", "garbage.obj",
-                                "garbage.xyz", "infinite.obj", "lines.obj", "nan.obj", "out.asc"}));
+  EXPECT_EQ(Entries(scratch_.Path()),
+            (std::vector<std::string>{"empty.obj", "faceless.asc", "folder", "folder.asc",
+                                      "garbage.obj", "garbage.xyz", "huge.asc", "infinite.obj",
+                                      "lines.obj", "nan.obj", "out.asc"}));
 }
 
 TEST_F(Ascconv, WritesNothingIntoAReadOnlyDirectory) {
