@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/support/bumpy_sphere.h"
+#include "tests/tools/bumpy_sphere.h"
 
 extern char** environ;
 

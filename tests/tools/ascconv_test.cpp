@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/bumpy_sphere.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/tools/bumpy_sphere.h"
 #include "tests/tools/converter.h"
 
 namespace {
