@@ -26,13 +26,14 @@
 #include <utility>
 #include <vector>
 
+#include "mesh/asc_writer.h"
 #include "mesh/edition.h"
 
 namespace {
 
-struct Vec3 {
-  double x, y, z;
-};
+using Vec3 = AscVertex;
+using Tri = AscFace;
+using Block = AscBlock;
 
 Vec3 operator+(Vec3 a, Vec3 b) {
   return {a.x + b.x, a.y + b.y, a.z + b.z};
@@ -52,19 +53,6 @@ Vec3 Cross(Vec3 a, Vec3 b) {
 Vec3 Normalized(Vec3 a) {
   return (1.0 / std::sqrt(Dot(a, a))) * a;
 }
-
-// One triangle; the flags tell which edges are real edges of the surface (the diagonal that
-// splits a quad is not), as the exporters write them.
-struct Tri {
-  int a, b, c;
-  bool ab = true, bc = true, ca = true;
-};
-
-struct Block {
-  std::string name;
-  std::vector<Vec3> vertices;
-  std::vector<Tri> faces;
-};
 
 // A quad a, b, c, d, anticlockwise seen from outside, as two triangles with the same winding.
 void AddQuad(Block& block, int a, int b, int c, int d) {
@@ -232,42 +220,9 @@ const Model Models[] = {
 
 // ---- Writing ----
 
-std::string Format(const char* format, auto... values) {
-  char text[160];
-  std::snprintf(text, sizeof text, format, values...);
-  return text;
-}
-
-// Six decimals; a value that would print as -0.000000 prints as 0.000000.
-std::string Coordinate(double v) {
-  return Format("%.6f", std::fabs(v) < 5e-7 ? 0.0 : v);
-}
-
-void WriteBlock(std::ostream& out, const Block& block) {
-  out << "\r\n" << Format("Named object: \"%s\"\r\n", block.name.c_str());
-  out << Format("Tri-mesh, Vertices: %zu     Faces: %zu\r\n", block.vertices.size(),
-                block.faces.size());
-  out << "Vertex list:\r\n";
-  for (size_t i = 0; i < block.vertices.size(); ++i) {
-    const Vec3& v = block.vertices[i];
-    out << "Vertex " << i << ":  X:" << Coordinate(v.x) << "     Y:" << Coordinate(v.y)
-        << "     Z:" << Coordinate(v.z) << "\r\n";
-  }
-  // Every face line is followed by its smoothing line, so the last face is never the file's
-  // last line.
-  out << "Face list:\r\n";
-  for (size_t i = 0; i < block.faces.size(); ++i) {
-    const Tri& f = block.faces[i];
-    out << Format("Face %zu:    A:%d B:%d C:%d AB:%d BC:%d CA:%d\r\n", i, f.a, f.b, f.c, f.ab, f.bc,
-                  f.ca);
-    out << "Smoothing:  1\r\n";
-  }
-}
-
 bool WriteModel(const std::filesystem::path& dir, const Model& model) {
   std::ofstream out(dir / model.file, std::ios::binary);
-  out << "Ambient light color: Red=0.3 Green=0.3 Blue=0.3\r\n";
-  for (const Block& block : model.make()) WriteBlock(out, block);
+  out << AscText(model.make());
   out.close();
   return !out.fail();
 }
@@ -384,8 +339,9 @@ int CheckModel(const std::filesystem::path& dir, const Model& model) {
     CheckWinding(block, problems);
   }
   if (vertices != model.vertices || faces != model.faces) {
-    problems.Report(Format("%d vertices and %d faces, expected %d and %d", vertices, faces,
-                           model.vertices, model.faces));
+    problems.Report(std::to_string(vertices) + " vertices and " + std::to_string(faces) +
+                    " faces, expected " + std::to_string(model.vertices) + " and " +
+                    std::to_string(model.faces));
   }
   if (vertices > MaxVertices || faces > MaxFaces) problems.Report("too big for polivista");
   if (problems.count == 0) std::printf("%s: %d vertices, %d faces\n", model.file, vertices, faces);

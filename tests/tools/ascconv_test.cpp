@@ -1,0 +1,554 @@
+// ascconv as a user runs it: its command line, its refusals, where its output goes, the up
+// direction and the winding it gives, round trips of the bundled models and the corpus, and a
+// large model of our own fitted to the programs' capacity.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/scratch_directory.h"
+#include "tests/tools/bumpy_sphere.h"
+#include "tests/tools/converter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Model(const std::string& name) {
+  return std::string(MODELS_DIR) + "/" + name;
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> Entries(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool IsOneLine(const std::string& text) {
+  return text.starts_with("ascconv: ") && text.find('\n') == text.size() - 1;
+}
+
+// The last line of the text, with its line end.
+std::string LastLine(const std::string& text) {
+  const size_t end = text.empty() ? 0 : text.rfind('\n', text.size() - 2);
+  return end == std::string::npos ? text : text.substr(end + 1);
+}
+
+// A unit cube in OBJ (Y-up, anticlockwise from outside), with a tower on top when `tower` so
+// that up is plain to see: the top vertex at y = 5.
+std::string CubeObj(bool insideOut = false, bool tower = false) {
+  std::string obj =
+      "o cube\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nv 0 0 1\nv 1 0 1\nv 0 1 1\nv 1 1 1\n"
+      "v 0.5 5 0.5\n";
+  const int quads[6][4] = {{1, 5, 7, 3}, {2, 4, 8, 6}, {1, 2, 6, 5},
+                           {3, 7, 8, 4}, {1, 3, 4, 2}, {5, 6, 8, 7}};
+  for (int q = 0; q < 6; ++q) {
+    const int* f = quads[q];
+    if (tower && q == 3) {  // the top, +y, as four triangles up to the apex
+      for (int k = 0; k < 4; ++k) {
+        const int a = f[k], b = f[(k + 1) % 4];
+        obj += insideOut ? "f " + std::to_string(b) + " " + std::to_string(a) + " 9\n"
+                         : "f " + std::to_string(a) + " " + std::to_string(b) + " 9\n";
+      }
+      continue;
+    }
+    obj += insideOut ? "f " + std::to_string(f[3]) + " " + std::to_string(f[2]) + " " +
+                           std::to_string(f[1]) + " " + std::to_string(f[0]) + "\n"
+                     : "f " + std::to_string(f[0]) + " " + std::to_string(f[1]) + " " +
+                           std::to_string(f[2]) + " " + std::to_string(f[3]) + "\n";
+  }
+  return obj;
+}
+
+struct Box {
+  std::array<double, 3> low{HUGE_VAL, HUGE_VAL, HUGE_VAL}, high{-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+  double Diagonal() const {
+    return std::hypot(high[0] - low[0], high[1] - low[1], high[2] - low[2]);
+  }
+};
+
+Box BoundsOf(const LoadedMesh& mesh) {
+  Box box;
+  for (const auto& v : mesh.vertices) {
+    for (int k = 0; k < 3; ++k) {
+      box.low[k] = std::min(box.low[k], v[k]);
+      box.high[k] = std::max(box.high[k], v[k]);
+    }
+  }
+  return box;
+}
+
+class Ascconv : public testing::Test {
+ protected:
+  ScratchDirectory scratch_{"ascconv"};
+  std::string In(const std::string& name) const { return scratch_.Path() + "/" + name; }
+};
+
+TEST_F(Ascconv, AnswersItsCommandLine) {
+  const std::string obj = In("cube.obj");
+  WriteFile(obj, CubeObj());
+  const std::string asc = In("out.asc");
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{}, "give one model to read and one file to write"},
+      {{obj}, "give one model"},
+      {{obj, asc, "extra.asc"}, "give one model"},
+      {{obj, asc, "--bogus"}, "unknown option --bogus"},
+      {{obj, asc, "--for"}, "--for needs a value"},
+      {{obj, asc, "--for", "doom"}, "--for takes polivista or dudidaz, not 'doom'"},
+      {{obj, asc, "--max-vertices", "871"}, "--max-vertices for polivista takes a whole number"},
+      {{obj, asc, "--for", "dudidaz", "--max-faces", "921"}, "from 1 to 920"},
+      {{obj, asc, "--max-faces", "0"}, "from 1 to 870"},
+      {{obj, asc, "--max-vertices", "12x"}, "not '12x'"},
+      {{obj, asc, "--up", "x"}, "--up takes y or z"},
+      {{obj, asc, "--time-limit", "0"}, "--time-limit takes a number of seconds"},
+      {{obj, asc, "--memory-limit", "1"}, "--memory-limit takes a whole number from 16"},
+      {{obj, In("out.txt")}, "must end in .asc, .obj, .stl, .ply, .gltf or .glb"},
+      {{obj, In("out.obj")}, "only .asc into other formats"},
+      {{Model("cubo.asc"), In("out.obj"), "--for", "dudidaz"}, "are for an .asc output"},
+  };
+  for (const Case& c : cases) {
+    const RunResult run = ::Ascconv(c.args);
+    EXPECT_EQ(run.exitCode, 2) << c.says;
+    EXPECT_TRUE(IsOneLine(run.err)) << run.err;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    EXPECT_TRUE(run.err.ends_with(" (see ascconv --help)\n")) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_EQ(Entries(scratch_.Path()), std::vector<std::string>{"cube.obj"});
+
+  const RunResult help = ::Ascconv({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_TRUE(help.out.starts_with("Usage: ascconv MODEL OUT.asc [--for polivista|dudidaz]"));
+  EXPECT_NE(help.out.find("Exit codes: 0 done, 1 "), std::string::npos);
+  EXPECT_EQ(help.err, "");
+}
+
+TEST_F(Ascconv, RefusesBadInputWithOneLineNamingTheFile) {
+  fs::create_directory(In("folder"));
+  fs::create_directory(In("folder.asc"));
+  WriteFile(In("empty.obj"), "");
+  WriteFile(In("garbage.obj"), "this is not a model\n");
+  WriteFile(In("garbage.xyz"), "nor is this\n");
+  WriteFile(In("nan.obj"), "v nan 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+  WriteFile(In("infinite.obj"), "v 1e39 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+  WriteFile(In("lines.obj"), "v 0 0 0\nv 1 0 0\nv 0 1 0\nl 1 2\nl 2 3\np 1\n");
+  WriteFile(In("faceless.asc"),
+            "Tri-mesh, Vertices: 1     Faces: 0\r\nVertex list:\r\n"
+            "Vertex 0:  X:1 Y:2 Z:3\r\nFace list:\r\nend\r\n");
+  WriteFile(In("huge.asc"),
+            "Tri-mesh, Vertices: 3     Faces: 1\r\nVertex list:\r\n"
+            "Vertex 0:  X:1e300 Y:0 Z:0\r\nVertex 1:  X:0 Y:1 Z:0\r\n"
+            "Vertex 2:  X:0 Y:0 Z:1\r\nFace list:\r\nFace 0:  A:0 B:1 C:2\r\nend\r\n");
+  WriteFile(In("out.asc"), "good");  // stays as it was through every failure
+  struct Case {
+    std::string input;
+    std::string output;
+    std::string named;
+    const char* cause;
+  };
+  const std::string out = In("out.asc");
+  const Case cases[] = {
+      {In("missing.obj"), out, In("missing.obj"), "No such file or directory"},
+      {In("folder"), out, In("folder"), "is a directory"},
+      {In("empty.obj"), out, In("empty.obj"), "is empty"},
+      {In("garbage.obj"), out, In("garbage.obj"), "holds no triangles"},
+      {In("garbage.xyz"), out, In("garbage.xyz"), "assimp: No suitable reader found"},
+      {In("nan.obj"), out, In("nan.obj"), "a coordinate that is not a finite number"},
+      {In("infinite.obj"), out, In("infinite.obj"), "a coordinate that is not a finite number"},
+      {In("lines.obj"), out, In("lines.obj"), "holds no triangles, only points and lines"},
+      {In("faceless.asc"), out, In("faceless.asc"), "holds no triangles"},
+      // 1e300 prints in 300 digits, past the loader's 255 characters a line, and a float
+      // cannot hold it.
+      {In("huge.asc"), out, In("huge.asc"), "coordinates too large to be written in the lines"},
+      {In("huge.asc"), In("out.glb"), In("out.glb"), "beyond the range of its 32-bit numbers"},
+      {Model("cubo.asc"), In("nowhere/out.asc"), In("nowhere/out.asc"),
+       "No such file or directory"},
+      {Model("cubo.asc"), In("folder.asc"), In("folder.asc"), "is a directory"},
+  };
+  for (const Case& c : cases) {
+    const RunResult run = ::Ascconv({c.input, c.output});
+    EXPECT_EQ(run.exitCode, 1) << c.input;
+    // The failure is the last line; only a refusal after the reading has the reading's report
+    // before it.
+    const std::string line = LastLine(run.err);
+    EXPECT_TRUE(IsOneLine(line)) << run.err;
+    EXPECT_TRUE(line.starts_with("ascconv: " + c.named + ": ")) << run.err;
+    EXPECT_NE(line.find(c.cause), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(ReadFile(out), "good");
+  EXPECT_EQ(Entries(scratch_.Path()),
+            (std::vector<std::string>{"empty.obj", "faceless.asc", "folder", "folder.asc",
+                                      "garbage.obj", "garbage.xyz", "huge.asc", "infinite.obj",
+                                      "lines.obj", "nan.obj", "out.asc"}));
+}
+
+TEST_F(Ascconv, WritesNothingIntoAReadOnlyDirectory) {
+  // Permissions do not bind root: there the read-only place is /sys.
+  std::string dir = "/sys";
+  if (geteuid() != 0) {
+    dir = In("locked");
+    fs::create_directory(dir);
+    chmod(dir.c_str(), 0555);
+  }
+  const RunResult run = ::Ascconv({Model("cubo.asc"), dir + "/out.asc"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(IsOneLine(run.err)) << run.err;
+  EXPECT_NE(run.err.find(": cannot write in " + dir + ": "), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(dir + "/out.asc"));
+}
+
+TEST_F(Ascconv, ReplacesTheOutputWholeOrWritesItToStandardOutput) {
+  WriteFile(In("cube.obj"), CubeObj());
+  WriteFile(In("cube.asc"), "an older conversion");
+  const RunResult toFile = ::Ascconv({In("cube.obj"), In("cube.asc")});
+  ASSERT_EQ(toFile.exitCode, 0) << toFile.err;
+  EXPECT_EQ(toFile.out, "");
+  EXPECT_NE(toFile.err.find("wrote " + In("cube.asc") + ": 1 object, 8 vertices, 12 faces\n"),
+            std::string::npos)
+      << toFile.err;
+  EXPECT_EQ(Entries(scratch_.Path()), (std::vector<std::string>{"cube.asc", "cube.obj"}));
+
+  const RunResult toOutput = ::Ascconv({In("cube.obj"), "-"});
+  ASSERT_EQ(toOutput.exitCode, 0) << toOutput.err;
+  EXPECT_EQ(toOutput.out, ReadFile(In("cube.asc")));
+  EXPECT_TRUE(
+      toOutput.out.starts_with("Ambient light color: Red=0.3 Green=0.3 Blue=0.3\r\n\r\n"
+                               "Named object: \"cube\"\r\nTri-mesh, Vertices: 8     "
+                               "Faces: 12\r\n"));
+  EXPECT_EQ(Entries(scratch_.Path()), (std::vector<std::string>{"cube.asc", "cube.obj"}));
+
+  // glTF comes as a .gltf with its .bin beside it, which it names.
+  const RunResult gltf = ::Ascconv({Model("toro.asc"), In("toro.gltf")});
+  ASSERT_EQ(gltf.exitCode, 0) << gltf.err;
+  EXPECT_NE(ReadFile(In("toro.gltf")).find("\"uri\": \"toro.bin\""), std::string::npos);
+  EXPECT_EQ(Entries(scratch_.Path()),
+            (std::vector<std::string>{"cube.asc", "cube.obj", "toro.bin", "toro.gltf"}));
+}
+
+TEST_F(Ascconv, TurnsYUpModelsToStandOnZAndKeepsZUpOnes) {
+  WriteFile(In("tower.obj"), CubeObj(false, true));
+  struct Case {
+    std::string input;
+    std::vector<std::string> options;
+    int upAxis;  // the axis along which the tower's apex lies, at +5
+  };
+  const Case cases[] = {
+      {In("tower.obj"), {}, 2},             // OBJ is Y-up: turned to Z-up
+      {In("tower.obj"), {"--up", "z"}, 1},  // taken at its word: kept
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {c.input, In("tower.asc")};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const RunResult run = ::Ascconv(args);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const Box box = BoundsOf(LoadAscFile(In("tower.asc")));
+    EXPECT_EQ(box.high[c.upAxis], 5) << c.upAxis;
+    EXPECT_EQ(box.low[c.upAxis], 0) << c.upAxis;
+    // Into STL, whose convention is Z-up, and back: the same coordinates.
+    ASSERT_EQ(::Ascconv({In("tower.asc"), In("tower.stl")}).exitCode, 0);
+    ASSERT_EQ(::Ascconv({In("tower.stl"), In("again.asc")}).exitCode, 0);
+    const Box again = BoundsOf(LoadAscFile(In("again.asc")));
+    EXPECT_EQ(again.high, box.high);
+    EXPECT_EQ(again.low, box.low);
+  }
+}
+
+// The vertices a .3ds file holds, from its chunks: main (4D4Dh), editor (3D3Dh), object
+// (4000h, a name and then chunks), triangle mesh (4100h), vertex list (4110h: a count and x, y, z
+// as 32-bit floats).
+std::vector<std::array<double, 3>> VerticesOf3ds(const std::string& bytes) {
+  std::vector<std::array<double, 3>> vertices;
+  const auto walk = [&](auto& self, size_t at, size_t end) -> void {
+    while (at + 6 <= end) {
+      uint16_t id = 0;
+      uint32_t length = 0;
+      std::memcpy(&id, bytes.data() + at, 2);
+      std::memcpy(&length, bytes.data() + at + 2, 4);
+      if (length < 6 || length > end - at) return;
+      const size_t body = at + 6, stop = at + length;
+      if (id == 0x4D4D || id == 0x3D3D || id == 0x4100) self(self, body, stop);
+      if (id == 0x4000) self(self, bytes.find('\0', body) + 1, stop);
+      if (id == 0x4110) {
+        uint16_t count = 0;
+        std::memcpy(&count, bytes.data() + body, 2);
+        for (size_t i = 0; i < count; ++i) {
+          float p[3];
+          std::memcpy(p, bytes.data() + body + 2 + 12 * i, 12);
+          vertices.push_back({p[0], p[1], p[2]});
+        }
+      }
+      at = stop;
+    }
+  };
+  walk(walk, 0, bytes.size());
+  return vertices;
+}
+
+// assimp turns a .3ds to its own Y-up; the .asc has the file's own Z-up coordinates back.
+TEST_F(Ascconv, KeepsA3dsFileItsOwnCoordinates) {
+  for (const char* name : {"fels.3ds", "test1.3ds"}) {
+    const std::string file = std::string(ASSIMP_MODELS_DIR) + "/3DS/" + name;
+    const RunResult run = ::Ascconv({file, In("model.asc")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::array<double, 3>> own = VerticesOf3ds(ReadFile(file));
+    ASSERT_FALSE(own.empty()) << name;
+    const LoadedMesh mesh = LoadAscFile(In("model.asc"));
+    for (const auto& v : mesh.vertices) {
+      EXPECT_TRUE(std::any_of(own.begin(), own.end(), [&](const auto& o) {
+        return std::hypot(o[0] - v[0], o[1] - v[1], o[2] - v[2]) < 1e-5;
+      })) << name;
+    }
+    LoadedMesh asRead;
+    asRead.vertices = own;
+    const Box box = BoundsOf(mesh), expected = BoundsOf(asRead);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(box.low[k], expected.low[k], 1e-5) << name << " axis " << k;
+      EXPECT_NEAR(box.high[k], expected.high[k], 1e-5) << name << " axis " << k;
+    }
+  }
+}
+
+// An inside-out cube comes out wound as the bundled cube is: the programs show the same first
+// frame of it.
+TEST_F(Ascconv, WindsFacesAsTheBundledModels) {
+  ASSERT_EQ(::Ascconv({Model("cubo.asc"), In("cubo.obj")}).exitCode, 0);
+  std::string obj = ReadFile(In("cubo.obj"));
+  // Reverse every face of the exported cube: "f a b c" becomes "f c b a".
+  std::istringstream lines(obj);
+  std::string turned, line;
+  while (std::getline(lines, line)) {
+    if (line.starts_with("f ")) {
+      std::istringstream corners(line.substr(2));
+      std::vector<std::string> c((std::istream_iterator<std::string>(corners)),
+                                 std::istream_iterator<std::string>());
+      std::reverse(c.begin(), c.end());
+      line = "f";
+      for (const std::string& corner : c) line += " " + corner;
+    }
+    turned += line + "\n";
+  }
+  WriteFile(In("inside-out.obj"), turned);
+  const RunResult run = ::Ascconv({In("inside-out.obj"), In("cube.asc")});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.err.find("12 faces turned outward"), std::string::npos) << run.err;
+  EXPECT_GT(SignedVolume(LoadAscFile(In("cube.asc"))), 0);
+  for (const char* program : Programs) {
+    const Shown bundled = ShowInProgram(program, Model("cubo.asc"), 1);
+    const Shown converted = ShowInProgram(program, In("cube.asc"), 1);
+    ASSERT_EQ(converted.frames.size(), 1u) << program;
+    ASSERT_EQ(bundled.frames.size(), 1u) << program;
+    EXPECT_EQ(converted.frames[0].pixels, bundled.frames[0].pixels) << program;
+  }
+}
+
+// Printed six decimals, held by the formats in 32-bit floats: a coordinate comes back within
+// the float's precision.
+bool SamePoint(const std::array<double, 3>& a, const std::array<double, 3>& b) {
+  for (int k = 0; k < 3; ++k) {
+    if (std::fabs(a[k] - b[k]) > 1.2e-7 * std::fabs(a[k]) + 1e-6) return false;
+  }
+  return true;
+}
+
+// The faces come back in order, each with its corners as printed and in the same order; every
+// vertex a face uses comes back once (welding joins copies at one position, and a vertex no
+// face uses is dropped).
+void ExpectSameFaces(const LoadedMesh& original, const LoadedMesh& back, const std::string& what) {
+  ASSERT_EQ(back.faces.size(), original.faces.size()) << what;
+  for (size_t f = 0; f < original.faces.size(); ++f) {
+    for (int k = 0; k < 3; ++k) {
+      ASSERT_TRUE(
+          SamePoint(original.vertices[original.faces[f][k]], back.vertices[back.faces[f][k]]))
+          << what << ": face " << f << " corner " << k;
+    }
+  }
+  std::vector<std::array<double, 3>> used;
+  for (const auto& f : original.faces) {
+    for (const int i : f) used.push_back(original.vertices[i]);
+  }
+  std::sort(used.begin(), used.end());
+  used.erase(std::unique(used.begin(), used.end()), used.end());
+  EXPECT_EQ(back.vertices.size(), used.size()) << what;
+}
+
+// Every vertex of the simplified model is one of the original's, within the capacity.
+void ExpectFittedFrom(const LoadedMesh& original, const LoadedMesh& back, const std::string& what) {
+  EXPECT_LE(back.vertices.size(), 870u) << what;
+  EXPECT_LE(back.faces.size(), 870u) << what;
+  for (const auto& v : back.vertices) {
+    EXPECT_TRUE(std::any_of(original.vertices.begin(), original.vertices.end(), [&](const auto& o) {
+      return SamePoint(o, v);
+    })) << what;
+  }
+}
+
+TEST_F(Ascconv, RoundTripsTheBundledModelsAndTheCorpus) {
+  std::vector<std::string> files;
+  for (const auto& dir : {std::string(MODELS_DIR), std::string(ASC_CORPUS_DIR)}) {
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      if (entry.path().extension() == ".asc") files.push_back(entry.path());
+    }
+  }
+  std::sort(files.begin(), files.end());
+  ASSERT_EQ(files.size(), 16u);
+  for (const std::string& file : files) {
+    const LoadedMesh original = LoadAscFile(file);
+    const bool fits = original.vertices.size() <= 870 && original.faces.size() <= 870;
+    // .asc to .asc: every vertex, used or not, and every face exactly as the loader read them.
+    ASSERT_EQ(::Ascconv({file, In("same.asc")}).exitCode, 0) << file;
+    const LoadedMesh same = LoadAscFile(In("same.asc"));
+    if (fits) {
+      EXPECT_EQ(same.vertices, original.vertices) << file;
+      EXPECT_EQ(same.faces, original.faces) << file;
+    } else {
+      ExpectFittedFrom(original, same, file);
+    }
+    for (const char* format : {"obj", "stl", "ply", "gltf", "glb"}) {
+      const std::string there = In(std::string("there.") + format);
+      const std::string what = file + " through " + format;
+      ASSERT_EQ(::Ascconv({file, there}).exitCode, 0) << what;
+      const RunResult back = ::Ascconv({there, In("back.asc")});
+      ASSERT_EQ(back.exitCode, 0) << what << ": " << back.err;
+      if (fits) {
+        ExpectSameFaces(original, LoadAscFile(In("back.asc")), what);
+      } else {
+        ExpectFittedFrom(original, LoadAscFile(In("back.asc")), what);
+      }
+    }
+  }
+}
+
+// The corners of a binary STL: an 80-byte header, a count, and 50 bytes a triangle (a normal,
+// three corners of three floats, two spare bytes).
+Box BoundsOfStl(const std::string& bytes) {
+  uint32_t count = 0;
+  std::memcpy(&count, bytes.data() + 80, 4);
+  LoadedMesh corners;
+  for (size_t t = 0; t < count; ++t) {
+    float p[9];
+    std::memcpy(p, bytes.data() + 84 + 50 * t + 12, sizeof p);
+    for (int k = 0; k < 9; k += 3) corners.vertices.push_back({p[k], p[k + 1], p[k + 2]});
+  }
+  return BoundsOf(corners);
+}
+
+// The large model: a bumpy sphere of 200 000 triangles, written once for the whole run.
+class LargeModel : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    scratch_ = new ScratchDirectory("ascconv-large");
+    ASSERT_TRUE(WriteBumpySphereStl(Path(), 251, 400));
+  }
+  static void TearDownTestSuite() { delete scratch_; }
+  static std::string Path() { return scratch_->Path() + "/bumpy.stl"; }
+  static std::string Out(const std::string& name) { return scratch_->Path() + "/" + name; }
+
+ private:
+  static ScratchDirectory* scratch_;
+};
+
+ScratchDirectory* LargeModel::scratch_ = nullptr;
+
+TEST_F(LargeModel, LandsWithinCapacityCloseToItsSurface) {
+  struct Case {
+    std::vector<std::string> options;
+    size_t maxVertices, maxFaces;
+  };
+  const Case cases[] = {
+      {{}, 870, 870},
+      {{"--for", "dudidaz"}, 920, 920},
+      {{"--max-vertices", "100", "--max-faces", "300"}, 100, 300},
+  };
+  const double pi = std::numbers::pi;
+  const Box whole = BoundsOfStl(ReadFile(Path()));
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {Path(), Out("bumpy.asc")};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const RunResult run = ::Ascconv(args);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("1 object, 100002 vertices, 200000 faces (welded from 600000)"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("from 200000 to "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("relative error "), std::string::npos) << run.err;
+    const LoadedMesh mesh = LoadAscFile(Out("bumpy.asc"));
+    EXPECT_LE(mesh.vertices.size(), c.maxVertices);
+    EXPECT_LE(mesh.faces.size(), c.maxFaces);
+    // Nearly all of the budget is used: a closed surface of V vertices has 2 V - 4 faces.
+    EXPECT_GT(mesh.faces.size(), std::min(c.maxFaces, 2 * c.maxVertices - 4) * 9 / 10);
+    const Box box = BoundsOf(mesh);
+    const double diagonal = whole.Diagonal();
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(box.low[k], whole.low[k], 0.01 * diagonal) << k;
+      EXPECT_NEAR(box.high[k], whole.high[k], 0.01 * diagonal) << k;
+    }
+    // A vertex's distance from the surface is at most its distance from the surface's point in
+    // the same direction.
+    for (const auto& v : mesh.vertices) {
+      const double r = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+      const double polar = std::acos(v[2] / r);
+      double azimuth = std::atan2(v[1], v[0]);
+      if (azimuth < 0) azimuth += 2 * pi;
+      EXPECT_LE(std::fabs(r - BumpyRadius(polar, azimuth)), 0.02 * diagonal);
+    }
+    EXPECT_GT(SignedVolume(mesh), 0);
+    for (const char* program : Programs) {
+      const Shown shown = ShowInProgram(program, Out("bumpy.asc"), 1);
+      EXPECT_EQ(shown.run.exitCode, 0) << program;
+      ASSERT_EQ(shown.frames.size(), 1u) << program;
+      EXPECT_FALSE(IsBlank(shown.frames[0])) << program;
+    }
+  }
+}
+
+TEST_F(LargeModel, ReadingEndsAtItsTimeOrMemoryLimit) {
+  struct Case {
+    std::vector<std::string> options;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"--time-limit", "0.001"}, "reading it took longer than 0.001 s (see --time-limit)"},
+      {{"--memory-limit", "16"}, "reading it needs more than 16 MB of memory (see --memory-limit)"},
+  };
+  for (const Case& c : cases) {
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer's allocator needs room of its own, and ends the child when the limit
+    // leaves it none: the memory limit is checked in the plain build.
+    if (c.options[0] == "--memory-limit") continue;
+#endif
+    std::vector<std::string> args = {Path(), Out("limited.asc")};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const RunResult run = ::Ascconv(args);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "ascconv: " + Path() + ": " + c.says + "\n");
+    EXPECT_FALSE(fs::exists(Out("limited.asc")));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,13 @@
+// Reading an .asc with the programs' own loader, built to hold as many vertices and faces as
+// its 16-bit vertex numbers can name: every block into one mesh, with the loader's mends (faces
+// that name a vertex the file does not have are dropped). Runs in the child process.
+#pragma once
+
+#include <string>
+
+#include "tools/model.h"
+
+inline constexpr const char* AscFormatName = "3D Studio ASCII";
+
+// Throws Failure when the file holds more than the loader can.
+Model ReadAsc(const std::string& path);

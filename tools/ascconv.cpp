@@ -1,0 +1,251 @@
+// ascconv: converts a 3D model into a 3D Studio ASCII mesh (.asc) that polivista and dudidaz
+// show, fitted to the chosen program's capacity, and an .asc into today's formats.
+//
+// The input is read in a child process (assimp may crash or hang on a malformed file; the .asc
+// loader ends its program on a read error), then welded, wound outward, turned Z-up and, for an
+// .asc output, simplified to the capacity. Every failure is one line on standard error naming
+// the file and the cause; the exit code is 0 when done, 1 for a file that cannot be read,
+// converted or written, 2 for a command line that is not understood.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <optional>
+
+#include "mesh/asc_writer.h"
+#include "tools/asc_input.h"
+#include "tools/failure.h"
+#include "tools/isolation.h"
+#include "tools/model_codec.h"
+#include "tools/options.h"
+#include "tools/output.h"
+#include "tools/progress.h"
+#include "tools/scene_export.h"
+#include "tools/scene_import.h"
+#include "tools/simplify.h"
+#include "tools/up_axis.h"
+#include "tools/weld.h"
+#include "tools/winding.h"
+
+namespace {
+
+constexpr size_t MaxNameLength = 64;
+
+// The input exists, is a regular file that can be read, and is not empty.
+void CheckInput(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw BadFile(path, std::strerror(errno));
+  struct stat status;
+  const bool known = fstat(fd, &status) == 0;
+  close(fd);
+  if (known && S_ISDIR(status.st_mode)) throw BadFile(path, "is a directory");
+  if (!known || !S_ISREG(status.st_mode)) throw BadFile(path, "is not a regular file");
+  if (status.st_size == 0) throw BadFile(path, "is empty");
+}
+
+std::string Plural(size_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string Counts(const Model& model) {
+  return Plural(model.parts.size(), "object", "objects") + ", " +
+         Plural(model.VertexCount(), "vertex", "vertices") + ", " +
+         Plural(model.FaceCount(), "face", "faces");
+}
+
+// Up to four significant digits, as 0.0123 or 120.
+std::string Number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4g", value);
+  return text;
+}
+
+void Say(const std::string& line) {
+  std::fprintf(stderr, "ascconv: %s\n", line.c_str());
+}
+
+// The child's end, as the cause of a failed reading.
+[[noreturn]] void ReportReading(const ChildOutcome& outcome, const Options& options) {
+  const std::string& path = options.input;
+  switch (outcome.kind) {
+    case ChildOutcome::Kind::Refused:
+      throw Failure(ExitBadInput, "", outcome.bytes);
+    case ChildOutcome::Kind::OutOfMemory:
+      throw BadFile(path, "reading it needs more than " +
+                              std::to_string(options.memoryLimitMegabytes) +
+                              " MB of memory (see --memory-limit)");
+    case ChildOutcome::Kind::TimedOut:
+      throw BadFile(path, "reading it took longer than " + Number(options.timeLimitSeconds) +
+                              " s (see --time-limit)");
+    case ChildOutcome::Kind::Crashed:
+      throw BadFile(path, std::string(options.inputIsAsc ? "the loader" : "assimp") +
+                              " crashed reading it (" + strsignal(outcome.code) + ")");
+    case ChildOutcome::Kind::Exited:
+      if (options.inputIsAsc) {
+        throw BadFile(path, "cannot be read (DOS error " + std::to_string(outcome.code) + ")");
+      }
+      throw BadFile(path, "the reading ended with exit code " + std::to_string(outcome.code));
+    case ChildOutcome::Kind::Done:
+      break;
+  }
+  throw BadFile(path, "the reading sent back an incomplete model");
+}
+
+Model ReadModel(const Options& options, Progress& progress) {
+  progress.Stage("reading");
+  const std::string& path = options.input;
+  const auto work = [&] {
+    return EncodeModel(options.inputIsAsc ? ReadAsc(path) : ImportScene(path));
+  };
+  const ChildOutcome outcome = RunInChild(
+      work, {options.timeLimitSeconds, options.memoryLimitMegabytes}, [&] { progress.Tick(); });
+  progress.KeepTicking();
+  Model model;
+  if (outcome.kind != ChildOutcome::Kind::Done || !DecodeModel(outcome.bytes, model)) {
+    ReportReading(outcome, options);
+  }
+  return model;
+}
+
+// Winds every part outward; returns what the reading and this did, to be said. Throws Failure
+// when the reading found no triangle.
+std::string Clean(Model& model, const std::string& path) {
+  const uint64_t read = model.facts.readVertices;
+  const uint64_t points = model.facts.droppedPoints, lines = model.facts.droppedLines;
+  if (model.parts.empty()) {
+    throw BadFile(path, points + lines > 0 ? "holds no triangles, only points and lines"
+                                           : "holds no triangles");
+  }
+  size_t turned = 0;
+  for (MeshPart& part : model.parts) turned += WindOutward(part);
+  std::string line = path + ": " + Counts(model);
+  if (read != model.VertexCount()) line += " (welded from " + std::to_string(read) + ")";
+  if (turned > 0) line += ", " + Plural(turned, "face", "faces") + " turned outward";
+  if (points + lines > 0) {
+    line += "; " + Plural(points, "point", "points") + " and " + Plural(lines, "line", "lines") +
+            " dropped";
+  }
+  return line;
+}
+
+void FitToCapacity(Model& model, const Options& options, Progress& progress) {
+  const size_t vertices = model.VertexCount(), faces = model.FaceCount();
+  if (vertices <= static_cast<size_t>(options.maxVertices) &&
+      faces <= static_cast<size_t>(options.maxFaces)) {
+    return;
+  }
+  progress.Stage("simplifying");
+  if (options.inputIsAsc) {
+    for (MeshPart& part : model.parts) Weld(part);
+  }
+  const Fit fit = FitCapacity(model.parts, options.maxVertices, options.maxFaces);
+  if (model.parts.empty()) throw BadFile(options.input, "cannot be simplified to the capacity");
+  progress.Clear();
+  std::string line =
+      std::string("simplified for ") + options.program + " from " + std::to_string(faces) + " to " +
+      std::to_string(model.FaceCount()) + " faces and from " + std::to_string(vertices) + " to " +
+      std::to_string(model.VertexCount()) + " vertices, relative error " + Number(fit.error);
+  if (fit.sloppy) line += " (coarsely, where the shape could not be kept)";
+  if (fit.droppedParts > 0) {
+    line += "; " + Plural(fit.droppedParts, "object", "objects") + " too small to keep dropped";
+  }
+  Say(line);
+}
+
+// A name the .asc can hold: printable ASCII without quotes, at most 64 characters. A part
+// without a name is named after the input file and its number.
+std::string BlockName(const std::string& name, size_t number, const std::string& input) {
+  const std::string given =
+      name.empty() ? std::filesystem::path(input).stem().string() + "-" + std::to_string(number + 1)
+                   : name;
+  std::string clean;
+  for (const char c : given) {
+    if (clean.size() == MaxNameLength) break;
+    clean += c >= ' ' && c <= '~' && c != '"' ? c : '_';
+  }
+  return clean;
+}
+
+std::string AscOf(const Model& model, const std::string& input) {
+  std::vector<AscBlock> blocks;
+  for (size_t i = 0; i < model.parts.size(); ++i) {
+    const MeshPart& part = model.parts[i];
+    AscBlock block{BlockName(part.name, i, input), {}, {}};
+    for (const Position& p : part.vertices) block.vertices.push_back({p.x, p.y, p.z});
+    for (size_t f = 0; f < part.FaceCount(); ++f) {
+      block.faces.push_back({static_cast<int32_t>(part.indices[f * 3]),
+                             static_cast<int32_t>(part.indices[f * 3 + 1]),
+                             static_cast<int32_t>(part.indices[f * 3 + 2])});
+    }
+    if (AscLongestLine(block) > AscMaxLineLength) {
+      throw BadFile(input, "has coordinates too large to be written in the lines of an .asc");
+    }
+    blocks.push_back(std::move(block));
+  }
+  return AscText(blocks);
+}
+
+void Convert(const Options& options) {
+  CheckInput(options.input);
+  const bool toStandardOutput = options.output == "-";
+  std::optional<OutputPlace> place;
+  if (!toStandardOutput) place.emplace(options.output);
+  Progress progress(options.input);
+  Model model = ReadModel(options, progress);
+  progress.Stage("cleaning");
+  if (options.inputIsAsc && model.parts.empty()) {
+    throw BadFile(options.input, "holds no triangles");
+  }
+  const std::string read =
+      options.inputIsAsc ? options.input + ": " + Counts(model) : Clean(model, options.input);
+  progress.Clear();
+  Say(read);
+  TurnUpToZ(model, GuessUp(model.facts, options.up));
+  if (options.outputFormat == Format::Asc) {
+    FitToCapacity(model, options, progress);
+    progress.Stage("writing");
+    const std::string text = AscOf(model, options.input);
+    if (toStandardOutput) {
+      progress.Clear();
+      WriteStandardOutput(text);
+      return;
+    }
+    place->Write(text);
+  } else {
+    progress.Stage("writing");
+    ExportScene(model, options.outputFormat, place->WorkPath(), options.output);
+  }
+  place->Publish();
+  progress.Clear();
+  Say("wrote " + options.output + ": " + Counts(model));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A reader that goes away makes a write fail, reported, instead of ending the program.
+  std::signal(SIGPIPE, SIG_IGN);
+  try {
+    const Options options = ParseOptions(argc, argv);
+    if (options.help) {
+      std::fputs(UsageText(), stdout);
+      return ExitDone;
+    }
+    Convert(options);
+    return ExitDone;
+  } catch (const Failure& failure) {
+    Say(failure.what());
+    return failure.exitCode;
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "ascconv: out of memory\n");
+    return ExitBadInput;
+  }
+}

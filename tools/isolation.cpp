@@ -1,0 +1,137 @@
+// The child writes one tag byte and then its result or its refusal to a pipe and exits; the
+// parent reads the pipe until it closes, killing the child when the time is up.
+#include "tools/isolation.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <new>
+
+#include "tools/failure.h"
+
+namespace {
+
+constexpr char TagDone = 'D';
+constexpr char TagRefused = 'R';
+constexpr char TagOutOfMemory = 'M';
+constexpr int PollMs = 100;
+
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t written = write(fd, data, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+// The address space in use now, from /proc/self/statm; 0 when it cannot be read.
+rlim_t AddressSpaceInUse() {
+  FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (statm == nullptr) return 0;
+  unsigned long pages = 0;
+  if (std::fscanf(statm, "%lu", &pages) != 1) pages = 0;
+  std::fclose(statm);
+  return static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+}
+
+// The limit is added to what the child holds already, which under a sanitizer's shadow memory
+// is a great deal.
+void LimitChild(long megabytes) {
+  const rlimit noCore = {0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);
+  const rlim_t bytes = AddressSpaceInUse() + static_cast<rlim_t>(megabytes) * 1024 * 1024;
+  const rlimit space = {bytes, bytes};
+  setrlimit(RLIMIT_AS, &space);
+  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  dup2(null, STDOUT_FILENO);
+  dup2(null, STDERR_FILENO);
+}
+
+[[noreturn]] void RunChild(const std::function<std::string()>& work, long megabytes, int out) {
+  LimitChild(megabytes);
+  std::string message;
+  try {
+    message = TagDone + work();
+  } catch (const Failure& failure) {
+    message = std::string(1, TagRefused) + failure.what();
+  } catch (const std::bad_alloc&) {
+    message = TagOutOfMemory;
+  } catch (const std::exception& error) {
+    message = std::string(1, TagRefused) + error.what();
+  }
+  _exit(WriteAll(out, message.data(), message.size()) ? 0 : 1);
+}
+
+// Reads what the pipe holds now; false at its end.
+bool ReadSome(int fd, std::string& into) {
+  char chunk[65536];
+  const ssize_t got = read(fd, chunk, sizeof chunk);
+  if (got < 0) return errno == EINTR || errno == EAGAIN;
+  into.append(chunk, static_cast<size_t>(got));
+  return got > 0;
+}
+
+ChildOutcome Outcome(int status, bool timedOut, std::string bytes) {
+  ChildOutcome outcome;
+  if (timedOut) {
+    outcome.kind = ChildOutcome::Kind::TimedOut;
+  } else if (WIFSIGNALED(status)) {
+    outcome.kind = ChildOutcome::Kind::Crashed;
+    outcome.code = WTERMSIG(status);
+  } else if (WEXITSTATUS(status) != 0 || bytes.empty()) {
+    outcome.kind = ChildOutcome::Kind::Exited;
+    outcome.code = WEXITSTATUS(status);
+  } else if (bytes[0] == TagOutOfMemory) {
+    outcome.kind = ChildOutcome::Kind::OutOfMemory;
+  } else {
+    outcome.kind = bytes[0] == TagDone ? ChildOutcome::Kind::Done : ChildOutcome::Kind::Refused;
+    outcome.bytes = std::move(bytes);
+    outcome.bytes.erase(0, 1);
+  }
+  return outcome;
+}
+
+}  // namespace
+
+ChildOutcome RunInChild(const std::function<std::string()>& work, const ChildLimits& limits,
+                        const std::function<void()>& waiting) {
+  int pipeEnds[2];
+  if (pipe2(pipeEnds, O_CLOEXEC) != 0) throw BadFile("", "cannot make a pipe");
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child < 0) throw BadFile("", "cannot start a process");
+  if (child == 0) {
+    close(pipeEnds[0]);
+    RunChild(work, limits.megabytes, pipeEnds[1]);
+  }
+  close(pipeEnds[1]);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::duration<double>(limits.seconds);
+  std::string bytes;
+  bool timedOut = false;
+  for (bool open = true; open;) {
+    pollfd ready = {pipeEnds[0], POLLIN, 0};
+    if (poll(&ready, 1, PollMs) > 0) open = ReadSome(pipeEnds[0], bytes);
+    if (open && std::chrono::steady_clock::now() > deadline) {
+      kill(child, SIGKILL);
+      timedOut = true;
+      open = false;
+    }
+    waiting();
+  }
+  close(pipeEnds[0]);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return Outcome(status, timedOut, std::move(bytes));
+}

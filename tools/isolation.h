@@ -1,0 +1,31 @@
+// Runs a piece of work in a child process, so that a library that crashes, hangs or asks for
+// all the memory on a malformed file cannot take the program down with it.
+#pragma once
+
+#include <functional>
+#include <string>
+
+struct ChildLimits {
+  double seconds;
+  long megabytes;  // address space the child may take beyond what it starts with
+};
+
+struct ChildOutcome {
+  enum class Kind {
+    Done,         // bytes hold the work's result
+    Refused,      // the work threw a Failure: bytes hold its text
+    OutOfMemory,  // the memory limit was reached
+    TimedOut,
+    Crashed,  // ended by a signal: code is the signal
+    Exited,   // ended with another exit code: code
+  };
+  Kind kind = Kind::Crashed;
+  std::string bytes;
+  int code = 0;
+};
+
+// Runs `work` in a child with its standard output and error sent to /dev/null, no core file,
+// the address space limited and the time limited. `waiting` is called every tenth of a second
+// while the child runs.
+ChildOutcome RunInChild(const std::function<std::string()>& work, const ChildLimits& limits,
+                        const std::function<void()>& waiting);

@@ -1,0 +1,38 @@
+// The model as ascconv carries it from reading to writing: objects of triangles, each over
+// vertices of its own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct Position {
+  double x, y, z;
+};
+
+struct MeshPart {
+  std::string name;
+  std::vector<Position> vertices;
+  std::vector<uint32_t> indices;  // three a triangle, counting from 0
+
+  size_t FaceCount() const { return indices.size() / 3; }
+};
+
+// What the reading learnt besides the meshes.
+struct SourceFacts {
+  std::string format;  // the importer's name, such as "Wavefront Object Importer"
+  int upAxis = -1;     // FBX's up axis (0 x, 1 y, 2 z) and its sign, where the file says
+  int upAxisSign = 1;
+  bool turnUndone = false;    // the importer's own turn to Y-up was undone: the file's coordinates
+  uint64_t readVertices = 0;  // before welding
+  uint64_t droppedPoints = 0;
+  uint64_t droppedLines = 0;
+};
+
+struct Model {
+  std::vector<MeshPart> parts;
+  SourceFacts facts;
+
+  size_t VertexCount() const;
+  size_t FaceCount() const;
+};

@@ -1,0 +1,186 @@
+#include "tools/options.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+#include "tools/failure.h"
+
+namespace {
+
+struct Capacity {
+  const char* program;
+  int vertices, faces;
+};
+
+// The two programs, as their loaders cut a mesh short.
+constexpr Capacity Capacities[] = {{"polivista", 870, 870}, {"dudidaz", 920, 920}};
+
+std::string Lowercase(std::string_view text) {
+  std::string lower(text);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return lower;
+}
+
+// The format of a file by its extension, in any letter case; false for any other.
+bool FormatOf(const std::string& path, Format& format) {
+  const struct {
+    const char* extension;
+    Format format;
+  } known[] = {{".asc", Format::Asc}, {".obj", Format::Obj},   {".stl", Format::Stl},
+               {".ply", Format::Ply}, {".gltf", Format::Gltf}, {".glb", Format::Glb}};
+  const std::string lower = Lowercase(path);
+  for (const auto& k : known) {
+    if (lower.ends_with(k.extension) && lower.size() > std::string_view(k.extension).size()) {
+      format = k.format;
+      return true;
+    }
+  }
+  return false;
+}
+
+long WholeNumber(const std::string& option, const std::string& text, long low, long high) {
+  errno = 0;
+  char* end = nullptr;
+  const long value = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || errno != 0 || value < low || value > high) {
+    throw BadUsage(option + " takes a whole number from " + std::to_string(low) + " to " +
+                   std::to_string(high) + ", not '" + text + "'");
+  }
+  return value;
+}
+
+double Seconds(const std::string& option, const std::string& text) {
+  errno = 0;
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != '\0' || errno != 0 || !(value > 0 && value <= 86400)) {
+    throw BadUsage(option + " takes a number of seconds above 0, up to 86400, not '" + text + "'");
+  }
+  return value;
+}
+
+const Capacity& CapacityOf(const std::string& program) {
+  for (const Capacity& c : Capacities) {
+    if (program == c.program) return c;
+  }
+  throw BadUsage("--for takes polivista or dudidaz, not '" + program + "'");
+}
+
+UpAxis UpOf(const std::string& axis) {
+  if (axis == "y" || axis == "Y") return UpAxis::Y;
+  if (axis == "z" || axis == "Z") return UpAxis::Z;
+  throw BadUsage("--up takes y or z, not '" + axis + "'");
+}
+
+// The maxima: the program's capacity, or smaller ones given with --max-vertices and --max-faces.
+void SetMaxima(Options& options, const Capacity& capacity, const std::string& vertices,
+               const std::string& faces) {
+  const std::string program = capacity.program;
+  options.maxVertices = vertices.empty() ? capacity.vertices
+                                         : WholeNumber("--max-vertices for " + program, vertices, 3,
+                                                       capacity.vertices);
+  options.maxFaces = faces.empty()
+                         ? capacity.faces
+                         : WholeNumber("--max-faces for " + program, faces, 1, capacity.faces);
+}
+
+void CheckFormats(Options& options, bool fitting) {
+  Format input = Format::Obj;
+  options.inputIsAsc = FormatOf(options.input, input) && input == Format::Asc;
+  if (options.output == "-") {
+    options.outputFormat = Format::Asc;
+  } else if (!FormatOf(options.output, options.outputFormat)) {
+    throw BadUsage("the output " + options.output +
+                   " must end in .asc, .obj, .stl, .ply, .gltf or .glb");
+  }
+  if (!options.inputIsAsc && options.outputFormat != Format::Asc) {
+    throw BadUsage("a model is converted into .asc, and only .asc into other formats");
+  }
+  if (fitting && options.outputFormat != Format::Asc) {
+    throw BadUsage("--for, --max-vertices and --max-faces are for an .asc output");
+  }
+}
+
+}  // namespace
+
+Options ParseOptions(int argc, char** argv) {
+  Options options;
+  std::vector<std::string> files;
+  std::string program = "polivista", maxVertices, maxFaces;
+  bool fitting = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const auto value = [&]() -> std::string {
+      if (i + 1 == argc) throw BadUsage(arg + " needs a value");
+      return argv[++i];
+    };
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+      return options;
+    } else if (arg == "--for") {
+      program = value();
+      fitting = true;
+    } else if (arg == "--max-vertices") {
+      maxVertices = value();
+      fitting = true;
+    } else if (arg == "--max-faces") {
+      maxFaces = value();
+      fitting = true;
+    } else if (arg == "--up") {
+      options.up = UpOf(value());
+    } else if (arg == "--time-limit") {
+      options.timeLimitSeconds = Seconds(arg, value());
+    } else if (arg == "--memory-limit") {
+      options.memoryLimitMegabytes = WholeNumber(arg, value(), 16, 1L << 24);
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      throw BadUsage("unknown option " + arg);
+    } else {
+      files.push_back(arg);
+    }
+  }
+  if (files.size() != 2) throw BadUsage("give one model to read and one file to write");
+  options.input = files[0];
+  options.output = files[1];
+  SetMaxima(options, CapacityOf(program), maxVertices, maxFaces);
+  options.program = CapacityOf(program).program;
+  CheckFormats(options, fitting);
+  return options;
+}
+
+const char* UsageText() {
+  return "Usage: ascconv MODEL OUT.asc [--for polivista|dudidaz] [--max-vertices N]\n"
+         "                             [--max-faces N] [--up y|z]\n"
+         "       ascconv MODEL.asc OUT.obj|OUT.stl|OUT.ply|OUT.gltf|OUT.glb|OUT.asc\n"
+         "\n"
+         "Converts a 3D model into a 3D Studio ASCII mesh (.asc) that polivista and dudidaz\n"
+         "show, and an .asc into today's formats.\n"
+         "\n"
+         "Into .asc, MODEL is any format that assimp reads (OBJ, STL, PLY, OFF, 3DS, glTF,\n"
+         "FBX, COLLADA, ...). Each of its meshes becomes one object, placed as in the scene,\n"
+         "triangulated and welded; points and lines are dropped. The model keeps its up\n"
+         "direction: Y-up formats (OBJ, glTF, COLLADA, FBX) are turned so that up is +Z, as in\n"
+         "3D Studio. Faces are wound so that the outside of a closed surface faces the viewer.\n"
+         "A model above the program's capacity is simplified to fit it.\n"
+         "\n"
+         "Options:\n"
+         "  --for PROGRAM       fit the capacity of polivista (870 vertices, 870 faces; the\n"
+         "                      default) or dudidaz (920 and 920)\n"
+         "  --max-vertices N    at most N vertices in all (up to the program's capacity)\n"
+         "  --max-faces N       at most N faces in all (up to the program's capacity)\n"
+         "  --up y|z            the model's up axis, instead of the guess from its format\n"
+         "  --time-limit S      give up reading the model after S seconds (default 120)\n"
+         "  --memory-limit MB   give up reading the model beyond MB megabytes (default 4096)\n"
+         "  -h, --help          this text\n"
+         "\n"
+         "OUT is written to a temporary file beside it and renamed at the end; '-' writes\n"
+         "the .asc to standard output. An .asc is read as the programs read it, every object\n"
+         "of it as one mesh.\n"
+         "\n"
+         "Exit codes: 0 done, 1 a file that cannot be read, converted or written, 2 a command\n"
+         "line that is not understood.\n";
+}

@@ -1,0 +1,29 @@
+// The command line of ascconv.
+#pragma once
+
+#include <string>
+
+enum class Format { Asc, Obj, Stl, Ply, Gltf, Glb };
+
+// Which way is up in the input: guessed from its format, or given with --up.
+enum class UpAxis { Guess, Y, Z };
+
+struct Options {
+  bool help = false;
+  std::string input;
+  std::string output;       // "-" for standard output, which takes .asc
+  bool inputIsAsc = false;  // read by the programs' own loader; any other model by assimp
+  Format outputFormat = Format::Asc;
+  const char* program = "polivista";  // the program whose capacity an .asc output fits
+  int maxVertices = 0;
+  int maxFaces = 0;
+  UpAxis up = UpAxis::Guess;
+  double timeLimitSeconds = 120;  // for reading the input, in a child process
+  long memoryLimitMegabytes = 4096;
+};
+
+// Throws Failure (exit code 2) when the command line is not understood.
+Options ParseOptions(int argc, char** argv);
+
+// The text of --help.
+const char* UsageText();

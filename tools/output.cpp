@@ -1,0 +1,123 @@
+// A signal that ends the program (Ctrl+C, a hang-up, a kill, a fault) removes the private
+// directory first: the handler unlinks the few names that the exporters write there.
+#include "tools/output.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "tools/failure.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// What the interruption handler removes: the files, then the directory; plain storage, since
+// the handler may only make system calls.
+constexpr int MaxCleanupPaths = 4;
+constexpr size_t MaxCleanupPath = 4096;
+char cleanupPaths[MaxCleanupPaths][MaxCleanupPath];
+volatile sig_atomic_t cleanupCount = 0;
+pid_t cleanupOwner = 0;  // a child process inherits the handler, but the files are not its own
+
+// The signals that end the program: from outside, and the faults.
+constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS};
+
+void OnEndingSignal(int signal) {
+  if (getpid() == cleanupOwner) {
+    for (int i = 0; i < cleanupCount - 1; ++i) unlink(cleanupPaths[i]);
+    if (cleanupCount > 0) rmdir(cleanupPaths[cleanupCount - 1]);
+  }
+  std::signal(signal, SIG_DFL);
+  raise(signal);
+}
+
+void SetCleanup(const std::vector<std::string>& paths) {
+  cleanupCount = 0;
+  int count = 0;
+  for (const std::string& path : paths) {
+    if (path.size() >= MaxCleanupPath || count == MaxCleanupPaths) continue;
+    std::memcpy(cleanupPaths[count], path.c_str(), path.size() + 1);
+    ++count;
+  }
+  cleanupCount = count;
+  cleanupOwner = getpid();
+  for (const int signal : EndingSignals) std::signal(signal, count > 0 ? OnEndingSignal : SIG_DFL);
+}
+
+std::string Cause(int error) {
+  return std::strerror(error);
+}
+
+void WriteAll(int fd, const std::string& text, const std::string& name) {
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t written = write(fd, text.data() + done, text.size() - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) throw BadFile(name, "cannot write: " + Cause(errno));
+    done += static_cast<size_t>(written);
+  }
+}
+
+}  // namespace
+
+OutputPlace::OutputPlace(const std::string& output) : output_(output) {
+  struct stat status;
+  if (stat(output.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+    throw BadFile(output, "is a directory");
+  }
+  const fs::path path(output);
+  const fs::path parent = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  std::string pattern = (parent / ("." + path.filename().string() + ".ascconv-XXXXXX")).string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    throw BadFile(output, "cannot write in " + parent.string() + ": " + Cause(errno));
+  }
+  directory_ = pattern;
+  workPath_ = (fs::path(directory_) / path.filename()).string();
+  const fs::path bin = fs::path(workPath_).replace_extension(".bin");
+  SetCleanup({workPath_, bin.string(), directory_});
+}
+
+OutputPlace::~OutputPlace() {
+  std::error_code ignored;
+  fs::remove_all(directory_, ignored);
+  SetCleanup({});
+}
+
+void OutputPlace::Write(const std::string& text) const {
+  FILE* file = std::fopen(workPath_.c_str(), "wb");
+  if (file == nullptr) throw BadFile(output_, "cannot write: " + Cause(errno));
+  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  const int error = errno;
+  if (std::fclose(file) != 0 || !written) {
+    throw BadFile(output_, "cannot write: " + Cause(written ? errno : error));
+  }
+}
+
+void OutputPlace::Publish() {
+  const fs::path destination =
+      fs::path(output_).has_parent_path() ? fs::path(output_).parent_path() : fs::path(".");
+  std::vector<fs::path> files;
+  for (const fs::directory_entry& entry : fs::directory_iterator(directory_)) {
+    if (entry.path() != fs::path(workPath_)) files.push_back(entry.path());
+  }
+  files.push_back(workPath_);
+  for (const fs::path& file : files) {
+    const fs::path target = destination / file.filename();
+    if (std::rename(file.c_str(), target.c_str()) != 0) {
+      throw BadFile(target.string(), "cannot be replaced: " + Cause(errno));
+    }
+  }
+  rmdir(directory_.c_str());
+}
+
+void WriteStandardOutput(const std::string& text) {
+  WriteAll(STDOUT_FILENO, text, "standard output");
+}

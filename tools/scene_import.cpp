@@ -1,0 +1,165 @@
+#include "tools/scene_import.h"
+
+#include <assimp/commonMetaData.h>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+#include <assimp/Importer.hpp>
+
+#include <cmath>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "tools/failure.h"
+#include "tools/weld.h"
+
+namespace {
+
+// A node's transform in double precision, rows of four.
+struct Transform {
+  double m[3][4];
+};
+
+constexpr Transform Identity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
+
+// Undoes assimp's turn (x, y, z) -> (x, z, -y): (x, y, z) -> (x, -z, y).
+constexpr Transform UndoTurn = {{{1, 0, 0, 0}, {0, 0, -1, 0}, {0, 1, 0, 0}}};
+
+Transform Times(const Transform& a, const aiMatrix4x4& b) {
+  const double rows[3][4] = {
+      {b.a1, b.a2, b.a3, b.a4}, {b.b1, b.b2, b.b3, b.b4}, {b.c1, b.c2, b.c3, b.c4}};
+  Transform product{};
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 4; ++c) {
+      double sum = c == 3 ? a.m[r][3] : 0.0;
+      for (int k = 0; k < 3; ++k) sum += a.m[r][k] * rows[k][c];
+      product.m[r][c] = sum;
+    }
+  }
+  return product;
+}
+
+double Determinant(const Transform& t) {
+  const auto& m = t.m;
+  return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+         m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+         m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+}
+
+Position Apply(const Transform& t, const aiVector3D& v) {
+  const auto& m = t.m;
+  return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z + m[0][3],
+          m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z + m[1][3],
+          m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z + m[2][3]};
+}
+
+// The root's turn is exactly (x, y, z) -> (x, z, -y), as the turning importers set it.
+bool IsAssimpTurn(const aiMatrix4x4& m) {
+  const aiMatrix4x4 turn(1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1);
+  return m == turn;
+}
+
+std::string MetadataText(const aiScene& scene, const char* key) {
+  aiString text;
+  if (scene.mMetaData != nullptr && scene.mMetaData->Get(key, text)) return text.C_Str();
+  return "";
+}
+
+void ReadUpAxis(const aiScene& scene, SourceFacts& facts) {
+  int32_t axis = -1;
+  int32_t sign = 1;
+  if (scene.mMetaData == nullptr || !scene.mMetaData->Get("UpAxis", axis)) return;
+  scene.mMetaData->Get("UpAxisSign", sign);
+  facts.upAxis = axis;
+  facts.upAxisSign = sign < 0 ? -1 : 1;
+}
+
+// The triangles of one mesh placed by `place`; its points and lines only counted. A transform
+// that mirrors the mesh reverses each triangle, so that it keeps its side out.
+void AddMesh(const aiMesh& mesh, const Transform& place, const std::string& name, Model& model,
+             const std::string& path) {
+  MeshPart part{name.empty() ? mesh.mName.C_Str() : name, {}, {}};
+  const bool mirrored = Determinant(place) < 0;
+  for (unsigned f = 0; f < mesh.mNumFaces && mesh.mFaces != nullptr; ++f) {
+    const aiFace& face = mesh.mFaces[f];
+    if (face.mIndices == nullptr) continue;
+    if (face.mNumIndices == 1) ++model.facts.droppedPoints;
+    if (face.mNumIndices == 2) ++model.facts.droppedLines;
+    if (face.mNumIndices != 3) continue;
+    for (unsigned k = 0; k < 3; ++k) {
+      if (face.mIndices[k] >= mesh.mNumVertices || mesh.mVertices == nullptr) {
+        throw BadFile(path, "a face names a vertex that the file does not have");
+      }
+    }
+    const unsigned order[3] = {0, mirrored ? 2u : 1u, mirrored ? 1u : 2u};
+    for (const unsigned k : order) part.indices.push_back(face.mIndices[k]);
+  }
+  if (part.indices.empty()) return;
+  part.vertices.reserve(mesh.mNumVertices);
+  for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
+    const Position p = Apply(place, mesh.mVertices[v]);
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+      throw BadFile(path, "a vertex has a coordinate that is not a finite number");
+    }
+    part.vertices.push_back(p);
+  }
+  model.facts.readVertices += part.vertices.size();
+  Weld(part);  // here, where it shrinks what goes through the pipe
+  if (!part.indices.empty()) model.parts.push_back(std::move(part));
+}
+
+// Every node from the root down, each with the product of the transforms above it.
+void AddNodes(const aiScene& scene, const Transform& start, Model& model, const std::string& path) {
+  std::vector<std::pair<const aiNode*, Transform>> pending = {{scene.mRootNode, start}};
+  while (!pending.empty()) {
+    const auto [node, above] = pending.back();
+    pending.pop_back();
+    const Transform place = Times(above, node->mTransformation);
+    for (unsigned i = 0; i < node->mNumMeshes; ++i) {
+      if (node->mMeshes[i] >= scene.mNumMeshes || scene.mMeshes[node->mMeshes[i]] == nullptr) {
+        throw BadFile(path, "a node names a mesh that the file does not have");
+      }
+      AddMesh(*scene.mMeshes[node->mMeshes[i]], place, node->mName.C_Str(), model, path);
+    }
+    for (unsigned i = node->mNumChildren; i > 0 && node->mChildren != nullptr; --i) {
+      if (node->mChildren[i - 1] != nullptr) pending.push_back({node->mChildren[i - 1], place});
+    }
+  }
+}
+
+// The importers that turn the file's Z-up coordinates to assimp's Y-up through the scene's
+// root node, which the reading undoes.
+bool TurnsToYUp(const std::string& importer) {
+  return importer == "Discreet 3DS Importer" || importer == "ASE Importer" ||
+         importer == "Collada Importer";
+}
+
+}  // namespace
+
+Model ImportScene(const std::string& path) {
+  Assimp::Importer importer;
+  // Only the positions and the faces are kept: the rest would cost memory for nothing.
+  importer.SetPropertyInteger(
+      AI_CONFIG_PP_RVC_FLAGS,
+      aiComponent_NORMALS | aiComponent_TANGENTS_AND_BITANGENTS | aiComponent_COLORS |
+          aiComponent_TEXCOORDS | aiComponent_BONEWEIGHTS | aiComponent_ANIMATIONS |
+          aiComponent_TEXTURES | aiComponent_LIGHTS | aiComponent_CAMERAS | aiComponent_MATERIALS);
+  const aiScene* scene = importer.ReadFile(
+      path, aiProcess_RemoveComponent | aiProcess_Triangulate | aiProcess_SortByPType);
+  if (scene == nullptr) {
+    const std::string reason = importer.GetErrorString();
+    if (reason == "std::bad_alloc") throw std::bad_alloc();  // assimp caught the memory limit
+    throw BadFile(path, reason.empty() ? "assimp cannot read it" : "assimp: " + reason);
+  }
+  Model model;
+  model.facts.format = MetadataText(*scene, AI_METADATA_SOURCE_FORMAT);
+  ReadUpAxis(*scene, model.facts);
+  if (scene->mRootNode == nullptr || scene->mMeshes == nullptr) return model;
+  Transform start = Identity;
+  if (TurnsToYUp(model.facts.format) && IsAssimpTurn(scene->mRootNode->mTransformation)) {
+    start = UndoTurn;
+    model.facts.turnUndone = true;
+  }
+  AddNodes(*scene, start, model, path);
+  return model;
+}
