@@ -15,8 +15,10 @@ its frame rate; dudidaz paints them in the order of the file. Their text is
 Spanish.
 .
 They run on a small emulated PC that shows its screen in a window (SDL2), or
-runs headless and repeatable to the byte for scripts, writing PNG captures.
-Sample models come with them.")
+runs headless and repeatable to the byte for scripts, writing PNG captures and
+animated GIF recordings. Sample models come with them, and ascconv converts
+models between .asc and today's formats (OBJ, STL, PLY, glTF, 3DS, ...),
+simplifying larger ones to what the programs can show.")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
