@@ -1,8 +1,10 @@
-// Conversions from reals to integers as the system's arithmetic makes them.
+// The system's real arithmetic: 64-bit doubles where values are stored, the 80-bit extended type
+// where intermediate results are formed, and the conversions to integers.
 //
-// Extended precision is the x87 80-bit type; results are rounded to 64-bit doubles where they
-// are stored. Both conversions raise the invalid-operation fault for values outside the 32-bit
-// range, as the floating-point unit does.
+// `Extended` is the x87's own long double (EXTENDED_SOFTWARE=0) or the software type with the
+// same results bit for bit (EXTENDED_SOFTWARE=1). Both give Round and Trunc to 32 and 16 bits,
+// Sqrt, ExtendedConstant, and Round and Trunc of a double, which fault as the SSE unit does;
+// Round and Trunc raise the invalid-operation fault for values outside the integer's range.
 #pragma once
 
 #include <bit>
@@ -10,39 +12,13 @@
 #include <cmath>
 #include <cstdint>
 
-static_assert(LDBL_MANT_DIG == 64, "long double must be the x87 80-bit extended type");
+#if EXTENDED_SOFTWARE
+#include "math3d/extended_software.h"
+#else
+#include "math3d/extended_x87.h"
+#endif
+
 static_assert(FLT_EVAL_METHOD == 0, "double arithmetic must be done in double precision");
-
-using Extended = long double;
-
-// Rounds to the nearest integer, an exact half going to the even neighbour.
-inline int32_t Round(Extended value) {
-  int32_t result;
-  asm volatile("fistpl %0\n\tfwait" : "=m"(result) : "t"(value) : "st");
-  return result;
-}
-
-// Truncates toward zero.
-inline int32_t Trunc(Extended value) {
-  int32_t result;
-  asm volatile("fisttpl %0\n\tfwait" : "=m"(result) : "t"(value) : "st");
-  return result;
-}
-
-// The same conversions of a double, made by the SSE unit: its rounding mode and its unmasked
-// invalid-operation fault are the floating-point unit's, so every double gives the same integer
-// or the same fault, without the trip through the x87 stack.
-inline int32_t Round(double value) {
-  int32_t result;
-  asm volatile("cvtsd2si %1, %0" : "=r"(result) : "x"(value));
-  return result;
-}
-
-inline int32_t Trunc(double value) {
-  int32_t result;
-  asm volatile("cvttsd2si %1, %0" : "=r"(result) : "x"(value));
-  return result;
-}
 
 // The sum of two doubles as the floating-point unit forms it, in extended precision and then
 // rounded to a double, found without it. The double sum s and its exact error e (two-sum) tell

@@ -1,5 +1,6 @@
 // Run-time errors of the emulated PC: the one-line report "Runtime error N at LOCATION." and
-// the exit code N, and the floating-point unit's traps that raise them.
+// the exit code N, and the floating-point unit's traps that raise them (in the x87 build; the
+// software arithmetic reports its faults itself and arms no trap).
 #pragma once
 
 inline constexpr int PcErrorDivisionByZero = 200;
@@ -12,11 +13,12 @@ inline constexpr int PcErrorInvalidFloat = 207;
 [[noreturn]] void PcRunError(int code, const void* location);
 
 // Unmasks the division-by-zero, overflow and invalid-operation traps (underflow and inexact stay
-// masked) and turns the fault into the report.
+// masked) and turns the fault into the report. Nothing in the software build.
 void PcInstallFloatTraps();
 
 // While one of these lives, the traps are masked: for host code such as the C library's
-// conversions, SDL2 or libpng, which must never raise a false report.
+// conversions, SDL2 or libpng, which must never raise a false report. Nothing in the software
+// build.
 class PcHostCode {
  public:
   PcHostCode();

@@ -1,0 +1,403 @@
+// The extended type in software: the 80-bit format of the x87 (a sign, a 15-bit exponent biased
+// by 16383 and a 64-bit significand with its integer bit), with the x87's results bit for bit
+// at 64-bit precision and rounding to nearest, ties to even.
+//
+// Every operation rounds once to the extended format; a conversion to double rounds that result
+// again. Denormals, infinities, signed zeros and NaNs behave as on the x87: an operation on an
+// SNaN quiets it, of two NaNs the quiet one, else the one with the larger significand, wins,
+// and an invalid operation gives the default NaN. An invalid operation, a division by zero and
+// an overflow are faults (underflow and inexact results are not): each is passed to the fault
+// hook, with the place of the operation in the program, and when the hook returns the result is
+// the x87's answer with that fault masked.
+//
+// Operands are the encodings the operations make: no unnormals, pseudo-NaNs or
+// pseudo-infinities. Finite normal operands take the inline paths; all others, and results
+// that leave the normal range, go through the out-of-line routines.
+#pragma once
+
+#include <bit>
+#include <concepts>
+#include <cstdint>
+
+enum class ExtendedFault : uint8_t { InvalidOperation, DivisionByZero, Overflow };
+
+// `location` is an address inside the call of the out-of-line routine that found the fault.
+using ExtendedFaultHook = void (*)(ExtendedFault fault, const void* location);
+
+// Installs the hook (nullptr: none, every fault masked).
+void SetExtendedFaultHook(ExtendedFaultHook hook);
+
+class Extended;
+
+namespace extended_detail {
+
+using Wide = unsigned __int128;
+
+inline constexpr uint32_t Bias = 16383;
+inline constexpr uint32_t MaxExponent = 0x7FFF;
+inline constexpr uint64_t IntegerBit = uint64_t{1} << 63;
+inline constexpr uint16_t SignBit = 0x8000;
+
+// The out-of-line routines: every case the inline paths leave to them.
+Extended Add(Extended a, Extended b);
+Extended Subtract(Extended a, Extended b);
+Extended Multiply(Extended a, Extended b);
+Extended Divide(Extended a, Extended b);
+Extended FromDouble(double value);
+double ToDouble(Extended value);
+int32_t ToInteger(Extended value, int bits, bool nearest);
+int32_t InvalidDoubleToInteger();
+
+// -1, 0, 1, or 2 when unordered; a NaN is a fault when `signaling`, an SNaN always.
+int Compare(Extended a, Extended b, bool signaling);
+
+}  // namespace extended_detail
+
+class Extended {
+ public:
+  constexpr Extended() = default;
+  Extended(double value);  // NOLINT(google-explicit-constructor): exact, as the x87 loads it
+  template <std::integral Integer>
+  constexpr Extended(Integer value) {  // NOLINT(google-explicit-constructor): exact
+    FromInteger(value);
+  }
+  operator double() const;  // NOLINT(google-explicit-constructor): rounded to a double
+  explicit operator long double() const;
+
+  // The value with the given sign and exponent field and the significand as stored.
+  static constexpr Extended FromBits(uint16_t signExponent, uint64_t significand) {
+    Extended value;
+    value.signExponent_ = signExponent;
+    value.significand_ = significand;
+    return value;
+  }
+  constexpr uint16_t SignExponent() const { return signExponent_; }
+  constexpr uint64_t Significand() const { return significand_; }
+  constexpr uint32_t ExponentField() const { return signExponent_ & extended_detail::MaxExponent; }
+  constexpr bool Negative() const { return (signExponent_ & extended_detail::SignBit) != 0; }
+
+  // A finite value that is neither zero nor a denormal.
+  constexpr bool IsNormal() const { return ExponentField() - 1 < extended_detail::MaxExponent - 1; }
+
+  friend Extended operator-(Extended value) {
+    value.signExponent_ ^= extended_detail::SignBit;
+    return value;
+  }
+  friend Extended operator+(Extended a, Extended b);
+  friend Extended operator-(Extended a, Extended b);
+  friend Extended operator*(Extended a, Extended b);
+  friend Extended operator/(Extended a, Extended b);
+
+ private:
+  template <std::integral Integer>
+  constexpr void FromInteger(Integer value) {
+    if (value == 0) return;
+    const bool negative = value < 0;
+    const uint64_t magnitude = negative ? uint64_t{0} - static_cast<uint64_t>(value)
+                                        : static_cast<uint64_t>(value);
+    const int shift = std::countl_zero(magnitude);
+    significand_ = magnitude << shift;
+    signExponent_ = static_cast<uint16_t>((negative ? extended_detail::SignBit : 0) |
+                                          (extended_detail::Bias + 63 - shift));
+  }
+
+  uint64_t significand_ = 0;
+  uint16_t signExponent_ = 0;
+};
+
+namespace extended_detail {
+
+// A finite value with its exponent unbounded: magnitude × 2^(exponent - Bias - 127).
+struct Unpacked {
+  bool negative;
+  int32_t exponent;
+  Wide magnitude;
+};
+
+// The significand of a normal result rounded to 64 bits, to nearest with ties to even; the
+// exponent grows by one where the rounding carries out of the top bit. False, leaving it to the
+// out-of-line routines, when the result is not normal.
+inline bool RoundNormal(const Unpacked& exact, Extended& result) {
+  auto significand = static_cast<uint64_t>(exact.magnitude >> 64);
+  const auto rest = static_cast<uint64_t>(exact.magnitude);
+  const bool up = rest > IntegerBit || (rest == IntegerBit && (significand & 1) != 0);
+  significand += up ? 1 : 0;
+  int32_t exponent = exact.exponent;
+  if (significand == 0) {
+    significand = IntegerBit;
+    ++exponent;
+  }
+  if (static_cast<uint32_t>(exponent - 1) >= MaxExponent - 1) return false;
+  result = Extended::FromBits(
+      static_cast<uint16_t>((exact.negative ? SignBit : 0) | static_cast<uint32_t>(exponent)),
+      significand);
+  return true;
+}
+
+// The exact sum of two values whose significands have their integer bit set, `a` not smaller in
+// magnitude than `b`, with the exponent fields ea and eb: the magnitudes are aligned in 128 bits
+// with 63 guard bits, so that what falls below them can only be a sticky bit, and the result is
+// normalised to the top bit. A difference that cancels exactly gives a zero magnitude.
+inline Unpacked AddMagnitudes(bool negative, int32_t ea, uint64_t ma, int32_t eb, uint64_t mb,
+                              bool subtract) {
+  const int32_t gap = ea - eb;
+  const Wide x = static_cast<Wide>(ma) << 63;
+  Wide y = 0;
+  if (gap < 66) {
+    y = (static_cast<Wide>(mb) << 63) >> gap;
+    const uint64_t lost = gap > 63 ? mb & ((uint64_t{1} << (gap - 63)) - 1) : 0;
+    y |= lost != 0 ? 1 : 0;
+  } else {
+    y = 1;  // far below the last place: only its presence counts
+  }
+  const Wide sum = subtract ? x - y : x + y;
+  if (sum == 0) return {false, 0, 0};
+  const auto high = static_cast<uint64_t>(sum >> 64);
+  const int shift = high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<uint64_t>(sum));
+  return {negative, ea + 1 - shift, sum << shift};
+}
+
+// The order of the magnitudes of two finite values of the same kind of encoding: exponent
+// field first, then significand.
+inline bool SmallerMagnitude(Extended a, Extended b) {
+  const uint32_t ea = a.ExponentField();
+  const uint32_t eb = b.ExponentField();
+  return ea < eb || (ea == eb && a.Significand() < b.Significand());
+}
+
+// a + b, or a - b, of two normal operands; the larger magnitude gives the sign. False when the
+// result is not normal (an exact cancellation among them).
+inline bool AddNormals(Extended a, Extended b, bool subtract, Extended& result) {
+  const bool bNegative = b.Negative() != subtract;
+  const bool swapped = SmallerMagnitude(a, b);
+  const Extended large = swapped ? b : a;
+  const Extended small = swapped ? a : b;
+  const Unpacked exact = AddMagnitudes(
+      swapped ? bNegative : a.Negative(), static_cast<int32_t>(large.ExponentField()),
+      large.Significand(), static_cast<int32_t>(small.ExponentField()), small.Significand(),
+      a.Negative() != bNegative);
+  return exact.magnitude != 0 && RoundNormal(exact, result);
+}
+
+// The exact product of two significands with their integer bits set, normalised to the top bit.
+inline Unpacked MultiplyMagnitudes(bool negative, int32_t ea, uint64_t ma, int32_t eb,
+                                   uint64_t mb) {
+  const Wide product = static_cast<Wide>(ma) * mb;
+  const int32_t exponent = ea + eb - static_cast<int32_t>(Bias);
+  if ((product >> 127) != 0) return {negative, exponent + 1, product};
+  return {negative, exponent, product << 1};
+}
+
+// The quotient of two significands with their integer bits set: 64 bits of it, and below them
+// what the remainder says of the rest (above, at or below the half, or nothing).
+inline Unpacked DivideMagnitudes(bool negative, int32_t ea, uint64_t ma, int32_t eb,
+                                 uint64_t mb) {
+  int32_t exponent = ea - eb + static_cast<int32_t>(Bias);
+  const int shift = ma >= mb ? 63 : 64;
+  if (shift == 64) --exponent;
+  const Wide dividend = static_cast<Wide>(ma) << shift;
+  const auto quotient = static_cast<uint64_t>(dividend / mb);
+  const auto remainder = static_cast<uint64_t>(dividend % mb);
+  uint64_t rest = 0;
+  if (remainder != 0) {
+    const uint64_t other = mb - remainder;
+    rest = remainder > other ? 0xC000000000000000u : remainder == other ? IntegerBit : 1;
+  }
+  return {negative, exponent, (static_cast<Wide>(quotient) << 64) | rest};
+}
+
+}  // namespace extended_detail
+
+inline Extended::Extended(double value) {
+  using namespace extended_detail;
+  const auto bits = std::bit_cast<uint64_t>(value);
+  const auto exponent = static_cast<uint32_t>(bits >> 52) & 0x7FF;
+  if (exponent - 1 < 0x7FE) [[likely]] {
+    significand_ = IntegerBit | (bits << 11);
+    signExponent_ = static_cast<uint16_t>(((bits >> 48) & SignBit) | (exponent + Bias - 1023));
+  } else if ((bits << 1) == 0) {
+    signExponent_ = static_cast<uint16_t>((bits >> 48) & SignBit);
+  } else {
+    *this = FromDouble(value);
+  }
+}
+
+// The significand rounded to 53 bits; where the rounding carries, the carry moves into the
+// exponent of the double.
+inline Extended::operator double() const {
+  using namespace extended_detail;
+  const uint32_t exponent = ExponentField();
+  if (exponent - (Bias - 1022) <= 2045) [[likely]] {
+    const uint64_t kept = significand_ >> 11;
+    const uint64_t rest = significand_ & 0x7FF;
+    const uint64_t up = (rest > 0x400 || (rest == 0x400 && (kept & 1) != 0)) ? 1 : 0;
+    const uint64_t bits = (static_cast<uint64_t>(signExponent_ & SignBit) << 48) |
+                          ((static_cast<uint64_t>(exponent - (Bias - 1022)) << 52) + kept + up);
+    if ((bits & 0x7FF0000000000000u) != 0x7FF0000000000000u) return std::bit_cast<double>(bits);
+  }
+  return ToDouble(*this);
+}
+
+inline Extended operator+(Extended a, Extended b) {
+  Extended result;
+  if (a.IsNormal() && b.IsNormal() && extended_detail::AddNormals(a, b, false, result)) {
+    return result;
+  }
+  return extended_detail::Add(a, b);
+}
+
+inline Extended operator-(Extended a, Extended b) {
+  Extended result;
+  if (a.IsNormal() && b.IsNormal() && extended_detail::AddNormals(a, b, true, result)) {
+    return result;
+  }
+  return extended_detail::Subtract(a, b);
+}
+
+inline Extended operator*(Extended a, Extended b) {
+  using namespace extended_detail;
+  Extended result;
+  if (a.IsNormal() && b.IsNormal() &&
+      RoundNormal(MultiplyMagnitudes(a.Negative() != b.Negative(),
+                                     static_cast<int32_t>(a.ExponentField()), a.Significand(),
+                                     static_cast<int32_t>(b.ExponentField()), b.Significand()),
+                  result)) {
+    return result;
+  }
+  return Multiply(a, b);
+}
+
+inline Extended operator/(Extended a, Extended b) {
+  using namespace extended_detail;
+  Extended result;
+  if (a.IsNormal() && b.IsNormal() &&
+      RoundNormal(DivideMagnitudes(a.Negative() != b.Negative(),
+                                   static_cast<int32_t>(a.ExponentField()), a.Significand(),
+                                   static_cast<int32_t>(b.ExponentField()), b.Significand()),
+                  result)) {
+    return result;
+  }
+  return Divide(a, b);
+}
+
+// Mixed operands: the other one converted exactly first, as the x87 loads it.
+template <typename T>
+concept ExtendedOperand = std::same_as<T, double> || std::integral<T>;
+
+template <ExtendedOperand T>
+Extended operator+(Extended a, T b) {
+  return a + Extended(b);
+}
+template <ExtendedOperand T>
+Extended operator+(T a, Extended b) {
+  return Extended(a) + b;
+}
+template <ExtendedOperand T>
+Extended operator-(Extended a, T b) {
+  return a - Extended(b);
+}
+template <ExtendedOperand T>
+Extended operator-(T a, Extended b) {
+  return Extended(a) - b;
+}
+template <ExtendedOperand T>
+Extended operator*(Extended a, T b) {
+  return a * Extended(b);
+}
+template <ExtendedOperand T>
+Extended operator*(T a, Extended b) {
+  return Extended(a) * b;
+}
+template <ExtendedOperand T>
+Extended operator/(Extended a, T b) {
+  return a / Extended(b);
+}
+template <ExtendedOperand T>
+Extended operator/(T a, Extended b) {
+  return Extended(a) / b;
+}
+
+// Comparisons as the compiler makes them on the x87: ordering tests fault on any NaN, equality
+// tests only on an SNaN; a NaN is unordered, so only != holds.
+inline bool operator==(Extended a, Extended b) {
+  return extended_detail::Compare(a, b, false) == 0;
+}
+inline bool operator<(Extended a, Extended b) {
+  return extended_detail::Compare(a, b, true) == -1;
+}
+inline bool operator>(Extended a, Extended b) {
+  return extended_detail::Compare(a, b, true) == 1;
+}
+inline bool operator<=(Extended a, Extended b) {
+  const int order = extended_detail::Compare(a, b, true);
+  return order == -1 || order == 0;
+}
+inline bool operator>=(Extended a, Extended b) {
+  const int order = extended_detail::Compare(a, b, true);
+  return order == 1 || order == 0;
+}
+
+// significand x 2^-shift, the significand with its top bit set: the way to write a constant
+// that a double cannot hold.
+constexpr Extended ExtendedConstant(uint64_t significand, int shift) {
+  return Extended::FromBits(static_cast<uint16_t>(extended_detail::Bias + 63 - shift),
+                            significand);
+}
+
+// The square root, correctly rounded; a negative operand (other than -0) is invalid.
+Extended Sqrt(Extended value);
+
+// The conversions to integers: Round to nearest, ties to even (fistp), Trunc toward zero
+// (fisttp), to 32 or 16 bits. A NaN, an infinity or a result outside the range is invalid, and
+// masked it gives the integer indefinite, the lowest value of the range.
+template <int Bits, bool Nearest>
+int32_t ToInteger(Extended value) {
+  using namespace extended_detail;
+  const uint32_t exponent = value.ExponentField();
+  if (exponent < Bias - 1) return 0;  // below one half: zeros and denormals too
+  if (exponent <= Bias + Bits - 2) {  // below 2^(Bits - 1): the whole part and the fraction
+    const Wide aligned = (static_cast<Wide>(value.Significand()) << 64) >> (Bias + 63 - exponent);
+    auto whole = static_cast<uint64_t>(aligned >> 64);
+    if constexpr (Nearest) {
+      const auto fraction = static_cast<uint64_t>(aligned);
+      whole += (fraction > IntegerBit || (fraction == IntegerBit && (whole & 1) != 0)) ? 1 : 0;
+    }
+    const bool negative = value.Negative();
+    if (whole < (uint64_t{1} << (Bits - 1)) + (negative ? 1 : 0)) {
+      const auto magnitude = static_cast<uint32_t>(whole);
+      return static_cast<int32_t>(negative ? uint32_t{0} - magnitude : magnitude);
+    }
+  }
+  return extended_detail::ToInteger(value, Bits, Nearest);
+}
+
+inline int32_t Round(Extended value) {
+  return ToInteger<32, true>(value);
+}
+inline int32_t Trunc(Extended value) {
+  return ToInteger<32, false>(value);
+}
+inline int16_t Round16(Extended value) {
+  return static_cast<int16_t>(ToInteger<16, true>(value));
+}
+inline int16_t Trunc16(Extended value) {
+  return static_cast<int16_t>(ToInteger<16, false>(value));
+}
+
+// The conversions of a double, with the same faults as the SSE unit's: a NaN or a result
+// outside the 32-bit range is invalid, and masked it gives the integer indefinite. Adding and
+// taking away 1.5 x 2^52 rounds a double below 2^51 to a whole number, ties to even.
+inline int32_t Round(double value) {
+  if (value >= -2147483648.5 && value < 2147483647.5) [[likely]] {
+    constexpr double Shift = 0x1.8p52;
+    return static_cast<int32_t>((value + Shift) - Shift);
+  }
+  return extended_detail::InvalidDoubleToInteger();
+}
+
+inline int32_t Trunc(double value) {
+  if (value > -2147483649.0 && value < 2147483648.0) [[likely]] {
+    return static_cast<int32_t>(value);
+  }
+  return extended_detail::InvalidDoubleToInteger();
+}
