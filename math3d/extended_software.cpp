@@ -67,9 +67,9 @@ Extended Zero(bool negative) {
 }
 
 Extended WithSign(Extended value, bool negative) {
-  return Extended::FromBits(static_cast<uint16_t>((value.SignExponent() & MaxExponent) |
-                                                  SignOf(negative)),
-                            value.Significand());
+  return Extended::FromBits(
+      static_cast<uint16_t>((value.SignExponent() & MaxExponent) | SignOf(negative)),
+      value.Significand());
 }
 
 // The NaN an operation with a NaN operand gives: an SNaN is a fault and is quieted; of two NaNs
@@ -123,7 +123,7 @@ Extended Pack(const Unpacked& exact, const void* site) {
   }
   auto significand = static_cast<uint64_t>(magnitude >> 64);
   const auto rest = static_cast<uint64_t>(magnitude);
-  if (rest > IntegerBit || (rest == IntegerBit && (significand & 1) != 0)) ++significand;
+  significand += RoundsUp(significand & 1, rest, IntegerBit);
   // Rounding up to the integer bit gives the smallest normal.
   const uint16_t exponent = (significand & IntegerBit) != 0 ? 1 : 0;
   return Extended::FromBits(SignOf(exact.negative) | exponent, significand);
@@ -177,7 +177,7 @@ double RoundToDouble(const Part& part, const void* site) {
       const Wide aligned = (static_cast<Wide>(part.significand) << 64) >> dropped;
       auto kept = static_cast<uint64_t>(aligned >> 64);
       const auto rest = static_cast<uint64_t>(aligned);
-      if (rest > IntegerBit || (rest == IntegerBit && (kept & 1) != 0)) ++kept;
+      kept += RoundsUp(kept & 1, rest, IntegerBit);
       // A normal double's integer bit lies in its exponent field; a carry moves into it.
       const uint64_t field = power >= -1022 ? static_cast<uint64_t>(power + 1022) << 52 : 0;
       const uint64_t bits = field + kept;
@@ -204,11 +204,9 @@ int32_t ToIntegerAt(Extended value, int bits, bool nearest, const void* site) {
     const Wide aligned = (static_cast<Wide>(part.significand) << 64) >> (63 - power);
     auto whole = static_cast<uint64_t>(aligned >> 64);
     const auto fraction = static_cast<uint64_t>(aligned);
-    bool carry = false;
-    if (nearest && (fraction > IntegerBit || (fraction == IntegerBit && (whole & 1) != 0))) {
-      carry = whole == ~uint64_t{0};
-      ++whole;
-    }
+    const uint64_t up = nearest ? RoundsUp(whole & 1, fraction, IntegerBit) : 0;
+    const bool carry = up != 0 && whole == ~uint64_t{0};
+    whole += up;
     const uint64_t limit = (uint64_t{1} << (bits - 1)) - (part.negative ? 0 : 1);
     if (!carry && whole <= limit) {
       const auto magnitude = static_cast<uint32_t>(whole);
@@ -246,9 +244,8 @@ Extended Multiply(Extended a, Extended b) {
   if (IsZero(a) || IsZero(b)) return Zero(negative);
   const Part pa = Unpack(a);
   const Part pb = Unpack(b);
-  return Pack(MultiplyMagnitudes(negative, pa.exponent, pa.significand, pb.exponent,
-                                 pb.significand),
-              site);
+  return Pack(
+      MultiplyMagnitudes(negative, pa.exponent, pa.significand, pb.exponent, pb.significand), site);
 }
 
 Extended Divide(Extended a, Extended b) {
@@ -265,8 +262,7 @@ Extended Divide(Extended a, Extended b) {
   if (IsZero(a)) return Zero(negative);
   const Part pa = Unpack(a);
   const Part pb = Unpack(b);
-  return Pack(DivideMagnitudes(negative, pa.exponent, pa.significand, pb.exponent,
-                               pb.significand),
+  return Pack(DivideMagnitudes(negative, pa.exponent, pa.significand, pb.exponent, pb.significand),
               site);
 }
 
@@ -278,8 +274,8 @@ Extended FromDouble(double value) {
   const uint64_t fraction = bits & DoubleFraction;
   if (exponent == 0x7FF) {
     if (fraction == 0) return Infinity(negative);
-    const Extended nan = Extended::FromBits(SignOf(negative) | MaxExponent,
-                                            IntegerBit | (fraction << 11));
+    const Extended nan =
+        Extended::FromBits(SignOf(negative) | MaxExponent, IntegerBit | (fraction << 11));
     return PropagateNaN(nan, nan, site);
   }
   if (exponent != 0) return Extended(value);
@@ -352,8 +348,9 @@ Extended::operator long double() const {
 #if LDBL_MANT_DIG == 64
   long double result = 0;
   std::memcpy(&result, &significand_, sizeof significand_);
-  std::memcpy(reinterpret_cast<char*>(&result) + sizeof significand_, &signExponent_,
-              sizeof signExponent_);
+  const uint16_t signExponent = SignExponent();
+  std::memcpy(reinterpret_cast<char*>(&result) + sizeof significand_, &signExponent,
+              sizeof signExponent);
   return result;
 #else
   const long double sign = Negative() ? -1.0L : 1.0L;

@@ -15,6 +15,7 @@
 // that leave the normal range, go through the out-of-line routines.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <concepts>
 #include <cstdint>
@@ -28,6 +29,10 @@ using ExtendedFaultHook = void (*)(ExtendedFault fault, const void* location);
 void SetExtendedFaultHook(ExtendedFaultHook hook);
 
 class Extended;
+
+// The inline paths are kept inline even where the compiler would weigh them too large: called
+// out of line, they cost more than they compute.
+#define EXTENDED_INLINE [[gnu::always_inline]] inline
 
 namespace extended_detail {
 
@@ -71,7 +76,7 @@ class Extended {
     value.significand_ = significand;
     return value;
   }
-  constexpr uint16_t SignExponent() const { return signExponent_; }
+  constexpr uint16_t SignExponent() const { return static_cast<uint16_t>(signExponent_); }
   constexpr uint64_t Significand() const { return significand_; }
   constexpr uint32_t ExponentField() const { return signExponent_ & extended_detail::MaxExponent; }
   constexpr bool Negative() const { return (signExponent_ & extended_detail::SignBit) != 0; }
@@ -93,16 +98,16 @@ class Extended {
   constexpr void FromInteger(Integer value) {
     if (value == 0) return;
     const bool negative = value < 0;
-    const uint64_t magnitude = negative ? uint64_t{0} - static_cast<uint64_t>(value)
-                                        : static_cast<uint64_t>(value);
+    const uint64_t magnitude =
+        negative ? uint64_t{0} - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
     const int shift = std::countl_zero(magnitude);
     significand_ = magnitude << shift;
-    signExponent_ = static_cast<uint16_t>((negative ? extended_detail::SignBit : 0) |
-                                          (extended_detail::Bias + 63 - shift));
+    signExponent_ = (negative ? extended_detail::SignBit : 0) |
+                    (extended_detail::Bias + 63 - static_cast<uint32_t>(shift));
   }
 
   uint64_t significand_ = 0;
-  uint16_t signExponent_ = 0;
+  uint32_t signExponent_ = 0;  // 16 bits held in 32, which the processor loads and stores whole
 };
 
 namespace extended_detail {
@@ -114,20 +119,25 @@ struct Unpacked {
   Wide magnitude;
 };
 
+// 1 where a value whose last kept bit is `lastKept` and whose dropped bits are `rest` (the
+// half being `half`) rounds up: above the half, or on it with an odd last bit. Without a branch,
+// since the rounding of one result says nothing of the next.
+EXTENDED_INLINE uint64_t RoundsUp(uint64_t lastKept, uint64_t rest, uint64_t half) {
+  return static_cast<uint64_t>(rest > half) | (static_cast<uint64_t>(rest == half) & lastKept);
+}
+
 // The significand of a normal result rounded to 64 bits, to nearest with ties to even; the
 // exponent grows by one where the rounding carries out of the top bit. False, leaving it to the
 // out-of-line routines, when the result is not normal.
-inline bool RoundNormal(const Unpacked& exact, Extended& result) {
+EXTENDED_INLINE bool RoundNormal(const Unpacked& exact, Extended& result) {
   auto significand = static_cast<uint64_t>(exact.magnitude >> 64);
   const auto rest = static_cast<uint64_t>(exact.magnitude);
-  const bool up = rest > IntegerBit || (rest == IntegerBit && (significand & 1) != 0);
-  significand += up ? 1 : 0;
-  int32_t exponent = exact.exponent;
-  if (significand == 0) {
-    significand = IntegerBit;
-    ++exponent;
-  }
-  if (static_cast<uint32_t>(exponent - 1) >= MaxExponent - 1) return false;
+  significand += RoundsUp(significand & 1, rest, IntegerBit);
+  const uint64_t carry = significand == 0 ? 1 : 0;
+  significand |= carry << 63;
+  const int32_t exponent = exact.exponent + static_cast<int32_t>(carry);
+  if (static_cast<uint32_t>(exponent - 1) >= MaxExponent - 1) [[unlikely]]
+    return false;
   result = Extended::FromBits(
       static_cast<uint16_t>((exact.negative ? SignBit : 0) | static_cast<uint32_t>(exponent)),
       significand);
@@ -135,88 +145,109 @@ inline bool RoundNormal(const Unpacked& exact, Extended& result) {
 }
 
 // The exact sum of two values whose significands have their integer bit set, `a` not smaller in
-// magnitude than `b`, with the exponent fields ea and eb: the magnitudes are aligned in 128 bits
-// with 63 guard bits, so that what falls below them can only be a sticky bit, and the result is
-// normalised to the top bit. A difference that cancels exactly gives a zero magnitude.
-inline Unpacked AddMagnitudes(bool negative, int32_t ea, uint64_t ma, int32_t eb, uint64_t mb,
-                              bool subtract) {
-  const int32_t gap = ea - eb;
+// magnitude than `b`, with the exponents ea and eb: the magnitudes are aligned in 128 bits with
+// 63 guard bits and normalised to the top bit. What falls below the guard bits (a gap of 64 or
+// more) leaves a sticky bit; from a gap of 66 on, `b` is below a quarter of the last place and
+// its mere presence decides, so the gap is capped there. A difference that cancels exactly
+// gives a zero magnitude.
+EXTENDED_INLINE Unpacked AddMagnitudes(bool negative, int32_t ea, uint64_t ma, int32_t eb,
+                                       uint64_t mb, bool subtract) {
+  const int32_t gap = std::min(ea - eb, 66);
   const Wide x = static_cast<Wide>(ma) << 63;
-  Wide y = 0;
-  if (gap < 66) {
-    y = (static_cast<Wide>(mb) << 63) >> gap;
-    const uint64_t lost = gap > 63 ? mb & ((uint64_t{1} << (gap - 63)) - 1) : 0;
-    y |= lost != 0 ? 1 : 0;
-  } else {
-    y = 1;  // far below the last place: only its presence counts
-  }
-  const Wide sum = subtract ? x - y : x + y;
-  if (sum == 0) return {false, 0, 0};
+  const uint64_t lostMask = (uint64_t{1} << (std::max(gap, 63) - 63)) - 1;
+  const Wide y = ((static_cast<Wide>(mb) << 63) >> gap) | ((mb & lostMask) != 0 ? 1 : 0);
+  const Wide negate = subtract ? ~Wide{0} : 0;
+  const Wide sum = x + ((y ^ negate) - negate);
   const auto high = static_cast<uint64_t>(sum >> 64);
-  const int shift = high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<uint64_t>(sum));
+  if (high == 0) [[unlikely]] {
+    if (sum == 0) return {false, 0, 0};
+    const int shift = 64 + std::countl_zero(static_cast<uint64_t>(sum));
+    return {negative, ea + 1 - shift, sum << shift};
+  }
+  const int shift = std::countl_zero(high);
   return {negative, ea + 1 - shift, sum << shift};
 }
 
 // The order of the magnitudes of two finite values of the same kind of encoding: exponent
 // field first, then significand.
-inline bool SmallerMagnitude(Extended a, Extended b) {
-  const uint32_t ea = a.ExponentField();
-  const uint32_t eb = b.ExponentField();
-  return ea < eb || (ea == eb && a.Significand() < b.Significand());
+EXTENDED_INLINE bool SmallerMagnitude(Extended a, Extended b) {
+  const Wide ka = (static_cast<Wide>(a.ExponentField()) << 64) | a.Significand();
+  const Wide kb = (static_cast<Wide>(b.ExponentField()) << 64) | b.Significand();
+  return ka < kb;
 }
 
 // a + b, or a - b, of two normal operands; the larger magnitude gives the sign. False when the
 // result is not normal (an exact cancellation among them).
-inline bool AddNormals(Extended a, Extended b, bool subtract, Extended& result) {
+EXTENDED_INLINE bool AddNormals(Extended a, Extended b, bool subtract, Extended& result) {
+  const bool aNegative = a.Negative();
   const bool bNegative = b.Negative() != subtract;
+  // Which operand is larger is a coin toss from one sum to the next: chosen by masks, not by a
+  // branch.
   const bool swapped = SmallerMagnitude(a, b);
-  const Extended large = swapped ? b : a;
-  const Extended small = swapped ? a : b;
-  const Unpacked exact = AddMagnitudes(
-      swapped ? bNegative : a.Negative(), static_cast<int32_t>(large.ExponentField()),
-      large.Significand(), static_cast<int32_t>(small.ExponentField()), small.Significand(),
-      a.Negative() != bNegative);
+  const uint64_t mask = uint64_t{0} - static_cast<uint64_t>(swapped);
+  const uint64_t significands = a.Significand() ^ b.Significand();
+  const auto exponents = static_cast<int32_t>(a.ExponentField() ^ b.ExponentField());
+  const auto exponentMask = static_cast<int32_t>(mask);
+  const uint64_t ma = a.Significand() ^ (significands & mask);
+  const uint64_t mb = b.Significand() ^ (significands & mask);
+  const int32_t ea = static_cast<int32_t>(a.ExponentField()) ^ (exponents & exponentMask);
+  const int32_t eb = static_cast<int32_t>(b.ExponentField()) ^ (exponents & exponentMask);
+  const Unpacked exact = AddMagnitudes(aNegative != (swapped & (aNegative != bNegative)), ea, ma,
+                                       eb, mb, aNegative != bNegative);
   return exact.magnitude != 0 && RoundNormal(exact, result);
 }
 
 // The exact product of two significands with their integer bits set, normalised to the top bit.
-inline Unpacked MultiplyMagnitudes(bool negative, int32_t ea, uint64_t ma, int32_t eb,
-                                   uint64_t mb) {
+EXTENDED_INLINE Unpacked MultiplyMagnitudes(bool negative, int32_t ea, uint64_t ma, int32_t eb,
+                                            uint64_t mb) {
   const Wide product = static_cast<Wide>(ma) * mb;
-  const int32_t exponent = ea + eb - static_cast<int32_t>(Bias);
-  if ((product >> 127) != 0) return {negative, exponent + 1, product};
-  return {negative, exponent, product << 1};
+  const auto top = static_cast<int32_t>(product >> 127);
+  return {negative, ea + eb - static_cast<int32_t>(Bias) + top, product << (1 - top)};
+}
+
+// The 64-bit quotient and the remainder of a 128-bit dividend whose quotient fits in 64 bits:
+// one instruction where the processor has it.
+EXTENDED_INLINE uint64_t DivideWide(Wide dividend, uint64_t divisor, uint64_t& remainder) {
+#if defined(__x86_64__)
+  uint64_t quotient = 0;
+  asm("divq %[divisor]"
+      : "=a"(quotient), "=d"(remainder)
+      : [divisor] "rm"(divisor), "a"(static_cast<uint64_t>(dividend)),
+        "d"(static_cast<uint64_t>(dividend >> 64)));
+  return quotient;
+#else
+  remainder = static_cast<uint64_t>(dividend % divisor);
+  return static_cast<uint64_t>(dividend / divisor);
+#endif
 }
 
 // The quotient of two significands with their integer bits set: 64 bits of it, and below them
 // what the remainder says of the rest (above, at or below the half, or nothing).
-inline Unpacked DivideMagnitudes(bool negative, int32_t ea, uint64_t ma, int32_t eb,
-                                 uint64_t mb) {
-  int32_t exponent = ea - eb + static_cast<int32_t>(Bias);
+EXTENDED_INLINE Unpacked DivideMagnitudes(bool negative, int32_t ea, uint64_t ma, int32_t eb,
+                                          uint64_t mb) {
   const int shift = ma >= mb ? 63 : 64;
-  if (shift == 64) --exponent;
-  const Wide dividend = static_cast<Wide>(ma) << shift;
-  const auto quotient = static_cast<uint64_t>(dividend / mb);
-  const auto remainder = static_cast<uint64_t>(dividend % mb);
-  uint64_t rest = 0;
-  if (remainder != 0) {
-    const uint64_t other = mb - remainder;
-    rest = remainder > other ? 0xC000000000000000u : remainder == other ? IntegerBit : 1;
-  }
+  const int32_t exponent = ea - eb + static_cast<int32_t>(Bias) + 63 - shift;
+  uint64_t remainder = 0;
+  const uint64_t quotient = DivideWide(static_cast<Wide>(ma) << shift, mb, remainder);
+  const uint64_t other = mb - remainder;
+  const uint64_t rest = remainder == 0       ? 0
+                        : remainder > other  ? 0xC000000000000000u
+                        : remainder == other ? IntegerBit
+                                             : 1;
   return {negative, exponent, (static_cast<Wide>(quotient) << 64) | rest};
 }
 
 }  // namespace extended_detail
 
-inline Extended::Extended(double value) {
+EXTENDED_INLINE Extended::Extended(double value) {
   using namespace extended_detail;
   const auto bits = std::bit_cast<uint64_t>(value);
   const auto exponent = static_cast<uint32_t>(bits >> 52) & 0x7FF;
   if (exponent - 1 < 0x7FE) [[likely]] {
     significand_ = IntegerBit | (bits << 11);
-    signExponent_ = static_cast<uint16_t>(((bits >> 48) & SignBit) | (exponent + Bias - 1023));
+    signExponent_ = static_cast<uint32_t>((bits >> 48) & SignBit) | (exponent + Bias - 1023);
   } else if ((bits << 1) == 0) {
-    signExponent_ = static_cast<uint16_t>((bits >> 48) & SignBit);
+    signExponent_ = static_cast<uint32_t>((bits >> 48) & SignBit);
   } else {
     *this = FromDouble(value);
   }
@@ -224,13 +255,13 @@ inline Extended::Extended(double value) {
 
 // The significand rounded to 53 bits; where the rounding carries, the carry moves into the
 // exponent of the double.
-inline Extended::operator double() const {
+EXTENDED_INLINE Extended::operator double() const {
   using namespace extended_detail;
   const uint32_t exponent = ExponentField();
   if (exponent - (Bias - 1022) <= 2045) [[likely]] {
     const uint64_t kept = significand_ >> 11;
     const uint64_t rest = significand_ & 0x7FF;
-    const uint64_t up = (rest > 0x400 || (rest == 0x400 && (kept & 1) != 0)) ? 1 : 0;
+    const uint64_t up = RoundsUp(kept & 1, rest, 0x400);
     const uint64_t bits = (static_cast<uint64_t>(signExponent_ & SignBit) << 48) |
                           ((static_cast<uint64_t>(exponent - (Bias - 1022)) << 52) + kept + up);
     if ((bits & 0x7FF0000000000000u) != 0x7FF0000000000000u) return std::bit_cast<double>(bits);
@@ -238,7 +269,7 @@ inline Extended::operator double() const {
   return ToDouble(*this);
 }
 
-inline Extended operator+(Extended a, Extended b) {
+EXTENDED_INLINE Extended operator+(Extended a, Extended b) {
   Extended result;
   if (a.IsNormal() && b.IsNormal() && extended_detail::AddNormals(a, b, false, result)) {
     return result;
@@ -246,7 +277,7 @@ inline Extended operator+(Extended a, Extended b) {
   return extended_detail::Add(a, b);
 }
 
-inline Extended operator-(Extended a, Extended b) {
+EXTENDED_INLINE Extended operator-(Extended a, Extended b) {
   Extended result;
   if (a.IsNormal() && b.IsNormal() && extended_detail::AddNormals(a, b, true, result)) {
     return result;
@@ -254,7 +285,7 @@ inline Extended operator-(Extended a, Extended b) {
   return extended_detail::Subtract(a, b);
 }
 
-inline Extended operator*(Extended a, Extended b) {
+EXTENDED_INLINE Extended operator*(Extended a, Extended b) {
   using namespace extended_detail;
   Extended result;
   if (a.IsNormal() && b.IsNormal() &&
@@ -267,7 +298,7 @@ inline Extended operator*(Extended a, Extended b) {
   return Multiply(a, b);
 }
 
-inline Extended operator/(Extended a, Extended b) {
+EXTENDED_INLINE Extended operator/(Extended a, Extended b) {
   using namespace extended_detail;
   Extended result;
   if (a.IsNormal() && b.IsNormal() &&
@@ -340,8 +371,7 @@ inline bool operator>=(Extended a, Extended b) {
 // significand x 2^-shift, the significand with its top bit set: the way to write a constant
 // that a double cannot hold.
 constexpr Extended ExtendedConstant(uint64_t significand, int shift) {
-  return Extended::FromBits(static_cast<uint16_t>(extended_detail::Bias + 63 - shift),
-                            significand);
+  return Extended::FromBits(static_cast<uint16_t>(extended_detail::Bias + 63 - shift), significand);
 }
 
 // The square root, correctly rounded; a negative operand (other than -0) is invalid.
@@ -360,7 +390,7 @@ int32_t ToInteger(Extended value) {
     auto whole = static_cast<uint64_t>(aligned >> 64);
     if constexpr (Nearest) {
       const auto fraction = static_cast<uint64_t>(aligned);
-      whole += (fraction > IntegerBit || (fraction == IntegerBit && (whole & 1) != 0)) ? 1 : 0;
+      whole += RoundsUp(whole & 1, fraction, IntegerBit);
     }
     const bool negative = value.Negative();
     if (whole < (uint64_t{1} << (Bits - 1)) + (negative ? 1 : 0)) {
