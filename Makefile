@@ -7,7 +7,7 @@ JOBS    ?= $(shell nproc)
 MODEL   ?= models/toro.asc
 PROGRAM ?= polivista
 
-.PHONY: all deps configure build test test-sanitize fuzz soak run clean format tidy
+.PHONY: all deps configure build test test-sanitize fuzz soak run clean format tidy test-extended-long
 
 all: build
 
@@ -41,6 +41,12 @@ fuzz: deps
 	    -print_final_stats=1 -artifact_prefix=$(BUILD)-fuzz/findings-$$ed/ \
 	    $(BUILD)-fuzz/corpus-$$ed models $(wildcard ../shared/asc-corpus) || exit 1; \
 	done
+
+# The software extended type against the x87 at length: EXTENDED_DIFF_OPERATIONS operations of
+# each kind (make test runs 200000).
+EXTENDED_DIFF_OPERATIONS ?= 100000000
+test-extended-long: build
+	@EXTENDED_DIFF_OPERATIONS=$(EXTENDED_DIFF_OPERATIONS) $(BUILD)/tests/extended/extended_diff_tests
 
 # A million frames of the shaded torus: memory, allocations and the mesh's fit after a long run.
 soak: build
