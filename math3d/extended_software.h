@@ -316,54 +316,54 @@ template <typename T>
 concept ExtendedOperand = std::same_as<T, double> || std::integral<T>;
 
 template <ExtendedOperand T>
-Extended operator+(Extended a, T b) {
+EXTENDED_INLINE Extended operator+(Extended a, T b) {
   return a + Extended(b);
 }
 template <ExtendedOperand T>
-Extended operator+(T a, Extended b) {
+EXTENDED_INLINE Extended operator+(T a, Extended b) {
   return Extended(a) + b;
 }
 template <ExtendedOperand T>
-Extended operator-(Extended a, T b) {
+EXTENDED_INLINE Extended operator-(Extended a, T b) {
   return a - Extended(b);
 }
 template <ExtendedOperand T>
-Extended operator-(T a, Extended b) {
+EXTENDED_INLINE Extended operator-(T a, Extended b) {
   return Extended(a) - b;
 }
 template <ExtendedOperand T>
-Extended operator*(Extended a, T b) {
+EXTENDED_INLINE Extended operator*(Extended a, T b) {
   return a * Extended(b);
 }
 template <ExtendedOperand T>
-Extended operator*(T a, Extended b) {
+EXTENDED_INLINE Extended operator*(T a, Extended b) {
   return Extended(a) * b;
 }
 template <ExtendedOperand T>
-Extended operator/(Extended a, T b) {
+EXTENDED_INLINE Extended operator/(Extended a, T b) {
   return a / Extended(b);
 }
 template <ExtendedOperand T>
-Extended operator/(T a, Extended b) {
+EXTENDED_INLINE Extended operator/(T a, Extended b) {
   return Extended(a) / b;
 }
 
 // Comparisons as the compiler makes them on the x87: ordering tests fault on any NaN, equality
 // tests only on an SNaN; a NaN is unordered, so only != holds.
-inline bool operator==(Extended a, Extended b) {
+EXTENDED_INLINE bool operator==(Extended a, Extended b) {
   return extended_detail::Compare(a, b, false) == 0;
 }
-inline bool operator<(Extended a, Extended b) {
+EXTENDED_INLINE bool operator<(Extended a, Extended b) {
   return extended_detail::Compare(a, b, true) == -1;
 }
-inline bool operator>(Extended a, Extended b) {
+EXTENDED_INLINE bool operator>(Extended a, Extended b) {
   return extended_detail::Compare(a, b, true) == 1;
 }
-inline bool operator<=(Extended a, Extended b) {
+EXTENDED_INLINE bool operator<=(Extended a, Extended b) {
   const int order = extended_detail::Compare(a, b, true);
   return order == -1 || order == 0;
 }
-inline bool operator>=(Extended a, Extended b) {
+EXTENDED_INLINE bool operator>=(Extended a, Extended b) {
   const int order = extended_detail::Compare(a, b, true);
   return order == 1 || order == 0;
 }
@@ -381,7 +381,7 @@ Extended Sqrt(Extended value);
 // (fisttp), to 32 or 16 bits. A NaN, an infinity or a result outside the range is invalid, and
 // masked it gives the integer indefinite, the lowest value of the range.
 template <int Bits, bool Nearest>
-int32_t ToInteger(Extended value) {
+EXTENDED_INLINE int32_t ToInteger(Extended value) {
   using namespace extended_detail;
   const uint32_t exponent = value.ExponentField();
   if (exponent < Bias - 1) return 0;  // below one half: zeros and denormals too
@@ -401,23 +401,23 @@ int32_t ToInteger(Extended value) {
   return extended_detail::ToInteger(value, Bits, Nearest);
 }
 
-inline int32_t Round(Extended value) {
+EXTENDED_INLINE int32_t Round(Extended value) {
   return ToInteger<32, true>(value);
 }
-inline int32_t Trunc(Extended value) {
+EXTENDED_INLINE int32_t Trunc(Extended value) {
   return ToInteger<32, false>(value);
 }
-inline int16_t Round16(Extended value) {
+EXTENDED_INLINE int16_t Round16(Extended value) {
   return static_cast<int16_t>(ToInteger<16, true>(value));
 }
-inline int16_t Trunc16(Extended value) {
+EXTENDED_INLINE int16_t Trunc16(Extended value) {
   return static_cast<int16_t>(ToInteger<16, false>(value));
 }
 
 // The conversions of a double, with the same faults as the SSE unit's: a NaN or a result
 // outside the 32-bit range is invalid, and masked it gives the integer indefinite. Adding and
 // taking away 1.5 x 2^52 rounds a double below 2^51 to a whole number, ties to even.
-inline int32_t Round(double value) {
+EXTENDED_INLINE int32_t Round(double value) {
   if (value >= -2147483648.5 && value < 2147483647.5) [[likely]] {
     constexpr double Shift = 0x1.8p52;
     return static_cast<int32_t>((value + Shift) - Shift);
@@ -425,7 +425,7 @@ inline int32_t Round(double value) {
   return extended_detail::InvalidDoubleToInteger();
 }
 
-inline int32_t Trunc(double value) {
+EXTENDED_INLINE int32_t Trunc(double value) {
   if (value > -2147483649.0 && value < 2147483648.0) [[likely]] {
     return static_cast<int32_t>(value);
   }

@@ -7,36 +7,21 @@
 #include "math3d/math3d.h"
 #include "mesh/asc_loader.h"
 #include "pc/console.h"
-#include "pc/errors.h"
 #include "pc/files.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/memory.h"
 #include "shell/animation.h"
+#include "shell/float_faults.h"
 
 namespace {
-
-#if EXTENDED_SOFTWARE
-// The software arithmetic's faults end the program with the run-time errors the x87's traps give.
-void ReportFloatFault(ExtendedFault fault, const void* location) {
-  switch (fault) {
-    case ExtendedFault::DivisionByZero:
-      PcRunError(PcErrorDivisionByZero, location);
-    case ExtendedFault::Overflow:
-      PcRunError(PcErrorFloatOverflow, location);
-    case ExtendedFault::InvalidOperation:
-      break;
-  }
-  PcRunError(PcErrorInvalidFloat, location);
-}
-#endif
 
 // The emulated PC with its console and keyboard, then the modules in the order they build on
 // one another.
 void StartModules(int argc, char** argv) {
   PcStart(argc, argv);
 #if EXTENDED_SOFTWARE
-  SetExtendedFaultHook(ReportFloatFault);
+  ReportFloatFaults();  // the x87 build's traps are armed by PcStart
 #endif
   InitAngleTables();
   InitGraphics();

@@ -115,7 +115,8 @@ class Operands {
 
   Bits80 Nan() {
     const uint64_t payload = Bits() & (QuietBit - 1);
-    if (Coin()) return {static_cast<uint16_t>(Sign() | MaxExponent), IntegerBit | QuietBit | payload};
+    if (Coin())
+      return {static_cast<uint16_t>(Sign() | MaxExponent), IntegerBit | QuietBit | payload};
     return {static_cast<uint16_t>(Sign() | MaxExponent), IntegerBit | (payload == 0 ? 1 : payload)};
   }
 
@@ -179,7 +180,8 @@ class Operands {
     const long double limit = static_cast<long double>(int64_t{1} << (bits - 1));
     const long double offset = static_cast<long double>(static_cast<int>(Below(13)) - 6) / 4;
     long double value = (Coin() ? -limit : limit) + offset;
-    if (Below(4) == 0) value = static_cast<long double>(static_cast<int64_t>(Bits() % 200000) - 100000) / 4;
+    if (Below(4) == 0)
+      value = static_cast<long double>(static_cast<int64_t>(Bits() % 200000) - 100000) / 4;
     Bits80 result{};
     static_assert(sizeof(long double) >= 10);
     __builtin_memcpy(&result.significand, &value, 8);
@@ -287,7 +289,8 @@ void CheckFromInteger(Operands& operands, Tally& tally) {
   const bool narrow = operands.Coin();
   if (narrow) value = static_cast<int32_t>(value);
   const Bits80 expected = X87FromInteger(value);
-  const Bits80 actual = narrow ? BitsOf(Extended(static_cast<int32_t>(value))) : BitsOf(Extended(value));
+  const Bits80 actual =
+      narrow ? BitsOf(Extended(static_cast<int32_t>(value))) : BitsOf(Extended(value));
   tally.Count(0);
   if (actual != expected) {
     tally.Mismatch(std::to_string(value) + ": x87 " + Hex(expected) + ", software " + Hex(actual));
@@ -331,8 +334,8 @@ void CheckToInteger(ToInt op, Operands& operands, Tally& tally) {
   tally.Count(hardwareFaults);
   if (actual != expected || faults != hardwareFaults) {
     tally.Mismatch(Hex(a) + ": x87 " + std::to_string(expected) + " faults " +
-                   FaultText(hardwareFaults) + ", software " + std::to_string(actual) +
-                   " faults " + FaultText(faults));
+                   FaultText(hardwareFaults) + ", software " + std::to_string(actual) + " faults " +
+                   FaultText(faults));
   }
 }
 
@@ -341,8 +344,7 @@ void CheckDoubleToInteger(bool nearest, Operands& operands, Tally& tally) {
   unsigned hardwareFaults = 0;
   unsigned faults = 0;
   const int32_t expected = SseToInteger(nearest, value, hardwareFaults);
-  const int32_t actual =
-      Software(faults, [&] { return nearest ? Round(value) : Trunc(value); });
+  const int32_t actual = Software(faults, [&] { return nearest ? Round(value) : Trunc(value); });
   tally.Count(hardwareFaults);
   if (actual != expected || faults != hardwareFaults) {
     tally.Mismatch(Hex(value) + ": SSE " + std::to_string(expected) + ", software " +
@@ -378,8 +380,8 @@ void CheckCompare(Relation relation, Operands& operands, Tally& tally) {
   tally.Count(hardwareFaults);
   if (actual != expected || faults != hardwareFaults) {
     tally.Mismatch(Hex(a) + " , " + Hex(b) + ": x87 " + std::to_string(expected) + " faults " +
-                   FaultText(hardwareFaults) + ", software " + std::to_string(actual) +
-                   " faults " + FaultText(faults));
+                   FaultText(hardwareFaults) + ", software " + std::to_string(actual) + " faults " +
+                   FaultText(faults));
   }
 }
 
@@ -416,8 +418,7 @@ const Kind Kinds[] = {
     {"<", [](Operands& o, Tally& t) { CheckCompare(Relation::Less, o, t); }, InvalidBit},
     {"<=", [](Operands& o, Tally& t) { CheckCompare(Relation::LessEqual, o, t); }, InvalidBit},
     {">", [](Operands& o, Tally& t) { CheckCompare(Relation::Greater, o, t); }, InvalidBit},
-    {">=", [](Operands& o, Tally& t) { CheckCompare(Relation::GreaterEqual, o, t); },
-     InvalidBit},
+    {">=", [](Operands& o, Tally& t) { CheckCompare(Relation::GreaterEqual, o, t); }, InvalidBit},
 };
 
 uint64_t OperationsPerKind() {
@@ -442,9 +443,8 @@ TEST(ExtendedDiffTest, EveryOperationMatchesTheX87) {
 
   for (size_t k = 0; k < KindCount; ++k) {
     const Tally& tally = tallies[k];
-    std::printf("%-18s %12" PRIu64 " operations, %" PRIu64
-                " differences; invalid %" PRIu64 ", division by zero %" PRIu64
-                ", overflow %" PRIu64 "\n",
+    std::printf("%-18s %12" PRIu64 " operations, %" PRIu64 " differences; invalid %" PRIu64
+                ", division by zero %" PRIu64 ", overflow %" PRIu64 "\n",
                 Kinds[k].name, tally.operations, tally.mismatches, tally.faulted[0],
                 tally.faulted[1], tally.faulted[2]);
     EXPECT_EQ(tally.mismatches, 0u) << Kinds[k].name << ", first: " << tally.first;
