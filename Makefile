@@ -7,7 +7,8 @@ JOBS    ?= $(shell nproc)
 MODEL   ?= models/toro.asc
 PROGRAM ?= polivista
 
-.PHONY: all deps configure build test test-sanitize fuzz soak run clean format tidy test-extended-long
+.PHONY: all deps configure build test test-sanitize test-software test-aarch64 fuzz soak run clean \
+        format tidy test-extended-long
 
 all: build
 
@@ -41,6 +42,20 @@ fuzz: deps
 	    -print_final_stats=1 -artifact_prefix=$(BUILD)-fuzz/findings-$$ed/ \
 	    $(BUILD)-fuzz/corpus-$$ed models $(wildcard ../shared/asc-corpus) || exit 1; \
 	done
+
+# The whole suite again with the software extended type instead of the x87's.
+test-software: deps
+	@cmake -S . -B $(BUILD)-software -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWERROR=$(WERROR) -DEXTENDED=software > /dev/null
+	@cmake --build $(BUILD)-software -j $(JOBS)
+	@cd $(BUILD)-software && ctest --output-on-failure -j $(JOBS)
+
+# The cross build for 64-bit ARM in build-aarch64/, its unit and end-to-end tests run under
+# qemu-user (the window's test needs an X server for the target's programs, and is left out).
+AARCH64_BUILD ?= build-aarch64
+test-aarch64: deps
+	@cmake -S . -B $(AARCH64_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWERROR=$(WERROR) > /dev/null
+	@cmake --build $(AARCH64_BUILD) -j $(JOBS)
+	@cd $(AARCH64_BUILD) && ctest --output-on-failure -j $(JOBS) -E '^window$$'
 
 # The software extended type against the x87 at length: EXTENDED_DIFF_OPERATIONS operations of
 # each kind (make test runs 200000).
