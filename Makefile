@@ -7,8 +7,8 @@ JOBS    ?= $(shell nproc)
 MODEL   ?= models/toro.asc
 PROGRAM ?= polivista
 
-.PHONY: all deps configure build test test-sanitize test-software test-aarch64 fuzz soak run clean \
-        format tidy test-extended-long
+.PHONY: all deps configure build test test-sanitize software-build test-software test-aarch64 \
+        test-extended-long fuzz soak run clean format tidy
 
 all: build
 
@@ -44,9 +44,11 @@ fuzz: deps
 	done
 
 # The whole suite again with the software extended type instead of the x87's.
-test-software: deps
+software-build: deps
 	@cmake -S . -B $(BUILD)-software -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWERROR=$(WERROR) -DEXTENDED=software > /dev/null
 	@cmake --build $(BUILD)-software -j $(JOBS)
+
+test-software: software-build
 	@cd $(BUILD)-software && ctest --output-on-failure -j $(JOBS)
 
 # The cross build for 64-bit ARM in build-aarch64/, its unit and end-to-end tests run under
@@ -79,14 +81,15 @@ tidy: configure
 clean:
 	@rm -rf $(BUILD)
 
-# Benchmarks: `make bench` prints a table per edition (BENCH_FORMAT=json for JSON, BENCH_ARGS
-# for Google Benchmark's options); `make bench-window` measures the demo's CPU use in a window.
+# Benchmarks: `make bench` prints a table per edition and the software build's shaded frame
+# beside the x87 build's (BENCH_FORMAT=json for JSON, BENCH_ARGS for Google Benchmark's
+# options); `make bench-window` measures the demo's CPU use in a window.
 BENCH_FORMAT ?= table
 BENCH_ARGS   ?=
 .PHONY: bench bench-window
 
-bench: build
-	@BENCH_FORMAT=$(BENCH_FORMAT) bench/run-bench $(BUILD) $(BENCH_ARGS)
+bench: build software-build
+	@BENCH_FORMAT=$(BENCH_FORMAT) bench/run-bench $(BUILD) $(BUILD)-software $(BENCH_ARGS)
 
 bench-window: build
 	@bench/window-cpu $(BUILD)
