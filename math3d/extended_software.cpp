@@ -114,7 +114,7 @@ Extended Pack(const Unpacked& exact, const void* site) {
     return Infinity(exact.negative);
   }
   const int32_t shift = 1 - exact.exponent;
-  Wide magnitude = exact.magnitude;
+  Wide magnitude = exact.Magnitude();
   if (shift >= 128) {
     magnitude = 1;  // only a sticky bit is left
   } else {
@@ -149,7 +149,7 @@ Extended AddSigned(Extended a, Extended b, bool subtract, const void* site) {
   const Unpacked exact =
       AddMagnitudes(large.negative, large.exponent, large.significand, small.exponent,
                     small.significand, large.negative != small.negative);
-  if (exact.magnitude == 0) return Zero(false);
+  if (exact.IsZero()) return Zero(false);
   return Pack(exact, site);
 }
 
@@ -217,6 +217,50 @@ int32_t ToIntegerAt(Extended value, int bits, bool nearest, const void* site) {
   return indefinite;
 }
 
+Extended MultiplyAt(Extended a, Extended b, const void* site) {
+  if (IsNaN(a) || IsNaN(b)) return PropagateNaN(a, b, site);
+  const bool negative = a.Negative() != b.Negative();
+  if (IsInfinity(a) || IsInfinity(b)) {
+    if (IsZero(a) || IsZero(b)) return InvalidResult(site);
+    return Infinity(negative);
+  }
+  if (IsZero(a) || IsZero(b)) return Zero(negative);
+  const Part pa = Unpack(a);
+  const Part pb = Unpack(b);
+  return Pack(
+      MultiplyMagnitudes(negative, pa.exponent, pa.significand, pb.exponent, pb.significand), site);
+}
+
+Extended FromDoubleAt(double value, const void* site) {
+  const auto bits = std::bit_cast<uint64_t>(value);
+  const bool negative = (bits >> 63) != 0;
+  const auto exponent = static_cast<uint32_t>(bits >> 52) & 0x7FF;
+  const uint64_t fraction = bits & DoubleFraction;
+  if (exponent == 0x7FF) {
+    if (fraction == 0) return Infinity(negative);
+    const Extended nan =
+        Extended::FromBits(SignOf(negative) | MaxExponent, IntegerBit | (fraction << 11));
+    return PropagateNaN(nan, nan, site);
+  }
+  if (exponent != 0) return Extended(value);
+  if (fraction == 0) return Zero(negative);
+  // A double's denormal is a normal extended value.
+  const int shift = std::countl_zero(fraction);
+  return Extended::FromBits(static_cast<uint16_t>(SignOf(negative) | (Bias + 63 - 1074 - shift)),
+                            fraction << shift);
+}
+
+double ToDoubleAt(Extended value, const void* site) {
+  const uint64_t sign = value.Negative() ? uint64_t{1} << 63 : 0;
+  if (IsNaN(value)) {
+    if (IsSignaling(value)) Fault(ExtendedFault::InvalidOperation, site);
+    return std::bit_cast<double>(sign | DoubleExponent | DoubleQuietBit |
+                                 ((value.Significand() >> 11) & DoubleFraction));
+  }
+  if (IsInfinity(value)) return std::bit_cast<double>(sign | DoubleExponent);
+  if (IsZero(value)) return std::bit_cast<double>(sign);
+  return RoundToDouble(Unpack(value), site);
+}
 }  // namespace
 
 void SetExtendedFaultHook(ExtendedFaultHook hook) {
@@ -234,18 +278,7 @@ Extended Subtract(Extended a, Extended b) {
 }
 
 Extended Multiply(Extended a, Extended b) {
-  const void* site = CALL_SITE();
-  if (IsNaN(a) || IsNaN(b)) return PropagateNaN(a, b, site);
-  const bool negative = a.Negative() != b.Negative();
-  if (IsInfinity(a) || IsInfinity(b)) {
-    if (IsZero(a) || IsZero(b)) return InvalidResult(site);
-    return Infinity(negative);
-  }
-  if (IsZero(a) || IsZero(b)) return Zero(negative);
-  const Part pa = Unpack(a);
-  const Part pb = Unpack(b);
-  return Pack(
-      MultiplyMagnitudes(negative, pa.exponent, pa.significand, pb.exponent, pb.significand), site);
+  return MultiplyAt(a, b, CALL_SITE());
 }
 
 Extended Divide(Extended a, Extended b) {
@@ -267,36 +300,19 @@ Extended Divide(Extended a, Extended b) {
 }
 
 Extended FromDouble(double value) {
-  const void* site = CALL_SITE();
-  const auto bits = std::bit_cast<uint64_t>(value);
-  const bool negative = (bits >> 63) != 0;
-  const auto exponent = static_cast<uint32_t>(bits >> 52) & 0x7FF;
-  const uint64_t fraction = bits & DoubleFraction;
-  if (exponent == 0x7FF) {
-    if (fraction == 0) return Infinity(negative);
-    const Extended nan =
-        Extended::FromBits(SignOf(negative) | MaxExponent, IntegerBit | (fraction << 11));
-    return PropagateNaN(nan, nan, site);
-  }
-  if (exponent != 0) return Extended(value);
-  if (fraction == 0) return Zero(negative);
-  // A double's denormal is a normal extended value.
-  const int shift = std::countl_zero(fraction);
-  return Extended::FromBits(static_cast<uint16_t>(SignOf(negative) | (Bias + 63 - 1074 - shift)),
-                            fraction << shift);
+  return FromDoubleAt(value, CALL_SITE());
 }
 
 double ToDouble(Extended value) {
+  return ToDoubleAt(value, CALL_SITE());
+}
+
+// The operations written out, each with the place of the call.
+double ProductSum(double a, double b, double c, double d, bool subtract) {
   const void* site = CALL_SITE();
-  const uint64_t sign = value.Negative() ? uint64_t{1} << 63 : 0;
-  if (IsNaN(value)) {
-    if (IsSignaling(value)) Fault(ExtendedFault::InvalidOperation, site);
-    return std::bit_cast<double>(sign | DoubleExponent | DoubleQuietBit |
-                                 ((value.Significand() >> 11) & DoubleFraction));
-  }
-  if (IsInfinity(value)) return std::bit_cast<double>(sign | DoubleExponent);
-  if (IsZero(value)) return std::bit_cast<double>(sign);
-  return RoundToDouble(Unpack(value), site);
+  const Extended first = MultiplyAt(FromDoubleAt(a, site), FromDoubleAt(b, site), site);
+  const Extended second = MultiplyAt(FromDoubleAt(c, site), FromDoubleAt(d, site), site);
+  return ToDoubleAt(AddSigned(first, second, subtract, site), site);
 }
 
 int32_t ToInteger(Extended value, int bits, bool nearest) {

@@ -50,6 +50,7 @@ Extended Multiply(Extended a, Extended b);
 Extended Divide(Extended a, Extended b);
 Extended FromDouble(double value);
 double ToDouble(Extended value);
+double ProductSum(double a, double b, double c, double d, bool subtract);
 int32_t ToInteger(Extended value, int bits, bool nearest);
 int32_t InvalidDoubleToInteger();
 
@@ -113,10 +114,20 @@ class Extended {
 namespace extended_detail {
 
 // A finite value with its exponent unbounded: magnitude × 2^(exponent - Bias - 127).
+// The magnitude is held as two words: the compiler keeps those in registers.
 struct Unpacked {
+  constexpr Unpacked(bool negative, int32_t exponent, Wide magnitude)
+      : negative(negative),
+        exponent(exponent),
+        high(static_cast<uint64_t>(magnitude >> 64)),
+        low(static_cast<uint64_t>(magnitude)) {}
+  constexpr Wide Magnitude() const { return (static_cast<Wide>(high) << 64) | low; }
+  constexpr bool IsZero() const { return (high | low) == 0; }
+
   bool negative;
   int32_t exponent;
-  Wide magnitude;
+  uint64_t high;
+  uint64_t low;
 };
 
 // 1 where a value whose last kept bit is `lastKept` and whose dropped bits are `rest` (the
@@ -126,21 +137,35 @@ EXTENDED_INLINE uint64_t RoundsUp(uint64_t lastKept, uint64_t rest, uint64_t hal
   return static_cast<uint64_t>(rest > half) | (static_cast<uint64_t>(rest == half) & lastKept);
 }
 
-// The significand of a normal result rounded to 64 bits, to nearest with ties to even; the
-// exponent grows by one where the rounding carries out of the top bit. False, leaving it to the
-// out-of-line routines, when the result is not normal.
-EXTENDED_INLINE bool RoundNormal(const Unpacked& exact, Extended& result) {
-  auto significand = static_cast<uint64_t>(exact.magnitude >> 64);
-  const auto rest = static_cast<uint64_t>(exact.magnitude);
+// A value of 64-bit significand with its integer bit set and its exponent unbounded, as an
+// operation leaves it before it is packed.
+struct Rounded {
+  bool negative;
+  int32_t exponent;
+  uint64_t significand;
+};
+
+// The exact result rounded to 64 bits, to nearest with ties to even; the exponent grows by one
+// where the rounding carries out of the top bit.
+EXTENDED_INLINE Rounded RoundTo64(const Unpacked& exact) {
+  uint64_t significand = exact.high;
+  const uint64_t rest = exact.low;
   significand += RoundsUp(significand & 1, rest, IntegerBit);
   const uint64_t carry = significand == 0 ? 1 : 0;
-  significand |= carry << 63;
-  const int32_t exponent = exact.exponent + static_cast<int32_t>(carry);
-  if (static_cast<uint32_t>(exponent - 1) >= MaxExponent - 1) [[unlikely]]
+  return {exact.negative, exact.exponent + static_cast<int32_t>(carry),
+          significand | (carry << 63)};
+}
+
+// The result of an operation rounded and packed; false, leaving it to the out-of-line
+// routines, when it is not normal.
+EXTENDED_INLINE bool RoundNormal(const Unpacked& exact, Extended& result) {
+  const Rounded rounded = RoundTo64(exact);
+  if (static_cast<uint32_t>(rounded.exponent - 1) >= MaxExponent - 1) [[unlikely]] {
     return false;
-  result = Extended::FromBits(
-      static_cast<uint16_t>((exact.negative ? SignBit : 0) | static_cast<uint32_t>(exponent)),
-      significand);
+  }
+  result = Extended::FromBits(static_cast<uint16_t>((rounded.negative ? SignBit : 0) |
+                                                    static_cast<uint32_t>(rounded.exponent)),
+                              rounded.significand);
   return true;
 }
 
@@ -176,25 +201,29 @@ EXTENDED_INLINE bool SmallerMagnitude(Extended a, Extended b) {
   return ka < kb;
 }
 
-// a + b, or a - b, of two normal operands; the larger magnitude gives the sign. False when the
-// result is not normal (an exact cancellation among them).
-EXTENDED_INLINE bool AddNormals(Extended a, Extended b, bool subtract, Extended& result) {
-  const bool aNegative = a.Negative();
-  const bool bNegative = b.Negative() != subtract;
-  // Which operand is larger is a coin toss from one sum to the next: chosen by masks, not by a
-  // branch.
-  const bool swapped = SmallerMagnitude(a, b);
+// The exact sum of two values with positive exponents; the larger magnitude gives the sign.
+// Which operand is larger is a coin toss from one sum to the next: chosen by masks, not by a
+// branch.
+EXTENDED_INLINE Unpacked AddRounded(Rounded x, Rounded y) {
+  const Wide kx = (static_cast<Wide>(static_cast<uint32_t>(x.exponent)) << 64) | x.significand;
+  const Wide ky = (static_cast<Wide>(static_cast<uint32_t>(y.exponent)) << 64) | y.significand;
+  const bool swapped = kx < ky;
   const uint64_t mask = uint64_t{0} - static_cast<uint64_t>(swapped);
-  const uint64_t significands = a.Significand() ^ b.Significand();
-  const auto exponents = static_cast<int32_t>(a.ExponentField() ^ b.ExponentField());
-  const auto exponentMask = static_cast<int32_t>(mask);
-  const uint64_t ma = a.Significand() ^ (significands & mask);
-  const uint64_t mb = b.Significand() ^ (significands & mask);
-  const int32_t ea = static_cast<int32_t>(a.ExponentField()) ^ (exponents & exponentMask);
-  const int32_t eb = static_cast<int32_t>(b.ExponentField()) ^ (exponents & exponentMask);
-  const Unpacked exact = AddMagnitudes(aNegative != (swapped & (aNegative != bNegative)), ea, ma,
-                                       eb, mb, aNegative != bNegative);
-  return exact.magnitude != 0 && RoundNormal(exact, result);
+  const uint64_t significands = (x.significand ^ y.significand) & mask;
+  const int32_t exponents = (x.exponent ^ y.exponent) & static_cast<int32_t>(mask);
+  const bool opposite = x.negative != y.negative;
+  return AddMagnitudes(x.negative != (swapped & opposite), x.exponent ^ exponents,
+                       x.significand ^ significands, y.exponent ^ exponents,
+                       y.significand ^ significands, opposite);
+}
+
+// a + b, or a - b, of two normal operands. False when the result is not normal (an exact
+// cancellation among them).
+EXTENDED_INLINE bool AddNormals(Extended a, Extended b, bool subtract, Extended& result) {
+  const Unpacked exact = AddRounded(
+      {a.Negative(), static_cast<int32_t>(a.ExponentField()), a.Significand()},
+      {b.Negative() != subtract, static_cast<int32_t>(b.ExponentField()), b.Significand()});
+  return !exact.IsZero() && RoundNormal(exact, result);
 }
 
 // The exact product of two significands with their integer bits set, normalised to the top bit.
@@ -253,20 +282,66 @@ EXTENDED_INLINE Extended::Extended(double value) {
   }
 }
 
-// The significand rounded to 53 bits; where the rounding carries, the carry moves into the
-// exponent of the double.
-EXTENDED_INLINE Extended::operator double() const {
-  using namespace extended_detail;
-  const uint32_t exponent = ExponentField();
-  if (exponent - (Bias - 1022) <= 2045) [[likely]] {
-    const uint64_t kept = significand_ >> 11;
-    const uint64_t rest = significand_ & 0x7FF;
-    const uint64_t up = RoundsUp(kept & 1, rest, 0x400);
-    const uint64_t bits = (static_cast<uint64_t>(signExponent_ & SignBit) << 48) |
-                          ((static_cast<uint64_t>(exponent - (Bias - 1022)) << 52) + kept + up);
-    if ((bits & 0x7FF0000000000000u) != 0x7FF0000000000000u) return std::bit_cast<double>(bits);
+namespace extended_detail {
+
+// The double that rounds a value of the given sign, exponent field and significand to 53 bits;
+// where the rounding carries, the carry moves into the exponent of the double. False when the
+// double is not normal.
+EXTENDED_INLINE bool NormalDouble(bool negative, uint32_t exponent, uint64_t significand,
+                                  double& result) {
+  if (exponent - (Bias - 1022) > 2045) return false;
+  const uint64_t kept = significand >> 11;
+  const uint64_t up = RoundsUp(kept & 1, significand & 0x7FF, 0x400);
+  const uint64_t bits = (negative ? uint64_t{1} << 63 : 0) |
+                        ((static_cast<uint64_t>(exponent - (Bias - 1022)) << 52) + kept + up);
+  if ((bits & 0x7FF0000000000000u) == 0x7FF0000000000000u) return false;
+  result = std::bit_cast<double>(bits);
+  return true;
+}
+
+// A normal double as a value of 64-bit significand; false for any other double.
+EXTENDED_INLINE bool FromNormalDouble(double value, Rounded& part) {
+  const auto bits = std::bit_cast<uint64_t>(value);
+  const auto exponent = static_cast<uint32_t>(bits >> 52) & 0x7FF;
+  if (exponent - 1 >= 0x7FE) return false;
+  part = {(bits >> 63) != 0, static_cast<int32_t>(exponent + Bias - 1023),
+          IntegerBit | (bits << 11)};
+  return true;
+}
+
+EXTENDED_INLINE Rounded Product(const Rounded& x, const Rounded& y, bool negate) {
+  return RoundTo64(MultiplyMagnitudes((x.negative != y.negative) != negate, x.exponent,
+                                      x.significand, y.exponent, y.significand));
+}
+
+// double(Extended(a) * b + Extended(c) * d), or with - between the products, for normal
+// doubles whose result is a normal double: the operations of the x87, without packing the
+// values between them. False for any other operands.
+template <bool Subtract>
+EXTENDED_INLINE bool NormalProductSum(double a, double b, double c, double d, double& result) {
+  Rounded ra{};
+  Rounded rb{};
+  Rounded rc{};
+  Rounded rd{};
+  if (!FromNormalDouble(a, ra) || !FromNormalDouble(b, rb) || !FromNormalDouble(c, rc) ||
+      !FromNormalDouble(d, rd)) {
+    return false;
   }
-  return ToDouble(*this);
+  // Products of normal doubles are normal extended values.
+  const Unpacked exact = AddRounded(Product(ra, rb, false), Product(rc, rd, Subtract));
+  if (exact.IsZero()) return false;
+  const Rounded sum = RoundTo64(exact);
+  return NormalDouble(sum.negative, static_cast<uint32_t>(sum.exponent), sum.significand, result);
+}
+
+}  // namespace extended_detail
+
+EXTENDED_INLINE Extended::operator double() const {
+  double result;
+  if (extended_detail::NormalDouble(Negative(), ExponentField(), significand_, result)) [[likely]] {
+    return result;
+  }
+  return extended_detail::ToDouble(*this);
 }
 
 EXTENDED_INLINE Extended operator+(Extended a, Extended b) {
@@ -366,6 +441,22 @@ EXTENDED_INLINE bool operator<=(Extended a, Extended b) {
 EXTENDED_INLINE bool operator>=(Extended a, Extended b) {
   const int order = extended_detail::Compare(a, b, true);
   return order == 1 || order == 0;
+}
+
+// The sums of two products that turn a point, each product and the sum rounded to the extended
+// format and the sum then to a double: the same as writing them out, faster.
+EXTENDED_INLINE double ExtendedProductSum(double a, double b, double c, double d) {
+  double result;
+  if (extended_detail::NormalProductSum<false>(a, b, c, d, result)) [[likely]]
+    return result;
+  return extended_detail::ProductSum(a, b, c, d, false);
+}
+
+EXTENDED_INLINE double ExtendedProductDifference(double a, double b, double c, double d) {
+  double result;
+  if (extended_detail::NormalProductSum<true>(a, b, c, d, result)) [[likely]]
+    return result;
+  return extended_detail::ProductSum(a, b, c, d, true);
 }
 
 // significand x 2^-shift, the significand with its top bit set: the way to write a constant

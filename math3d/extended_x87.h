@@ -15,6 +15,16 @@ constexpr Extended ExtendedConstant(uint64_t significand, int shift) {
   return static_cast<Extended>(significand) / static_cast<Extended>(uint64_t{1} << shift);
 }
 
+// The sums of two products that turn a point, each product and the sum in extended precision
+// and the sum then rounded to a double.
+inline double ExtendedProductSum(double a, double b, double c, double d) {
+  return static_cast<double>(static_cast<Extended>(a) * b + static_cast<Extended>(c) * d);
+}
+
+inline double ExtendedProductDifference(double a, double b, double c, double d) {
+  return static_cast<double>(static_cast<Extended>(a) * b - static_cast<Extended>(c) * d);
+}
+
 inline Extended Sqrt(Extended value) {
   return sqrtl(value);
 }

@@ -18,17 +18,15 @@ namespace {
 // stored.
 void Turn(Point3D* first, int count, size_t stride, double Point3D::*a, double Point3D::*b,
           int16_t angle) {
-  const Extended s = SinTable[angle];
-  const Extended c = CosTable[angle];
+  const double s = SinTable[angle];
+  const double c = CosTable[angle];
   auto* bytes = reinterpret_cast<unsigned char*>(first);
   for (int i = 0; i < count; ++i) {
     Point3D& point = *reinterpret_cast<Point3D*>(bytes + i * stride);
-    const Extended oldA = point.*a;
-    const Extended oldB = point.*b;
-    const Extended turnedA = oldA * c - oldB * s;
-    const Extended turnedB = oldA * s + oldB * c;
-    point.*a = static_cast<double>(turnedA);
-    point.*b = static_cast<double>(turnedB);
+    const double oldA = point.*a;
+    const double oldB = point.*b;
+    point.*a = ExtendedProductDifference(oldA, c, oldB, s);
+    point.*b = ExtendedProductSum(oldA, s, oldB, c);
   }
 }
 

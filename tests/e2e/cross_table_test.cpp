@@ -3,8 +3,8 @@
 // corpus; runs that end in a run-time error), each summed up as its exit code, its console
 // bytes and every frame it showed. The x87 build, the software build and the aarch64 build must
 // all give the one table in tests/e2e/expected/cross_table.txt. A run-time error's LOCATION
-// names a place in that executable: its number is left out, the source line it names counts,
-// and so does everything before it.
+// names a place in that executable: its number is left out, the routine it names counts, and
+// so does everything before it.
 //
 // CROSS_TABLE_WRITE=FILE writes the table this build gives to FILE instead.
 #include <gtest/gtest.h>
@@ -62,26 +62,27 @@ std::string WithoutLocation(std::string out) {
   return at == std::string::npos ? out : out.replace(at, length, "LOCATION");
 }
 
-// The source line of the program that LOCATION names, as file:line: the first that addr2line
-// gives outside the arithmetic's own headers, whose inline routines the software build's
-// locations pass through. Empty without a report.
-std::string SourceLineOf(const std::string& program, const std::string& out) {
+// The routine of the program that LOCATION names, and its file: the outermost of the routines
+// inlined there, the one the compiled code belongs to. (Not the line: the two builds store a
+// double by instructions that the debugging information can give to different lines of one
+// routine, and a line moves with every edit above it.) Empty without a report.
+std::string RoutineOf(const std::string& program, const std::string& out) {
   size_t length = 0;
   const size_t at = LocationAt(out, length);
   if (at == std::string::npos) return "";
   const std::string command =
-      ADDR2LINE " -i -e '" + program + "' 0x" + out.substr(at, length) + " 2>&1";
+      ADDR2LINE " -C -f -i -e '" + program + "' 0x" + out.substr(at, length) + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return "no addr2line";
   std::string found;
-  char line[4096];
-  while (found.empty() && fgets(line, sizeof line, pipe) != nullptr) {
-    std::string text(line);
-    text = text.substr(0, text.find_first_of(" \n"));
-    if (text.find("math3d/extended_") == std::string::npos &&
-        text.find("math3d/reals.h") == std::string::npos) {
-      found = fs::path(text).filename().string();
-    }
+  char function[4096];
+  char place[4096];
+  while (fgets(function, sizeof function, pipe) != nullptr &&
+         fgets(place, sizeof place, pipe) != nullptr) {
+    const std::string name(function);
+    const std::string file(place);
+    found = name.substr(0, name.find_first_of("(\n")) + " in " +
+            fs::path(file.substr(0, file.find(':'))).filename().string();
   }
   pclose(pipe);
   return found;
@@ -166,8 +167,8 @@ std::string Summary(const Edition& edition, const Case& c, const fs::path& frame
   std::ostringstream line;
   line << edition.name << " " << c.name << ": exit " << run.exitCode << ", signal " << run.signal
        << ", console " << console.Hex() << ", " << count << " frames " << pictures.Hex();
-  const std::string source = SourceLineOf(edition.program, run.out);
-  if (!source.empty()) line << ", at " << source;
+  const std::string routine = RoutineOf(edition.program, run.out);
+  if (!routine.empty()) line << ", in " << routine;
   return line.str();
 }
 

@@ -53,7 +53,7 @@ std::string Hex(Bits80 bits) {
 }
 
 std::string Hex(double value) {
-  char text[40];
+  char text[64];
   std::snprintf(text, sizeof text, "%016" PRIX64 " (%a)", std::bit_cast<uint64_t>(value), value);
   return text;
 }
@@ -169,6 +169,12 @@ class Operands {
         return std::bit_cast<double>((Bits() & 0x800FFFFFFFFFFFFFu));  // denormal or zero
       case 1:
         return std::bit_cast<double>(Bits() | 0x7FF0000000000000u);  // NaN or infinity
+      case 2:
+      case 3:
+      case 4: {  // of a moderate size, as the program's numbers are
+        const uint64_t exponent = 1023 - 60 + Below(121);
+        return std::bit_cast<double>((Bits() & 0x800FFFFFFFFFFFFFu) | (exponent << 52));
+      }
       default:
         return std::bit_cast<double>(Bits());
     }
@@ -352,6 +358,29 @@ void CheckDoubleToInteger(bool nearest, Operands& operands, Tally& tally) {
   }
 }
 
+// The sums of products that turn points: doubles of every class, and some of the same size,
+// where the products cancel.
+void CheckProductSum(bool subtract, Operands& operands, Tally& tally) {
+  const double a = operands.Double();
+  const double b = operands.Double();
+  const double c = operands.Coin() ? a * (1 + 0x1p-30 * static_cast<double>(operands.Below(8)))
+                                   : operands.Double();
+  const double d = operands.Coin() ? b : operands.Double();
+  unsigned hardwareFaults = 0;
+  unsigned faults = 0;
+  const double expected = X87ProductSum(subtract, a, b, c, d, hardwareFaults);
+  const double actual = Software(faults, [&] {
+    return subtract ? ExtendedProductDifference(a, b, c, d) : ExtendedProductSum(a, b, c, d);
+  });
+  tally.Count(hardwareFaults);
+  if (std::bit_cast<uint64_t>(actual) != std::bit_cast<uint64_t>(expected) ||
+      faults != hardwareFaults) {
+    tally.Mismatch(Hex(a) + " " + Hex(b) + " " + Hex(c) + " " + Hex(d) + ": x87 " + Hex(expected) +
+                   " faults " + FaultText(hardwareFaults) + ", software " + Hex(actual) +
+                   " faults " + FaultText(faults));
+  }
+}
+
 void CheckCompare(Relation relation, Operands& operands, Tally& tally) {
   const Bits80 a = operands.Any();
   const Bits80 b = operands.Below(4) == 0 ? a : operands.Coin() ? operands.Near(a) : operands.Any();
@@ -409,6 +438,10 @@ const Kind Kinds[] = {
     {"Trunc", [](Operands& o, Tally& t) { CheckToInteger(ToInt::Trunc32, o, t); }, InvalidBit},
     {"Round16", [](Operands& o, Tally& t) { CheckToInteger(ToInt::Round16, o, t); }, InvalidBit},
     {"Trunc16", [](Operands& o, Tally& t) { CheckToInteger(ToInt::Trunc16, o, t); }, InvalidBit},
+    {"product sum", [](Operands& o, Tally& t) { CheckProductSum(false, o, t); },
+     InvalidBit | OverflowBit},
+    {"product difference", [](Operands& o, Tally& t) { CheckProductSum(true, o, t); },
+     InvalidBit | OverflowBit},
     {"Round of a double", [](Operands& o, Tally& t) { CheckDoubleToInteger(true, o, t); },
      InvalidBit},
     {"Trunc of a double", [](Operands& o, Tally& t) { CheckDoubleToInteger(false, o, t); },

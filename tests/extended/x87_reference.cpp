@@ -121,6 +121,18 @@ int32_t SseToInteger(bool nearest, double value, unsigned& faults) {
   return result;
 }
 
+double X87ProductSum(bool subtract, double a, double b, double c, double d, unsigned& faults) {
+  volatile double p = a;
+  volatile double q = b;
+  volatile double r = c;
+  volatile double t = d;
+  ClearFlags();
+  volatile double result =
+      subtract ? ExtendedProductDifference(p, q, r, t) : ExtendedProductSum(p, q, r, t);
+  faults = Flags();
+  return result;
+}
+
 bool X87Compare(Relation relation, Bits80 a, Bits80 b, unsigned& faults) {
   volatile long double x = ToLong(a);
   volatile long double y = ToLong(b);

@@ -30,6 +30,9 @@ double X87ToDouble(Bits80 a, unsigned& faults);
 int32_t X87ToInteger(ToInt op, Bits80 a, unsigned& faults);
 int32_t SseToInteger(bool nearest, double value, unsigned& faults);
 
+// double(a * b + c * d), or with -, each operation in extended precision.
+double X87ProductSum(bool subtract, double a, double b, double c, double d, unsigned& faults);
+
 enum class Relation { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual };
 
 // A comparison as the compiler makes it.
