@@ -84,6 +84,7 @@ class Extended {
 
   // A finite value that is neither zero nor a denormal.
   constexpr bool IsNormal() const { return ExponentField() - 1 < extended_detail::MaxExponent - 1; }
+  constexpr bool IsZero() const { return ExponentField() == 0 && significand_ == 0; }
 
   friend Extended operator-(Extended value) {
     value.signExponent_ ^= extended_detail::SignBit;
@@ -344,31 +345,59 @@ EXTENDED_INLINE Extended::operator double() const {
   return extended_detail::ToDouble(*this);
 }
 
+namespace extended_detail {
+
+EXTENDED_INLINE Extended SignedZero(bool negative) {
+  return Extended::FromBits(negative ? SignBit : 0, 0);
+}
+
+// a + b, or a - b, where both are normal or zero (zeros are common here: the light's
+// components, a sum's first term); false for the out-of-line routines to answer.
+EXTENDED_INLINE bool AddInline(Extended a, Extended b, bool subtract, Extended& result) {
+  if (a.IsNormal()) {
+    if (b.IsNormal()) return AddNormals(a, b, subtract, result);
+    result = a;
+    return b.IsZero();
+  }
+  if (!a.IsZero()) return false;
+  if (b.IsNormal()) {
+    result = subtract ? -b : b;
+    return true;
+  }
+  result = SignedZero(a.Negative() && (b.Negative() != subtract));
+  return b.IsZero();
+}
+
+EXTENDED_INLINE bool NormalOrZero(Extended value) {
+  return value.IsNormal() || value.IsZero();
+}
+
+}  // namespace extended_detail
+
 EXTENDED_INLINE Extended operator+(Extended a, Extended b) {
   Extended result;
-  if (a.IsNormal() && b.IsNormal() && extended_detail::AddNormals(a, b, false, result)) {
-    return result;
-  }
+  if (extended_detail::AddInline(a, b, false, result)) return result;
   return extended_detail::Add(a, b);
 }
 
 EXTENDED_INLINE Extended operator-(Extended a, Extended b) {
   Extended result;
-  if (a.IsNormal() && b.IsNormal() && extended_detail::AddNormals(a, b, true, result)) {
-    return result;
-  }
+  if (extended_detail::AddInline(a, b, true, result)) return result;
   return extended_detail::Subtract(a, b);
 }
 
 EXTENDED_INLINE Extended operator*(Extended a, Extended b) {
   using namespace extended_detail;
   Extended result;
-  if (a.IsNormal() && b.IsNormal() &&
-      RoundNormal(MultiplyMagnitudes(a.Negative() != b.Negative(),
-                                     static_cast<int32_t>(a.ExponentField()), a.Significand(),
-                                     static_cast<int32_t>(b.ExponentField()), b.Significand()),
-                  result)) {
-    return result;
+  if (a.IsNormal() && b.IsNormal()) {
+    if (RoundNormal(MultiplyMagnitudes(a.Negative() != b.Negative(),
+                                       static_cast<int32_t>(a.ExponentField()), a.Significand(),
+                                       static_cast<int32_t>(b.ExponentField()), b.Significand()),
+                    result)) {
+      return result;
+    }
+  } else if (NormalOrZero(a) && NormalOrZero(b)) {
+    return SignedZero(a.Negative() != b.Negative());
   }
   return Multiply(a, b);
 }
@@ -376,12 +405,15 @@ EXTENDED_INLINE Extended operator*(Extended a, Extended b) {
 EXTENDED_INLINE Extended operator/(Extended a, Extended b) {
   using namespace extended_detail;
   Extended result;
-  if (a.IsNormal() && b.IsNormal() &&
-      RoundNormal(DivideMagnitudes(a.Negative() != b.Negative(),
-                                   static_cast<int32_t>(a.ExponentField()), a.Significand(),
-                                   static_cast<int32_t>(b.ExponentField()), b.Significand()),
-                  result)) {
-    return result;
+  if (b.IsNormal()) {
+    if (a.IsNormal() &&
+        RoundNormal(DivideMagnitudes(a.Negative() != b.Negative(),
+                                     static_cast<int32_t>(a.ExponentField()), a.Significand(),
+                                     static_cast<int32_t>(b.ExponentField()), b.Significand()),
+                    result)) {
+      return result;
+    }
+    if (a.IsZero()) return SignedZero(a.Negative() != b.Negative());
   }
   return Divide(a, b);
 }
