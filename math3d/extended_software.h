@@ -255,6 +255,9 @@ EXTENDED_INLINE uint64_t DivideWide(Wide dividend, uint64_t divisor, uint64_t& r
 // what the remainder says of the rest (above, at or below the half, or nothing).
 EXTENDED_INLINE Unpacked DivideMagnitudes(bool negative, int32_t ea, uint64_t ma, int32_t eb,
                                           uint64_t mb) {
+  if (mb == IntegerBit) {  // a power of two: the quotient is exact, and no division is needed
+    return {negative, ea - eb + static_cast<int32_t>(Bias), static_cast<Wide>(ma) << 64};
+  }
   const int shift = ma >= mb ? 63 : 64;
   const int32_t exponent = ea - eb + static_cast<int32_t>(Bias) + 63 - shift;
   uint64_t remainder = 0;

@@ -3,7 +3,8 @@
 //
 // `Extended` is the x87's own long double (EXTENDED_SOFTWARE=0) or the software type with the
 // same results bit for bit (EXTENDED_SOFTWARE=1). Both give Round and Trunc to 32 and 16 bits,
-// Sqrt, ExtendedConstant, and Round and Trunc of a double, which fault as the SSE unit does;
+// Sqrt, ExtendedConstant, ExtendedProductSum and ExtendedProductDifference, and Round and Trunc
+// of a double, which fault as the SSE unit does;
 // Round and Trunc raise the invalid-operation fault for values outside the integer's range.
 #pragma once
 
@@ -36,4 +37,16 @@ inline double ExtendedSum(double a, double b) {
     return std::bit_cast<double>(std::signbit(e) == std::signbit(s) ? bits + 1 : bits - 1);
   }
   return s;
+}
+
+// a + b in extended precision, stored as a double: the x87's own sum, or in a software build
+// ExtendedSum, wherever that is exact (a result of zero, or from 2^-968 up to 2^1022 in
+// magnitude), and the software type elsewhere.
+inline double StoredSum(double a, double b) {
+#if EXTENDED_SOFTWARE
+  const double s = ExtendedSum(a, b);
+  const double magnitude = std::fabs(s);
+  if ((magnitude >= 0x1p-968 && magnitude < 0x1p1022) || s == 0) [[likely]] return s;
+#endif
+  return static_cast<double>(static_cast<Extended>(a) + b);
 }
