@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <concepts>
 #include <cstdint>
 
@@ -303,39 +304,54 @@ EXTENDED_INLINE bool NormalDouble(bool negative, uint32_t exponent, uint64_t sig
   return true;
 }
 
-// A normal double as a value of 64-bit significand; false for any other double.
-EXTENDED_INLINE bool FromNormalDouble(double value, Rounded& part) {
-  const auto bits = std::bit_cast<uint64_t>(value);
-  const auto exponent = static_cast<uint32_t>(bits >> 52) & 0x7FF;
-  if (exponent - 1 >= 0x7FE) return false;
-  part = {(bits >> 63) != 0, static_cast<int32_t>(exponent + Bias - 1023),
-          IntegerBit | (bits << 11)};
-  return true;
+// The product sums' common case, in hardware doubles. With Dekker's exact products and an
+// exact sum, t is the double nearest the exact a b + c d, with lo what is left of it. The x87's
+// three roundings (each product to 64 bits, their sum to 64 bits) move the sum by less than
+// 2^-61 (|a b| + |c d|); while the sum so moved stays short of the rounding boundaries on either
+// side of t, the x87's double is t too. Operands from 2^-480
+// to 2^481 in magnitude keep every step exact (no split overflows, no error term underflows);
+// anything else, and a sum too close to a rounding boundary, is left to the exact routines.
+EXTENDED_INLINE bool InSplitRange(double value) {
+  const auto exponent = static_cast<uint32_t>(std::bit_cast<uint64_t>(value) >> 52) & 0x7FF;
+  return exponent - (1023 - 480) <= 960;
 }
 
-EXTENDED_INLINE Rounded Product(const Rounded& x, const Rounded& y, bool negate) {
-  return RoundTo64(MultiplyMagnitudes((x.negative != y.negative) != negate, x.exponent,
-                                      x.significand, y.exponent, y.significand));
+// The error of product = a b rounded, exactly: a and b split in halves of 26 bits.
+EXTENDED_INLINE double ProductError(double a, double b, double product) {
+  constexpr double Splitter = 134217729.0;  // 2^27 + 1
+  const double ga = Splitter * a;
+  const double aHigh = ga - (ga - a);
+  const double aLow = a - aHigh;
+  const double gb = Splitter * b;
+  const double bHigh = gb - (gb - b);
+  const double bLow = b - bHigh;
+  return ((aHigh * bHigh - product) + aHigh * bLow + aLow * bHigh) + aLow * bLow;
 }
 
-// double(Extended(a) * b + Extended(c) * d), or with - between the products, for normal
-// doubles whose result is a normal double: the operations of the x87, without packing the
-// values between them. False for any other operands.
 template <bool Subtract>
 EXTENDED_INLINE bool NormalProductSum(double a, double b, double c, double d, double& result) {
-  Rounded ra{};
-  Rounded rb{};
-  Rounded rc{};
-  Rounded rd{};
-  if (!FromNormalDouble(a, ra) || !FromNormalDouble(b, rb) || !FromNormalDouble(c, rc) ||
-      !FromNormalDouble(d, rd)) {
-    return false;
-  }
-  // Products of normal doubles are normal extended values.
-  const Unpacked exact = AddRounded(Product(ra, rb, false), Product(rc, rd, Subtract));
-  if (exact.IsZero()) return false;
-  const Rounded sum = RoundTo64(exact);
-  return NormalDouble(sum.negative, static_cast<uint32_t>(sum.exponent), sum.significand, result);
+  if (!(InSplitRange(a) & InSplitRange(b) & InSplitRange(c) & InSplitRange(d))) return false;
+  const double dSigned = Subtract ? -d : d;
+  const double p1 = a * b;
+  const double p2 = c * dSigned;
+  const double s = p1 + p2;
+  const double p2Part = s - p1;
+  const double sumError = (p1 - (s - p2Part)) + (p2 - p2Part);
+  const double w = sumError + (ProductError(a, b, p1) + ProductError(c, dSigned, p2));
+  if (!(std::fabs(w) <= std::fabs(s))) return false;
+  const double t = s + w;
+  const double lo = w - (t - s);
+  // The rounding boundaries next to t lie half its last place away, or a quarter below a power
+  // of two.
+  const auto bits = std::bit_cast<uint64_t>(t);
+  const uint64_t exponent = bits & 0x7FF0000000000000u;
+  if (exponent < (uint64_t{55} << 52)) return false;
+  const bool finerBelow = (bits & 0x000FFFFFFFFFFFFFu) == 0 && std::signbit(lo) != std::signbit(t);
+  const double boundary =
+      std::bit_cast<double>(exponent - (uint64_t{finerBelow ? 54u : 53u} << 52));
+  if (!(std::fabs(lo) + 0x1p-61 * (std::fabs(p1) + std::fabs(p2)) < boundary)) return false;
+  result = t;
+  return true;
 }
 
 }  // namespace extended_detail

@@ -46,7 +46,8 @@ inline double StoredSum(double a, double b) {
 #if EXTENDED_SOFTWARE
   const double s = ExtendedSum(a, b);
   const double magnitude = std::fabs(s);
-  if ((magnitude >= 0x1p-968 && magnitude < 0x1p1022) || s == 0) [[likely]] return s;
+  if ((magnitude >= 0x1p-968 && magnitude < 0x1p1022) || s == 0) [[likely]]
+    return s;
 #endif
   return static_cast<double>(static_cast<Extended>(a) + b);
 }

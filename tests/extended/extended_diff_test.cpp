@@ -10,6 +10,7 @@
 
 #include <bit>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -360,12 +361,30 @@ void CheckDoubleToInteger(bool nearest, Operands& operands, Tally& tally) {
 
 // The sums of products that turn points: doubles of every class, and some of the same size,
 // where the products cancel.
+// A second product that brings a b to within a few of its last bits of a rounding boundary
+// of the double next to it: a midpoint between two doubles, or a double, give or take.
+double NearBoundary(Operands& operands, double a, double b, double c, bool subtract) {
+  const long double product = static_cast<long double>(a) * b;
+  const double near = static_cast<double>(product);
+  const double place = std::nextafter(near, INFINITY) - near;
+  const int steps = static_cast<int>(operands.Below(5)) - 2;
+  const long double boundary = near + (operands.Coin() ? place / 2 : place) * steps;
+  const auto d = static_cast<double>((boundary - product) / c);
+  const double chosen =
+      operands.Coin() ? d : std::nextafter(d, operands.Coin() ? INFINITY : -INFINITY);
+  return subtract ? -chosen : chosen;
+}
+
 void CheckProductSum(bool subtract, Operands& operands, Tally& tally) {
   const double a = operands.Double();
   const double b = operands.Double();
-  const double c = operands.Coin() ? a * (1 + 0x1p-30 * static_cast<double>(operands.Below(8)))
-                                   : operands.Double();
-  const double d = operands.Coin() ? b : operands.Double();
+  double c = operands.Coin() ? a * (1 + 0x1p-30 * static_cast<double>(operands.Below(8)))
+                             : operands.Double();
+  double d = operands.Coin() ? b : operands.Double();
+  if (operands.Below(3) == 0) {
+    c = std::ldexp(operands.Double(), -static_cast<int>(operands.Below(40)));
+    d = NearBoundary(operands, a, b, c, subtract);
+  }
   unsigned hardwareFaults = 0;
   unsigned faults = 0;
   const double expected = X87ProductSum(subtract, a, b, c, d, hardwareFaults);
