@@ -152,7 +152,11 @@ std::string Summary(const Edition& edition, const Case& c, const fs::path& frame
   RunOptions options;
   options.env = HeadlessEnv({"PC_CAPTURE=" + (frames / "f%d.png").string()});
   options.timeoutMs = 120000;
-  const RunResult run = Run(edition.program, {c.file}, "x" + c.keys, options);
+  // Started beside the file and given its name, which the console repeats: the same bytes
+  // wherever the tree is.
+  options.directory = fs::path(c.file).parent_path().string();
+  const RunResult run =
+      Run(edition.program, {fs::path(c.file).filename().string()}, "x" + c.keys, options);
   Digest console;
   console.Add(WithoutLocation(run.out));
   Digest pictures;
