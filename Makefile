@@ -7,8 +7,8 @@ JOBS    ?= $(shell nproc)
 MODEL   ?= models/toro.asc
 PROGRAM ?= polivista
 
-.PHONY: all deps configure build test test-sanitize software-build test-software test-aarch64 \
-        test-extended-long fuzz soak run clean format tidy
+.PHONY: all deps configure build test test-sanitize configure-software software-build test-software \
+        test-aarch64 test-extended-long fuzz soak run clean format tidy
 
 all: build
 
@@ -44,8 +44,10 @@ fuzz: deps
 	done
 
 # The whole suite again with the software extended type instead of the x87's.
-software-build: deps
+configure-software: deps
 	@cmake -S . -B $(BUILD)-software -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWERROR=$(WERROR) -DEXTENDED=software > /dev/null
+
+software-build: configure-software
 	@cmake --build $(BUILD)-software -j $(JOBS)
 
 test-software: software-build
@@ -75,8 +77,12 @@ run: build
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
-tidy: configure
-	@git ls-files '*.cpp' | grep -v '^tests/' | xargs clang-tidy -p $(BUILD) --quiet
+# The files only the software build compiles are checked with its flags.
+SOFTWARE_ONLY = shell/float_faults.cpp pc/float_checks.cpp
+tidy: configure configure-software
+	@git ls-files '*.cpp' | grep -v '^tests/' | grep -v -x -F $(SOFTWARE_ONLY:%=-e %) | \
+	  xargs clang-tidy -p $(BUILD) --quiet
+	@clang-tidy -p $(BUILD)-software --quiet $(SOFTWARE_ONLY)
 
 clean:
 	@rm -rf $(BUILD)
