@@ -11,8 +11,9 @@
 // the x87's answer with that fault masked.
 //
 // Operands are the encodings the operations make: no unnormals, pseudo-NaNs or
-// pseudo-infinities. Finite normal operands take the inline paths; all others, and results
-// that leave the normal range, go through the out-of-line routines.
+// pseudo-infinities. Normal operands, and zeros, take the inline paths; all others, and results
+// that leave the normal range, go through the out-of-line routines. The sums of two products
+// that turn points have a path of their own in hardware doubles (ExtendedProductSum).
 #pragma once
 
 #include <algorithm>

@@ -2,10 +2,12 @@
 // where intermediate results are formed, and the conversions to integers.
 //
 // `Extended` is the x87's own long double (EXTENDED_SOFTWARE=0) or the software type with the
-// same results bit for bit (EXTENDED_SOFTWARE=1). Both give Round and Trunc to 32 and 16 bits,
-// Sqrt, ExtendedConstant, ExtendedProductSum and ExtendedProductDifference, and Round and Trunc
-// of a double, which fault as the SSE unit does;
-// Round and Trunc raise the invalid-operation fault for values outside the integer's range.
+// same results bit for bit (EXTENDED_SOFTWARE=1). Both give Sqrt, ExtendedConstant,
+// ExtendedProductSum and ExtendedProductDifference, Round and Trunc to 32 and 16 bits, and
+// Round and Trunc of a double; the conversions raise the invalid-operation fault for values
+// outside the integer's range, as the floating-point unit does. Those conversions of a double
+// are the only plain double operations of the program that can fault: its other ones (sums of
+// span steps, sort ranks, the loader's exact conversions) stay within bounds no input passes.
 #pragma once
 
 #include <bit>
