@@ -3,7 +3,8 @@
 MAKEFLAGS += --no-print-directory
 SHELL   := /bin/bash
 # The configurations are CMake's presets (CMakePresets.json): default in build/, sanitize in
-# build-sanitize/, fuzz in build-fuzz/. This file only runs them.
+# build-sanitize/, fuzz in build-fuzz/, software in build-software/, aarch64 in build-aarch64/.
+# This file only runs them.
 BUILD   := build
 WERROR  ?= OFF
 JOBS    ?= $(shell nproc)
@@ -11,6 +12,7 @@ MODEL   ?= models/toro.asc
 PROGRAM ?= polivista
 
 .PHONY: all deps configure build test test-sanitize fuzz soak run clean format format-check tidy
+.PHONY: configure-software build-software test-software test-aarch64 test-extended-long
 .PHONY: install uninstall deb test-install
 
 all: build
@@ -46,6 +48,30 @@ fuzz: deps
 	    build-fuzz/corpus-$$ed models $(wildcard ../shared/asc-corpus) || exit 1; \
 	done
 
+# The whole suite again with the software extended type instead of the x87's, in
+# build-software/.
+configure-software: deps
+	@cmake --preset software -DWERROR=$(WERROR) > /dev/null
+
+build-software: configure-software
+	@cmake --build --preset software -j $(JOBS)
+
+test-software: build-software
+	@ctest --preset software -j $(JOBS)
+
+# The cross build for 64-bit ARM in build-aarch64/, its unit and end-to-end tests run under
+# qemu-user (the window's tests need an X server for the target's programs, and are left out).
+test-aarch64: deps
+	@cmake --preset aarch64 -DWERROR=$(WERROR) > /dev/null
+	@cmake --build --preset aarch64 -j $(JOBS)
+	@ctest --preset aarch64 -j $(JOBS)
+
+# The software extended type against the x87 at length: EXTENDED_DIFF_OPERATIONS operations of
+# each kind (make test runs 200000).
+EXTENDED_DIFF_OPERATIONS ?= 100000000
+test-extended-long: build
+	@EXTENDED_DIFF_OPERATIONS=$(EXTENDED_DIFF_OPERATIONS) $(BUILD)/tests/extended/extended_diff_tests
+
 # A million frames of the shaded torus: memory, allocations and the mesh's fit after a long run.
 soak: build
 	@scripts/soak $(BUILD)
@@ -79,22 +105,28 @@ format-check:
 
 # clang-tidy's checks (.clang-tidy) on the sources outside the tests; any finding fails. The
 # counts of the warnings it leaves out are not shown.
-tidy: configure
-	@set -o pipefail; git ls-files '*.cpp' | grep -v '^tests/' | \
-	  xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD) --quiet --warnings-as-errors='*' 2>&1 | \
+# The files only the software build compiles are checked with its flags.
+SOFTWARE_ONLY = shell/float_faults.cpp pc/float_checks.cpp
+TIDY = clang-tidy --quiet --warnings-as-errors='*'
+tidy: configure configure-software
+	@set -o pipefail; git ls-files '*.cpp' | grep -v '^tests/' | grep -v -x -F $(SOFTWARE_ONLY:%=-e %) | \
+	  xargs -P $(JOBS) -n 4 $(TIDY) -p $(BUILD) 2>&1 | \
+	  { grep -v '^[0-9]* warnings generated\.$$' || true; }
+	@set -o pipefail; $(TIDY) -p build-software $(SOFTWARE_ONLY) 2>&1 | \
 	  { grep -v '^[0-9]* warnings generated\.$$' || true; }
 
 clean:
 	@rm -rf $(BUILD)
 
-# Benchmarks: `make bench` prints a table per edition (BENCH_FORMAT=json for JSON, BENCH_ARGS
-# for Google Benchmark's options); `make bench-window` measures the demo's CPU use in a window.
+# Benchmarks: `make bench` prints a table per edition and the software build's shaded frame
+# beside the x87 build's (BENCH_FORMAT=json for JSON, BENCH_ARGS for Google Benchmark's
+# options); `make bench-window` measures the demo's CPU use in a window.
 BENCH_FORMAT ?= table
 BENCH_ARGS   ?=
 .PHONY: bench bench-window
 
-bench: build
-	@BENCH_FORMAT=$(BENCH_FORMAT) bench/run-bench $(BUILD) $(BENCH_ARGS)
+bench: build build-software
+	@BENCH_FORMAT=$(BENCH_FORMAT) bench/run-bench $(BUILD) build-software $(BENCH_ARGS)
 
 bench-window: build
 	@bench/window-cpu $(BUILD)

@@ -2,32 +2,31 @@
 // result is stored.
 #include "math3d/math3d.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+
+#include "math3d/angle_constants.h"
 
 double SinTable[AngleCount];
 double CosTable[AngleCount];
 
 namespace {
 
-// The 80-bit value nearest to pi: 64 mantissa bits, the last one rounded up.
-constexpr Extended Pi = 0xC.90FDAA22168C235p-2L;
-
 // One plane turn of every point by the table angle: the coordinates (a, b) of each become
 // (a c - b s, a s + b c), each new value summed in extended precision and rounded once when
 // stored.
 void Turn(Point3D* first, int count, size_t stride, double Point3D::*a, double Point3D::*b,
           int16_t angle) {
-  const Extended s = SinTable[angle];
-  const Extended c = CosTable[angle];
+  const double s = SinTable[angle];
+  const double c = CosTable[angle];
   auto* bytes = reinterpret_cast<unsigned char*>(first);
   for (int i = 0; i < count; ++i) {
     Point3D& point = *reinterpret_cast<Point3D*>(bytes + i * stride);
-    const Extended oldA = point.*a;
-    const Extended oldB = point.*b;
-    const Extended turnedA = oldA * c - oldB * s;
-    const Extended turnedB = oldA * s + oldB * c;
-    point.*a = static_cast<double>(turnedA);
-    point.*b = static_cast<double>(turnedB);
+    const double oldA = point.*a;
+    const double oldB = point.*b;
+    point.*a = ExtendedProductDifference(oldA, c, oldB, s);
+    point.*b = ExtendedProductSum(oldA, s, oldB, c);
   }
 }
 
@@ -45,12 +44,20 @@ int16_t ScreenCoordinate(Extended value, int32_t centre) {
 
 }  // namespace
 
+// The x87 computes the tables; a software build takes the x87's values, held as constants.
 void InitAngleTables() {
+#if EXTENDED_SOFTWARE
+  std::copy(std::begin(SineOfDegree), std::end(SineOfDegree), SinTable);
+  std::copy(std::begin(CosineOfDegree), std::end(CosineOfDegree), CosTable);
+#else
+  // The 80-bit value nearest to pi: 64 mantissa bits, the last one rounded up.
+  constexpr Extended Pi = 0xC.90FDAA22168C235p-2L;
   for (int i = 0; i < AngleCount; ++i) {
     const Extended a = (i * Pi) / 180;
     SinTable[i] = static_cast<double>(sinl(a));
     CosTable[i] = static_cast<double>(cosl(a));
   }
+#endif
 }
 
 void RotatePoint(Point3D& point, int16_t ax, int16_t ay, int16_t az) {
@@ -78,7 +85,7 @@ void NormalizeVector(Point3D& point) {
   const Extended x = point.x;
   const Extended y = point.y;
   const Extended z = point.z;
-  const double length = sqrtl(x * x + y * y + z * z);
+  const double length = Sqrt(x * x + y * y + z * z);
   if (length == 0) return;
   const double s = 1 / static_cast<Extended>(length);
   ScalePoint(point, s, s, s);

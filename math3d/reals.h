@@ -1,8 +1,13 @@
-// Conversions from reals to integers as the system's arithmetic makes them.
+// The system's real arithmetic: 64-bit doubles where values are stored, the 80-bit extended type
+// where intermediate results are formed, and the conversions to integers.
 //
-// Extended precision is the x87 80-bit type; results are rounded to 64-bit doubles where they
-// are stored. Both conversions raise the invalid-operation fault for values outside the 32-bit
-// range, as the floating-point unit does.
+// `Extended` is the x87's own long double (EXTENDED_SOFTWARE=0) or the software type with the
+// same results bit for bit (EXTENDED_SOFTWARE=1). Both give Sqrt, ExtendedConstant,
+// ExtendedProductSum and ExtendedProductDifference, Round and Trunc to 32 and 16 bits, and
+// Round and Trunc of a double; the conversions raise the invalid-operation fault for values
+// outside the integer's range, as the floating-point unit does. Those conversions of a double
+// are the only plain double operations of the program that can fault: its other ones (sums of
+// span steps, sort ranks, the loader's exact conversions) stay within bounds no input passes.
 #pragma once
 
 #include <bit>
@@ -10,39 +15,13 @@
 #include <cmath>
 #include <cstdint>
 
-static_assert(LDBL_MANT_DIG == 64, "long double must be the x87 80-bit extended type");
+#if EXTENDED_SOFTWARE
+#include "math3d/extended_software.h"
+#else
+#include "math3d/extended_x87.h"
+#endif
+
 static_assert(FLT_EVAL_METHOD == 0, "double arithmetic must be done in double precision");
-
-using Extended = long double;
-
-// Rounds to the nearest integer, an exact half going to the even neighbour.
-inline int32_t Round(Extended value) {
-  int32_t result;
-  asm volatile("fistpl %0\n\tfwait" : "=m"(result) : "t"(value) : "st");
-  return result;
-}
-
-// Truncates toward zero.
-inline int32_t Trunc(Extended value) {
-  int32_t result;
-  asm volatile("fisttpl %0\n\tfwait" : "=m"(result) : "t"(value) : "st");
-  return result;
-}
-
-// The same conversions of a double, made by the SSE unit: its rounding mode and its unmasked
-// invalid-operation fault are the floating-point unit's, so every double gives the same integer
-// or the same fault, without the trip through the x87 stack.
-inline int32_t Round(double value) {
-  int32_t result;
-  asm volatile("cvtsd2si %1, %0" : "=r"(result) : "x"(value));
-  return result;
-}
-
-inline int32_t Trunc(double value) {
-  int32_t result;
-  asm volatile("cvttsd2si %1, %0" : "=r"(result) : "x"(value));
-  return result;
-}
 
 // The sum of two doubles as the floating-point unit forms it, in extended precision and then
 // rounded to a double, found without it. The double sum s and its exact error e (two-sum) tell
@@ -60,4 +39,17 @@ inline double ExtendedSum(double a, double b) {
     return std::bit_cast<double>(std::signbit(e) == std::signbit(s) ? bits + 1 : bits - 1);
   }
   return s;
+}
+
+// a + b in extended precision, stored as a double: the x87's own sum, or in a software build
+// ExtendedSum, wherever that is exact (a result of zero, or from 2^-968 up to 2^1022 in
+// magnitude), and the software type elsewhere.
+inline double StoredSum(double a, double b) {
+#if EXTENDED_SOFTWARE
+  const double s = ExtendedSum(a, b);
+  const double magnitude = std::fabs(s);
+  if ((magnitude >= 0x1p-968 && magnitude < 0x1p1022) || s == 0) [[likely]]
+    return s;
+#endif
+  return static_cast<double>(static_cast<Extended>(a) + b);
 }

@@ -104,7 +104,7 @@ void FaceDepth(FaceRec& face, const MeshObject& mesh) {
   const int16_t count = face.count;
   double depth = 0.0;
   for (int k = 1; k <= count; ++k) {
-    depth = static_cast<double>(static_cast<Extended>(depth) + mesh.vertices[face.idx[k]].z);
+    depth = StoredSum(depth, mesh.vertices[face.idx[k]].z);
   }
   face.depth = depth;
 }

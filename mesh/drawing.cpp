@@ -33,7 +33,7 @@ uint8_t ShadeColor(const Point3D& normal) {
   const auto c = static_cast<double>(static_cast<Extended>(normal.x) * Light.x +
                                      static_cast<Extended>(normal.y) * Light.y +
                                      static_cast<Extended>(normal.z) * Light.z);
-  const int32_t shade = Trunc((static_cast<Extended>(c) + 1.0L) * ShadeLevels / 2.0L);
+  const int32_t shade = Trunc((static_cast<Extended>(c) + 1) * ShadeLevels / 2);
   return static_cast<uint8_t>(BaseColor + shade);
 }
 

@@ -11,7 +11,7 @@ double Length(const Point3D& p) {
   const Extended x = p.x;
   const Extended y = p.y;
   const Extended z = p.z;
-  return sqrtl(x * x + y * y + z * z);
+  return Sqrt(x * x + y * y + z * z);
 }
 
 // a - b, component by component, each difference rounded to a double.

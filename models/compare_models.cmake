@@ -1,7 +1,7 @@
 # Runs the generator TOOL into OUT and compares every .asc it writes, byte for byte, with the
 # committed ones in SRC; a model missing on either side is a difference too.
 file(REMOVE_RECURSE ${OUT})
-execute_process(COMMAND ${TOOL} ${OUT} RESULT_VARIABLE status)
+execute_process(COMMAND ${EMULATOR} ${TOOL} ${OUT} RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${TOOL} ${OUT} failed: ${status}")
 endif()

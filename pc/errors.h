@@ -1,5 +1,6 @@
 // Run-time errors of the emulated PC: the one-line report "Runtime error N at LOCATION." and
-// the exit code N, and the floating-point unit's traps that raise them.
+// the exit code N, and the floating-point unit's traps that raise them (in the x87 build; the
+// software arithmetic reports its faults itself and arms no trap).
 #pragma once
 
 #include "pc/host_code.h"
@@ -14,5 +15,5 @@ inline constexpr int PcErrorInvalidFloat = 207;
 [[noreturn]] void PcRunError(int code, const void* location);
 
 // Unmasks the division-by-zero, overflow and invalid-operation traps (underflow and inexact stay
-// masked) and turns the fault into the report.
+// masked) and turns the fault into the report. Nothing in the software build.
 void PcInstallFloatTraps();

@@ -11,5 +11,5 @@ class PcHostCode {
   PcHostCode& operator=(const PcHostCode&) = delete;
 
  private:
-  int savedTraps_;
+  [[maybe_unused]] int savedTraps_;  // the traps armed before; none in the software build
 };

@@ -1,6 +1,7 @@
 #include "shell/animation.h"
 
 #include "gfx13/display.h"
+#include "math3d/reals.h"
 #include "mesh/drawing.h"
 #include "pc/bios.h"
 #include "pc/console.h"
@@ -34,9 +35,10 @@ void DrawFrame(BufferSegment buffer) {
 }  // namespace
 
 FrameTurn FrameRotation(int16_t p) {
-  return FrameTurn{static_cast<int16_t>(Round(CosTable[p] * 3.0L)),
-                   static_cast<int16_t>(Round(SinTable[p] * 2.0L - 1.0L)),
-                   static_cast<int16_t>(Round(-SinTable[p] * 2.0L + 1.0L))};
+  const Extended c = CosTable[p];
+  const Extended s = SinTable[p];
+  return FrameTurn{static_cast<int16_t>(Round(c * 3)), static_cast<int16_t>(Round(s * 2 - 1)),
+                   static_cast<int16_t>(Round(-s * 2 + 1))};
 }
 
 void HandleKey(uint8_t key) {

@@ -18,13 +18,16 @@
 
 namespace {
 
+// 18.2, the BIOS timer's rate in ticks per second, as the extended value nearest to it.
+constexpr Extended TimerRate = ExtendedConstant(0x919999999999999Au, 59);
+
 // Rounds the exact decimal expansion of a non-negative value to two decimals, halves away
 // from zero. The expansion is exact, so 0.125 becomes 0.13 and 33.124 stays 33.12.
 RateText RoundToHundredths(Extended value) {
   char digits[96];
   RateText rate{};
   PcHostCode host;
-  std::snprintf(digits, sizeof digits, "%.40Lf", value);
+  std::snprintf(digits, sizeof digits, "%.40Lf", static_cast<long double>(value));
   const char* point = std::strchr(digits, '.');
   const long long hundredths = std::strtoll(digits, nullptr, 10) * 100 + (point[1] - '0') * 10 +
                                (point[2] - '0') + (point[3] >= '5');
@@ -35,7 +38,7 @@ RateText RoundToHundredths(Extended value) {
 }  // namespace
 
 RateText FormatFrameRate(int32_t frames, int32_t ticks) {
-  return RoundToHundredths(static_cast<Extended>(frames) * 18.2L / ticks);
+  return RoundToHundredths(static_cast<Extended>(frames) * TimerRate / ticks);
 }
 
 int32_t RunTicks(int32_t difference) {

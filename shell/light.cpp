@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "gfx13/primitives.h"
+#include "math3d/reals.h"
 #include "mesh/drawing.h"
 
 uint8_t Palette[DacSize];
@@ -38,7 +39,7 @@ MarkerShape LightMarkerShape(const Point3D& light) {
   Point3D marker = light;
   ScalePoint(marker, 250.0, 250.0, 500.0);
   ProjectPoint(marker, 0.0, 0.0, 0.0);
-  const double k = 512.0L / (1024.0L - marker.z);
+  const double k = 512 / (1024 - static_cast<Extended>(marker.z));
 
   MarkerShape shape{marker.sx, marker.sy, {}, {}};
   for (int i = 0; i < 8; ++i) {

@@ -12,6 +12,7 @@
 #include "pc/machine.h"
 #include "pc/memory.h"
 #include "shell/animation.h"
+#include "shell/float_faults.h"
 
 namespace {
 
@@ -19,6 +20,9 @@ namespace {
 // one another.
 void StartModules(int argc, char** argv) {
   PcStart(argc, argv);
+#if EXTENDED_SOFTWARE
+  ReportFloatFaults();  // the x87 build's traps are armed by PcStart
+#endif
   InitAngleTables();
   InitGraphics();
 }

@@ -57,8 +57,11 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
   if (user && !BecomeUser(*user)) _exit(126);
   std::vector<std::string> argv = {program};
   argv.insert(argv.end(), args.begin(), args.end());
+  // A cross build's programs start under the emulator, which the kernel may not know to call.
+  const std::string emulator = PROGRAM_EMULATOR;
+  if (!emulator.empty() && !options.hostTool) argv.insert(argv.begin(), emulator);
   std::vector<std::string> env = options.env;
-  execve(program.c_str(), Pointers(argv).data(), Pointers(env).data());
+  execve(argv[0].c_str(), Pointers(argv).data(), Pointers(env).data());
   _exit(127);
 }
 

@@ -30,6 +30,7 @@ struct RunOptions {
   std::string directory;      // the working directory; the caller's when empty
   int timeoutMs = 20000;      // for the whole run or session
   bool unprivileged = false;  // run as UnprivilegedUser() when started as root
+  bool hostTool = false;      // a program of the host (groff, man), not of a cross build
 };
 
 // Runs the program to its end with `input` on standard input, which then ends.

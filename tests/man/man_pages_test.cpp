@@ -47,6 +47,7 @@ std::vector<std::string> RoffEnv() {
 RunResult RunTool(const std::string& tool, const std::vector<std::string>& args) {
   RunOptions options;
   options.env = RoffEnv();
+  options.hostTool = true;
   return Run(tool, args, {}, options);
 }
 

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
+
+#include "math3d/angle_constants.h"
 
 namespace {
 
@@ -45,6 +48,24 @@ TEST_F(Math3dTest, TablesKeepTheTinyValuesOfTheExtendedAngles) {
   EXPECT_EQ(CosTable[90], -2.508278806334166e-20);
   EXPECT_EQ(SinTable[180], -5.016557612668332e-20);
   EXPECT_EQ(CosTable[270], 1.8366858143857543e-19);
+}
+
+// The constants a software build takes are what the x87 computes, and they are the tables.
+TEST_F(Math3dTest, TablesAreTheX87sSineAndCosine) {
+#if defined(__x86_64__)
+  constexpr long double Pi = 0xC.90FDAA22168C235p-2L;
+  for (int i = 0; i < AngleCount; ++i) {
+    const long double a = (i * Pi) / 180;
+    const auto sine = std::bit_cast<uint64_t>(static_cast<double>(sinl(a)));
+    const auto cosine = std::bit_cast<uint64_t>(static_cast<double>(cosl(a)));
+    EXPECT_EQ(std::bit_cast<uint64_t>(SineOfDegree[i]), sine) << i;
+    EXPECT_EQ(std::bit_cast<uint64_t>(CosineOfDegree[i]), cosine) << i;
+    EXPECT_EQ(std::bit_cast<uint64_t>(SinTable[i]), sine) << i;
+    EXPECT_EQ(std::bit_cast<uint64_t>(CosTable[i]), cosine) << i;
+  }
+#else
+  GTEST_SKIP() << "no x87 here";
+#endif
 }
 
 TEST_F(Math3dTest, TablesHoldTheSineAndCosineOfEveryDegree) {

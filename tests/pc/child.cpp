@@ -56,8 +56,11 @@ ChildResult RunInChild(const std::function<void()>& body, const std::string& inp
 }
 
 std::string SourceLinesOf(const std::string& location) {
-  const std::string command =
-      "addr2line -i -e /proc/" + std::to_string(getpid()) + "/exe 0x" + location;
+  // The path the executable was started by, as it sees it: under an emulator, /proc/PID/exe is
+  // the emulator.
+  char path[4096] = {};
+  if (readlink("/proc/self/exe", path, sizeof path - 1) < 0) return {};
+  const std::string command = ADDR2LINE " -i -e '" + std::string(path) + "' 0x" + location;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return {};
   std::string text;

@@ -5,8 +5,11 @@
 #include <cfloat>
 #include <cmath>
 
-#include "math3d/reals.h"
 #include "tests/pc/child.h"
+
+#if !EXTENDED_SOFTWARE
+#include "math3d/extended_x87.h"
+#endif
 
 namespace {
 
@@ -28,6 +31,10 @@ TEST(RunErrorTest, ReportsTheCodeAndAnOffsetThatAddr2lineResolves) {
   EXPECT_NE(SourceLinesOf(location).find("errors_test.cpp:"), std::string::npos)
       << SourceLinesOf(location);
 }
+
+// The x87 build's traps. (The software build's faults are the shell tests' concern, where the
+// program's hook is installed.)
+#if !EXTENDED_SOFTWARE
 
 volatile double zero = 0.0;
 volatile Extended zeroExtended = 0.0L;
@@ -103,5 +110,7 @@ TEST(HostCodeTest, MasksTheTrapsAndRestoresThemWithNoFlagLeftPending) {
   });
   EXPECT_EQ(run.exitCode, PcErrorDivisionByZero) << run.out;
 }
+
+#endif
 
 }  // namespace

@@ -49,6 +49,8 @@ TEST(ExitTest, AHandlerThatEndsTheProgramLeavesTheRestToThatCall) {
       testing::ExitedWithCode(9), "^CBA$");
 }
 
+// (Under qemu-user, which runs a cross build's tests, the emulator reports the fatal signal itself
+// after the handlers' output.)
 TEST(ExitTest, AnEndingSignalRunsOnlyTheSignalSafeHandlersAndEndsByTheSignal) {
   for (const int signal : {SIGTERM, SIGHUP, SIGSEGV}) {
     EXPECT_EXIT(
@@ -59,7 +61,7 @@ TEST(ExitTest, AnEndingSignalRunsOnlyTheSignalSafeHandlersAndEndsByTheSignal) {
           PcExitOnSignals();
           raise(signal);
         },
-        testing::KilledBySignal(signal), "^CA$")
+        testing::KilledBySignal(signal), "^CA($|qemu: )")
         << signal;
   }
 }

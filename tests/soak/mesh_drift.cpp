@@ -2,7 +2,8 @@
 // frames, then prints how far its farthest vertex and the mean of its vertices lie from the
 // origin. The turns accumulate in the stored coordinates, so this is the drift a run of that
 // many frames leaves in the mesh. Exits 1 when the farthest vertex is off the fitted radius by
-// more than the tolerance.
+// more than the tolerance. The measures are taken in the host's long double, whatever the
+// build's extended type.
 //
 //   mesh_drift FILE.asc FRAMES [TOLERANCE]   (default tolerance 1e-6)
 #include <cmath>
@@ -34,12 +35,12 @@ void TurnForFrames(MeshObject& mesh, long frames) {
   }
 }
 
-Extended Distance(Extended x, Extended y, Extended z) {
+long double Distance(long double x, long double y, long double z) {
   return sqrtl(x * x + y * y + z * z);
 }
 
-Extended Farthest(const MeshObject& mesh) {
-  Extended farthest = 0;
+long double Farthest(const MeshObject& mesh) {
+  long double farthest = 0;
   for (int i = 1; i <= mesh.vertexCount; ++i) {
     const Point3D& v = mesh.vertices[i];
     farthest = std::fmax(farthest, Distance(v.x, v.y, v.z));
@@ -47,10 +48,10 @@ Extended Farthest(const MeshObject& mesh) {
   return farthest;
 }
 
-Extended MeanOffset(const MeshObject& mesh) {
-  Extended x = 0;
-  Extended y = 0;
-  Extended z = 0;
+long double MeanOffset(const MeshObject& mesh) {
+  long double x = 0;
+  long double y = 0;
+  long double z = 0;
   for (int i = 1; i <= mesh.vertexCount; ++i) {
     x += mesh.vertices[i].x;
     y += mesh.vertices[i].y;
@@ -67,7 +68,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const long frames = std::atol(argv[2]);
-  const Extended tolerance = argc > 3 ? std::strtold(argv[3], nullptr) : 1e-6L;
+  const long double tolerance = argc > 3 ? std::strtold(argv[3], nullptr) : 1e-6L;
   InitAngleTables();
   const auto mesh = std::make_unique<MeshObject>();
   LoadAsc(argv[1], *mesh, false);
@@ -76,10 +77,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   Prepare(*mesh);
-  const Extended before = Farthest(*mesh);
+  const long double before = Farthest(*mesh);
   TurnForFrames(*mesh, frames);
-  const Extended after = Farthest(*mesh);
-  const Extended deviation = after - FitRadius;
+  const long double after = Farthest(*mesh);
+  const long double deviation = after - FitRadius;
   std::printf("farthest vertex after fitting:   %.15Lf\n", before);
   std::printf("farthest vertex after %ld frames: %.15Lf (off the radius by %.3Le)\n", frames, after,
               deviation);

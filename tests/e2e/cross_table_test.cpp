@@ -1,0 +1,205 @@
+// The same bytes on every processor: a table of headless runs (both editions; both modes; every
+// ramp; the light turned round until it is behind the mesh; the bundled models and files of the
+// corpus; runs that end in a run-time error), each summed up as its exit code, its console
+// bytes and every frame it showed. The x87 build, the software build and the aarch64 build must
+// all give the one table in tests/e2e/expected/cross_table.txt. A run-time error's LOCATION
+// names a place in that executable: its number is left out, the routine it names counts, and
+// so does everything before it.
+//
+// CROSS_TABLE_WRITE=FILE writes the table this build gives to FILE instead.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/console_texts.h"
+#include "tests/e2e/run_program.h"
+#include "tests/support/png_image.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// FNV-1a, 64 bits: a digest of bytes that is the same on every processor.
+class Digest {
+ public:
+  void Add(const void* data, size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i) hash_ = (hash_ ^ bytes[i]) * 0x100000001B3u;
+  }
+  void Add(const std::string& text) { Add(text.data(), text.size()); }
+  std::string Hex() const {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016" PRIx64, hash_);
+    return text;
+  }
+
+ private:
+  uint64_t hash_ = 0xCBF29CE484222325u;
+};
+
+// Where the LOCATION of a run-time error report lies in the console bytes, or npos.
+size_t LocationAt(const std::string& out, size_t& length) {
+  const size_t start = out.rfind("Runtime error ");
+  if (start == std::string::npos) return std::string::npos;
+  const size_t at = out.find(" at ", start);
+  const size_t end = at == std::string::npos ? at : out.find('.', at);
+  if (end == std::string::npos) return std::string::npos;
+  length = end - at - 4;
+  return at + 4;
+}
+
+std::string WithoutLocation(std::string out) {
+  size_t length = 0;
+  const size_t at = LocationAt(out, length);
+  return at == std::string::npos ? out : out.replace(at, length, "LOCATION");
+}
+
+// The routine of the program that LOCATION names, and its file: the outermost of the routines
+// inlined there, the one the compiled code belongs to. (Not the line: the two builds store a
+// double by instructions that the debugging information can give to different lines of one
+// routine, and a line moves with every edit above it.) Empty without a report.
+std::string RoutineOf(const std::string& program, const std::string& out) {
+  size_t length = 0;
+  const size_t at = LocationAt(out, length);
+  if (at == std::string::npos) return "";
+  const std::string command =
+      ADDR2LINE " -C -f -i -e '" + program + "' 0x" + out.substr(at, length) + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return "no addr2line";
+  std::string found;
+  char function[4096];
+  char place[4096];
+  while (fgets(function, sizeof function, pipe) != nullptr &&
+         fgets(place, sizeof place, pipe) != nullptr) {
+    const std::string name(function);
+    const std::string file(place);
+    found = name.substr(0, name.find_first_of("(\n")) + " in " +
+            fs::path(file.substr(0, file.find(':'))).filename().string();
+  }
+  pclose(pipe);
+  return found;
+}
+
+struct Case {
+  std::string name;
+  std::string file;  // the argument
+  std::string keys;  // after the start key; then the end of the input presses Esc
+};
+
+// Wireframe frames, then shading through the four ramps, the light turned 2 degrees a frame
+// until it is behind the mesh (past 90 degrees, at 46 turns) and on, then back to the wireframe.
+std::string TourKeys() {
+  std::string keys = "xxx";
+  keys += "s\r\r\r";
+  keys += std::string(56, ' ');
+  keys += "\rmxx";
+  return keys;
+}
+
+// Files whose loading ends in a run-time error: overflows at each of the places where a
+// mesh's numbers can overflow. (No input makes the rules divide by zero or make an invalid
+// operation: every division has a divisor that the program has checked or that cannot be
+// zero, and an overflow ends the program before an infinity could meet another.)
+const struct {
+  const char* name;
+  const char* text;
+} ErrorFiles[] = {
+    {"overflow-in-the-normals",
+     "Tri-mesh, Vertices: 3 Faces: 1\r\nVertex list:\r\n"
+     "Vertex 0: X:0 Y:0 Z:0\r\nVertex 1: X:1e300 Y:0 Z:0\r\nVertex 2: X:0 Y:1e300 Z:0\r\n"
+     "Face list:\r\nFace 0: A:0 B:1 C:2\r\nend\r\n"},
+    {"overflow-in-the-centring-sums",
+     "Tri-mesh, Vertices: 2 Faces: 0\r\nVertex list:\r\n"
+     "Vertex 0: X:1.7e308 Y:0 Z:0\r\nVertex 1: X:1.7e308 Y:0 Z:0\r\nFace list:\r\nend\r\n"},
+    {"overflow-in-the-farthest-distance",
+     "Tri-mesh, Vertices: 2 Faces: 0\r\nVertex list:\r\n"
+     "Vertex 0: X:1.7e308 Y:1.7e308 Z:1.7e308\r\n"
+     "Vertex 1: X:-1.7e308 Y:-1.7e308 Z:-1.7e308\r\nFace list:\r\nend\r\n"},
+    {"overflow-in-a-normal's-scale",
+     "Tri-mesh, Vertices: 3 Faces: 1\r\nVertex list:\r\n"
+     "Vertex 0: X:0 Y:0 Z:0\r\nVertex 1: X:3e-162 Y:0 Z:0\r\nVertex 2: X:0 Y:3e-162 Z:0\r\n"
+     "Face list:\r\nFace 0: A:0 B:1 C:2\r\nend\r\n"},
+};
+
+std::vector<Case> Cases(const fs::path& scratch) {
+  std::vector<Case> cases;
+  for (const char* model : {"cubo", "icosfera", "toro", "nudo", "dos-bloques"}) {
+    cases.push_back({model, std::string(MODELS_DIR) + "/" + model + ".asc", TourKeys()});
+  }
+  for (const char* file : {"red-duck", "red-cube", "pinball-house-3d", "nether-ship"}) {
+    cases.push_back({file, std::string(ASC_CORPUS_DIR) + "/" + file + ".asc", TourKeys()});
+  }
+  for (const auto& error : ErrorFiles) {
+    const fs::path path = scratch / (std::string(error.name) + ".asc");
+    std::ofstream(path, std::ios::binary) << error.text;
+    cases.push_back({error.name, path.string(), ""});
+  }
+  return cases;
+}
+
+// One line of the table: the run's exit code, its console bytes and its frames.
+std::string Summary(const Edition& edition, const Case& c, const fs::path& frames) {
+  fs::remove_all(frames);
+  fs::create_directories(frames);
+  RunOptions options;
+  options.env = HeadlessEnv({"PC_CAPTURE=" + (frames / "f%d.png").string()});
+  options.timeoutMs = 120000;
+  // Started beside the file and given its name, which the console repeats: the same bytes
+  // wherever the tree is.
+  options.directory = fs::path(c.file).parent_path().string();
+  const RunResult run =
+      Run(edition.program, {fs::path(c.file).filename().string()}, "x" + c.keys, options);
+  Digest console;
+  console.Add(WithoutLocation(run.out));
+  Digest pictures;
+  int count = 0;
+  for (;; ++count) {
+    PngImage frame;
+    if (!ReadPng((frames / ("f" + std::to_string(count + 1) + ".png")).string(), frame)) break;
+    pictures.Add(frame.pixels.data(), frame.pixels.size());
+    for (const png_color& color : frame.palette) pictures.Add(&color, sizeof color);
+  }
+  fs::remove_all(frames);
+  std::ostringstream line;
+  line << edition.name << " " << c.name << ": exit " << run.exitCode << ", signal " << run.signal
+       << ", console " << console.Hex() << ", " << count << " frames " << pictures.Hex();
+  const std::string routine = RoutineOf(edition.program, run.out);
+  if (!routine.empty()) line << ", in " << routine;
+  return line.str();
+}
+
+std::vector<std::string> ReadLines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(CrossTableTest, EveryRunGivesTheTableOfEveryProcessor) {
+  const fs::path scratch = fs::temp_directory_path() / ("cross-table-" + std::to_string(getpid()));
+  fs::create_directories(scratch);
+  std::vector<std::string> table;
+  for (const Edition& edition : Editions) {
+    for (const Case& c : Cases(scratch)) table.push_back(Summary(edition, c, scratch / "frames"));
+  }
+  fs::remove_all(scratch);
+
+  if (const char* write = std::getenv("CROSS_TABLE_WRITE")) {
+    std::ofstream out(write);
+    for (const std::string& line : table) out << line << "\n";
+    GTEST_SKIP() << "table written to " << write;
+  }
+  const std::vector<std::string> expected = ReadLines(EXPECTED_DIR "/cross_table.txt");
+  ASSERT_EQ(table.size(), expected.size());
+  for (size_t i = 0; i < table.size(); ++i) EXPECT_EQ(table[i], expected[i]);
+}
+
+}  // namespace
