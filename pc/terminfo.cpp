@@ -25,8 +25,7 @@ int Short(const std::vector<uint8_t>& entry, size_t at) {
 
 // A name that could leave the database's directories is no terminal's.
 bool IsPlainName(std::string_view term) {
-  return !term.empty() && term.find('/') == std::string_view::npos && term != "." &&
-         term != "..";
+  return !term.empty() && term.find('/') == std::string_view::npos && term != "." && term != "..";
 }
 
 std::vector<uint8_t> ReadEntry(const std::string& path) {
@@ -44,7 +43,8 @@ std::vector<uint8_t> FindIn(const std::string& directory, const std::string& ter
   if (directory.empty()) return {};
   static constexpr char Hex[] = "0123456789abcdef";
   const auto first = static_cast<unsigned char>(term[0]);
-  for (const std::string& folder : {std::string(1, term[0]), std::string{Hex[first >> 4], Hex[first & 15]}}) {
+  for (const std::string& folder :
+       {std::string(1, term[0]), std::string{Hex[first >> 4], Hex[first & 15]}}) {
     std::vector<uint8_t> entry = ReadEntry(directory + "/" + folder + "/" + term);
     if (!entry.empty()) return entry;
   }
@@ -73,7 +73,8 @@ std::vector<std::string> Directories(const char* list) {
 std::vector<uint8_t> FindEntry(const std::string& term) {
   std::vector<std::string> directories;
   if (const char* own = std::getenv("TERMINFO")) directories.emplace_back(own);
-  if (const char* home = std::getenv("HOME")) directories.push_back(std::string(home) + "/.terminfo");
+  if (const char* home = std::getenv("HOME"))
+    directories.push_back(std::string(home) + "/.terminfo");
   const char* list = std::getenv("TERMINFO_DIRS");
   for (const std::string& directory : Directories(list != nullptr ? list : "")) {
     directories.push_back(directory);

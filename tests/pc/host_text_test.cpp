@@ -30,11 +30,20 @@ TEST(HostTextTest, ControlsAreShownInCaretNotationAndTheRestAsTheLocaleHasIt) {
       {"C", "esc\x1b[31mred.asc", "esc^[[31mred.asc", "esc^[[31mred.asc"},
       {"C", "dos\nlineas\r.asc", "dos^Jlineas^M.asc", "dos^Jlineas^M.asc"},
       {"C", std::string("\0\x1f\x7f", 3), "^@^_^?", "^@^_^?"},
-      {"C", "csi\x9b" "2J", "csiM-^[2J", "csi?2J"},  // a C1 control on a Latin-1 terminal
-      {"C", "\xC3\xB1", "\xC3\xB1", "??"},          // not characters of this locale
+      {"C",
+       "csi\x9b"
+       "2J",
+       "csiM-^[2J", "csi?2J"},              // a C1 control on a Latin-1 terminal
+      {"C", "\xC3\xB1", "\xC3\xB1", "??"},  // not characters of this locale
       {"C.UTF-8", "modelo-\xC3\xB1.asc", "modelo-\xC3\xB1.asc", "modelo-\xA4.asc"},
-      {"C.UTF-8", "\xC2\x9B" "2J", "M-^[2J", "M-^[2J"},  // the C1 control as a UTF-8 character
-      {"C.UTF-8", "\x9B" "2J", "M-^[2J", "?2J"},         // a stray byte of the C1 range
+      {"C.UTF-8",
+       "\xC2\x9B"
+       "2J",
+       "M-^[2J", "M-^[2J"},  // the C1 control as a UTF-8 character
+      {"C.UTF-8",
+       "\x9B"
+       "2J",
+       "M-^[2J", "?2J"},                                          // a stray byte of the C1 range
       {"C.UTF-8", "\xE2\x82\xAC\xFF", "\xE2\x82\xAC\xFF", "??"},  // the euro, not in 437
       {"C.UTF-8", "\xE2\x95\x94\xCE\xB1", "\xE2\x95\x94\xCE\xB1", "\xC9\xE0"},
   };

@@ -53,11 +53,15 @@ TEST(TextScreenTest, TeletypeActsOnCrLfBackspaceAndBellAndShowsEveryOtherByte) {
       {"CR overwrites", "abc\rX", "Xbc", "", {1, 0}},
       {"backspace moves back, erases nothing", "abc\b\bX", "aXc", "", {2, 0}},
       {"backspace stops at the left edge", "\b\bZ", "Z", "", {1, 0}},
-      {"bell shows nothing", "a\x07" "b", "ab", "", {2, 0}},
+      {"bell shows nothing",
+       "a\x07"
+       "b",
+       "ab",
+       "",
+       {2, 0}},
       {"other controls are characters", "\x1b\t\x01", "\x1b\t\x01", "", {3, 0}},
       {"the 81st character wraps", std::string(80, 'x') + "y", std::string(80, 'x'), "y", {1, 1}},
-      {"exactly 80 leave the cursor below", std::string(80, 'x'), std::string(80, 'x'), "",
-       {0, 1}},
+      {"exactly 80 leave the cursor below", std::string(80, 'x'), std::string(80, 'x'), "", {0, 1}},
   };
   for (const Case& c : cases) {
     PcTextClear();
@@ -70,7 +74,8 @@ TEST(TextScreenTest, TeletypeActsOnCrLfBackspaceAndBellAndShowsEveryOtherByte) {
 
 TEST(TextScreenTest, ALineFeedOnTheLastRowScrollsTheScreenUp) {
   PcTextClear();
-  for (int i = 0; i < TextRows; ++i) Put("linea " + std::to_string(i) + (i + 1 < TextRows ? "\r\n" : ""));
+  for (int i = 0; i < TextRows; ++i)
+    Put("linea " + std::to_string(i) + (i + 1 < TextRows ? "\r\n" : ""));
   EXPECT_EQ(Row(0), "linea 0");
   EXPECT_EQ(CursorNow(), (Cursor{8, 24}));
   Put("\r\nfin");
