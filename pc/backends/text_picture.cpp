@@ -24,8 +24,8 @@ bool DotOn(uint8_t character, uint8_t rowBits, int dot) {
 }
 
 // One canvas row from line `line` of text row `row`.
-void DrawLine(uint32_t* target, int width, const TextScreenImage& screen,
-              const uint32_t* colours, int row, int line) {
+void DrawLine(uint32_t* target, int width, const TextScreenImage& screen, const uint32_t* colours,
+              int row, int line) {
   const uint8_t* cells = screen.cells + row * TextRowBytes;
   const bool cursorLine = screen.cursorShown && row == screen.cursor.row &&
                           line >= CursorFirstLine && line <= CursorLastLine;
