@@ -2,6 +2,8 @@
 // start-up, whose wide characters are Unicode (glibc's are).
 #include "pc/host_text.h"
 
+#include <unistd.h>
+
 #include <cwchar>
 
 #include "pc/cp437.h"
@@ -69,6 +71,10 @@ std::string PcHostTextForTerminal(std::string_view bytes) {
         }
       });
   return text;
+}
+
+std::string PcHostTextFor(int fd, std::string_view bytes) {
+  return isatty(fd) != 0 ? PcHostTextForTerminal(bytes) : std::string(bytes);
 }
 
 std::string PcHostTextToCp437(std::string_view bytes) {

@@ -12,6 +12,10 @@
 // is no character of the locale is kept as it is, unless it falls in 80h-9Fh.
 std::string PcHostTextForTerminal(std::string_view bytes);
 
+// For a message on the file descriptor `fd` (standard error): as PcHostTextForTerminal where it
+// is a terminal, the bytes unchanged elsewhere.
+std::string PcHostTextFor(int fd, std::string_view bytes);
+
 // For the text screen: each character as its code-page-437 byte, control characters in caret
 // notation, and "?" for a character that code page 437 lacks or a byte that is none.
 std::string PcHostTextToCp437(std::string_view bytes);

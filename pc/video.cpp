@@ -4,6 +4,7 @@
 #include "pc/video.h"
 
 #include <langinfo.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include "pc/exit.h"
 #include "pc/files.h"
 #include "pc/host_code.h"
+#include "pc/host_text.h"
 #include "pc/keyboard.h"
 #include "pc/memory.h"
 #include "pc/screen.h"
@@ -59,7 +61,8 @@ const char* Setting(const char* variable) {
 [[noreturn]] void BadSetting(const char* variable, const char* value, const char* explanation) {
   {
     PcHostCode host;
-    std::fprintf(stderr, "%s=%s: %s\n", variable, value, explanation);
+    std::fprintf(stderr, "%s=%s: %s\n", variable, PcHostTextFor(STDERR_FILENO, value).c_str(),
+                 explanation);
   }
   PcExit(ExitBadSetting);
 }
@@ -77,7 +80,8 @@ bool WantsWindow() {
   windowMade = false;
   {
     PcHostCode host;
-    const char* reason = failure.reason.c_str();
+    const std::string shown = PcHostTextFor(STDERR_FILENO, failure.reason);
+    const char* reason = shown.c_str();
     if (failure.kind == PcBackendFailure::Kind::Lost) {
       std::fprintf(stderr, "Se ha perdido la ventana: %s.", reason);
     } else {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <pty.h>
+#include <unistd.h>
+
 #include <clocale>
 
 namespace {
@@ -53,6 +56,19 @@ TEST(HostTextTest, ControlsAreShownInCaretNotationAndTheRestAsTheLocaleHasIt) {
     EXPECT_EQ(PcHostTextForTerminal(c.bytes), c.terminal) << c.locale << " " << c.bytes;
     EXPECT_EQ(PcHostTextToCp437(c.bytes), c.cp437) << c.locale << " " << c.bytes;
   }
+}
+
+// Messages on standard error (a bad setting's value, a capture's path) are made safe only for
+// a terminal.
+TEST(HostTextTest, AMessageIsMadeSafeForATerminalOnly) {
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  EXPECT_EQ(PcHostTextFor(slave, "a\x1b[2Jb"), "a^[[2Jb");
+  EXPECT_EQ(PcHostTextFor(ends[1], "a\x1b[2Jb"), "a\x1b[2Jb");
+  for (const int fd : {master, slave, ends[0], ends[1]}) close(fd);
 }
 
 }  // namespace

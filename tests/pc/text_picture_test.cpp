@@ -58,7 +58,7 @@ void ExpectCell(const TextPicture& picture, int column, int row, const Glyph& gl
 TEST(TextPictureTest, CellsShowTheirGlyphsInTheirColoursAndLineDrawingFillsTheNinthColumn) {
   TextPicture picture;
   picture.Put(0, 0, 'A', 0x07);
-  picture.Put(1, 0, 0xA2, 0x1E);  // ó, yellow on blue
+  picture.Put(1, 0, 0xA2, 0x1E);    // ó, yellow on blue
   picture.Put(79, 24, 0xC4, 0x07);  // ─ reaches the next cell
   picture.Put(2, 3, 0xB0, 0xF7);  // ░: blinking and bright background bits shown as grey on grey
   picture.Draw({40, 10}, false);
@@ -109,7 +109,8 @@ TEST(TextPictureTest, RowsAreDrawnAtAnySizeByNearestNeighbour) {
 // characters listed for it.
 std::vector<uint8_t> Psf1(const std::vector<std::vector<char16_t>>& table, uint8_t mode = 0x02) {
   std::vector<uint8_t> font = {0x36, 0x04, mode, 16};
-  for (int glyph = 0; glyph < 256; ++glyph) font.insert(font.end(), 16, static_cast<uint8_t>(glyph));
+  for (int glyph = 0; glyph < 256; ++glyph)
+    font.insert(font.end(), 16, static_cast<uint8_t>(glyph));
   for (size_t glyph = 0; glyph < 256; ++glyph) {
     for (const char16_t c : glyph < table.size() ? table[glyph] : std::vector<char16_t>{}) {
       font.push_back(static_cast<uint8_t>(c & 0xFF));
@@ -172,9 +173,9 @@ TEST(VgaFontTest, TheEmbeddedFontLacksOnlySomeControlSymbolsAndFourBlocks) {
   for (int byte = 0; byte < 256; ++byte) {
     if (isBox(static_cast<uint8_t>(byte))) boxes.push_back(byte);
   }
-  EXPECT_EQ(boxes, (std::vector<int>{0x01, 0x02, 0x03, 0x05, 0x06, 0x08, 0x09, 0x0A, 0x0B, 0x0C,
-                                      0x0D, 0x0E, 0x0F, 0x10, 0x11, 0x12, 0x16, 0x17, 0x1C, 0x1D,
-                                      0x7F, 0xB2, 0xDC, 0xDD, 0xDE, 0xDF}));
+  EXPECT_EQ(boxes, (std::vector<int>{0x01, 0x02, 0x03, 0x05, 0x06, 0x08, 0x09, 0x0A, 0x0B,
+                                     0x0C, 0x0D, 0x0E, 0x0F, 0x10, 0x11, 0x12, 0x16, 0x17,
+                                     0x1C, 0x1D, 0x7F, 0xB2, 0xDC, 0xDD, 0xDE, 0xDF}));
   EXPECT_EQ(TextGlyph(0xDB).rows[0], 0xFF);  // █
   EXPECT_EQ(TextGlyph(' ').rows[8], 0x00);
 }
