@@ -485,6 +485,7 @@ TEST_F(WindowTest, CloseButtonEndsTheRunLikeEsc) {
   Session session(POLIVISTA_PATH, {"icosfera.asc"}, Session::Input::Terminal, DemoOptions());
   const std::string window = StartDemo(session);
   ASSERT_FALSE(window.empty());
+  std::this_thread::sleep_for(200ms);  // a few BIOS ticks, so that the report has a rate
   RequestClose(window);
   const RunResult result = session.Finish();
   EXPECT_EQ(result.exitCode, 0) << result.err;
