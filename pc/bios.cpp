@@ -8,6 +8,7 @@
 #include "pc/host_code.h"
 #include "pc/memory.h"
 #include "pc/screen.h"
+#include "pc/text_screen.h"
 #include "pc/vga.h"
 
 namespace {
@@ -23,8 +24,7 @@ uint8_t videoMode = VideoModeText;
 void NoSink(uint8_t, uint8_t) {}
 PcVideoModeSink modeSink = NoSink;
 
-// A graphics mode clears its 64000 bytes and, in this BIOS, sets every DAC entry black. The text
-// screen is the console's, which the sink clears.
+// A graphics mode clears its 64000 bytes and, in this BIOS, sets every DAC entry black.
 void ClearGraphics() {
   std::memset(PcPointer(ScreenSegment, 0), 0, SurfaceSize);
   PcOutPort(PortDacWriteIndex, 0);
@@ -51,7 +51,11 @@ uint32_t TimeOfDayTicks() {
 
 void PcBiosSetVideoMode(uint8_t mode) {
   const uint8_t oldMode = videoMode;
-  if (mode != VideoModeText) ClearGraphics();
+  if (mode == VideoModeText) {
+    PcTextClear();
+  } else {
+    ClearGraphics();
+  }
   videoMode = mode;
   modeSink(oldMode, mode);
 }

@@ -11,7 +11,7 @@ inline constexpr uint8_t VideoModeGraphics = 0x13;
 inline constexpr int32_t TicksPerDay = 1573040;
 
 // INT 10h with AH = 0, AL = mode: mode 13h clears video memory and the DAC and shows graphics,
-// mode 3 returns to the text console.
+// mode 3 clears the text screen and returns to it.
 void PcBiosSetVideoMode(uint8_t mode);
 uint8_t PcBiosVideoMode();
 

@@ -3,6 +3,7 @@
 #include <png.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csetjmp>
@@ -14,6 +15,7 @@
 #include "pc/clock.h"
 #include "pc/gif.h"
 #include "pc/host_code.h"
+#include "pc/host_text.h"
 #include "pc/picture.h"
 #include "pc/screen.h"
 
@@ -115,7 +117,8 @@ bool WriteFile(const std::string& path, const uint8_t* pixels, const uint8_t* da
 // A capture that could not be written is said once, and capturing ends.
 void CheckWritten(bool written, const std::string& path, const char* reason) {
   if (written) return;
-  std::fprintf(stderr, "PC_CAPTURE: no se pudo escribir %s: %s\n", path.c_str(), reason);
+  std::fprintf(stderr, "PC_CAPTURE: no se pudo escribir %s: %s\n",
+               PcHostTextFor(STDERR_FILENO, path).c_str(), reason);
   kind = CaptureKind::Off;
 }
 

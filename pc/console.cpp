@@ -1,6 +1,6 @@
-// The text console on standard output. Written straight to the file descriptor, unbuffered, so
-// that what the program has written is out before it waits for a key or ends. Its keys come from
-// the keyboard.
+// The text console on the text screen and standard output. Standard output is written straight
+// to the file descriptor, unbuffered, so that what the program has written is out before it waits
+// for a key or ends. Its keys come from the keyboard.
 #include "pc/console.h"
 
 #include <langinfo.h>
@@ -9,14 +9,18 @@
 #include <cerrno>
 #include <charconv>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "pc/cp437.h"
 #include "pc/exit.h"
 #include "pc/host_code.h"
+#include "pc/host_text.h"
 #include "pc/keyboard.h"
 #include "pc/terminal.h"
+#include "pc/terminfo.h"
+#include "pc/text_screen.h"
 
 namespace {
 
@@ -25,6 +29,7 @@ constexpr int IdleWaitMs = 10;  // between looks at the keyboard while a read wa
 
 bool toTerminal = false;
 bool showUnicode = false;
+std::string clearSequence;  // the terminal's; none for a pipe or file
 
 void WriteBytes(std::string_view bytes) {
   PcTerminalRestore();
@@ -36,6 +41,10 @@ void WriteBytes(std::string_view bytes) {
     }
     bytes.remove_prefix(static_cast<size_t>(written));
   }
+}
+
+void ToTextScreen(std::string_view cp437) {
+  for (const char byte : cp437) PcTextPut(static_cast<uint8_t>(byte));
 }
 
 void CheckBreak() {
@@ -51,9 +60,15 @@ void PcConsoleStart() {
   PcHostCode host;
   setlocale(LC_CTYPE, "");
   showUnicode = toTerminal && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  if (toTerminal) clearSequence = PcTerminalClearSequence(std::getenv("TERM"));
+}
+
+bool PcConsoleToTerminal() {
+  return toTerminal;
 }
 
 void PcConsoleOut(std::string_view cp437) {
+  ToTextScreen(cp437);
   if (showUnicode) {
     WriteBytes(Cp437ToUtf8(cp437));
   } else {
@@ -74,7 +89,8 @@ void PcWriteLn(std::string_view cp437) {
 
 void PcWriteHost(std::string_view bytes) {
   CheckBreak();
-  WriteBytes(bytes);
+  ToTextScreen(PcHostTextToCp437(bytes));
+  WriteBytes(toTerminal ? PcHostTextForTerminal(bytes) : std::string(bytes));
 }
 
 void PcWriteInt(int32_t value) {
@@ -85,7 +101,8 @@ void PcWriteInt(int32_t value) {
 
 void PcClearScreen() {
   CheckBreak();
-  if (toTerminal) WriteBytes("\x1b[H\x1b[2J");
+  PcTextClear();
+  if (!clearSequence.empty()) WriteBytes(clearSequence);
 }
 
 bool PcKeyPressed() {
@@ -106,6 +123,7 @@ uint8_t PcReadKey() {
 void PcConsoleReset() {
   toTerminal = false;
   showUnicode = false;
+  clearSequence.clear();
   PcHostCode host;
   setlocale(LC_CTYPE, "C");
 }

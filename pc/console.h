@@ -1,9 +1,12 @@
 // Text console of the emulated PC, as DOS has it: text out, and the key-pressed test and read-key
-// operation on the keyboard. The program's own texts are code page 437; on a terminal whose
-// locale is UTF-8 they are shown as the matching Unicode characters, elsewhere written as they
-// are. Host text (the command-line argument) is written with its bytes unchanged. A pending
-// Ctrl-Break is acted on at every write, key test and key read: the waiting keys are discarded,
-// "^C" and a line end written, and the program ends with exit code 255.
+// operation on the keyboard. Text goes to the PC's text screen, as the BIOS's teletype writes it,
+// and to standard output. The program's own texts are code page 437; on a terminal whose locale
+// is UTF-8 they are shown as the matching Unicode characters, elsewhere written as they are.
+// Host text (the command-line argument) goes to a pipe or file with its bytes unchanged; on a
+// terminal and on the text screen its control characters are shown in caret notation
+// (pc/host_text.h). A pending Ctrl-Break is acted on at every write, key test and key read: the
+// waiting keys are discarded, "^C" and a line end written, and the program ends with exit code
+// 255.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +16,9 @@ void PcWrite(std::string_view cp437);
 void PcWriteLn(std::string_view cp437 = {});  // the text, then CR LF
 void PcWriteHost(std::string_view bytes);
 void PcWriteInt(int32_t value);  // decimal, no blanks
-void PcClearScreen();            // a terminal is cleared; a pipe or file gets nothing
+// The text screen is cleared, and a terminal that can be (its TERM is known and not dumb); a pipe
+// or file gets nothing.
+void PcClearScreen();
 
 // True when a key is waiting; the key is not taken.
 bool PcKeyPressed();
@@ -21,8 +26,10 @@ bool PcKeyPressed();
 // Takes the next key, waiting for one if none is there.
 uint8_t PcReadKey();
 
-// Start-up: whether standard output is a terminal and whether its locale is UTF-8.
+// Start-up: whether standard output is a terminal, whether its locale is UTF-8, and how it is
+// cleared.
 void PcConsoleStart();
+bool PcConsoleToTerminal();
 
 // Writes code-page-437 text as the console shows it, without looking for a Ctrl-Break: for the
 // reports that end the program.

@@ -22,6 +22,15 @@ constexpr char16_t UpperHalf[128] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  //
 };
 
+// 00h-1Fh as the text screen shows them, and 7Fh.
+constexpr char16_t ControlGlyphs[32] = {
+    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 00h
+    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  //
+    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,  // 10h
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,  //
+};
+constexpr char16_t HouseGlyph = 0x2302;  // 7Fh
+
 // Every character of the table lies below U+10000: at most three UTF-8 bytes.
 void AppendUtf8(std::string& text, char32_t c) {
   if (c < 0x80) {
@@ -47,4 +56,17 @@ std::string Cp437ToUtf8(std::string_view cp437) {
   text.reserve(cp437.size() * 2);
   for (const char byte : cp437) AppendUtf8(text, Cp437ToUnicode(static_cast<unsigned char>(byte)));
   return text;
+}
+
+char32_t Cp437GlyphUnicode(unsigned char byte) {
+  if (byte < 0x20) return ControlGlyphs[byte];
+  return byte == 0x7F ? HouseGlyph : Cp437ToUnicode(byte);
+}
+
+uint8_t Cp437FromUnicode(char32_t c) {
+  if (c >= 0x20 && c < 0x7F) return static_cast<uint8_t>(c);
+  for (int byte = 0x80; byte <= 0xFF; ++byte) {
+    if (Cp437ToUnicode(static_cast<unsigned char>(byte)) == c) return static_cast<uint8_t>(byte);
+  }
+  return 0;
 }

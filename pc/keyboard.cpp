@@ -217,6 +217,10 @@ bool PcKeyboardTakeBreak() {
   return true;
 }
 
+void PcKeyboardDiscard() {
+  buffer.Clear();
+}
+
 void PcPushKey(uint8_t code) {
   buffer.Push(&code, 1);
 }

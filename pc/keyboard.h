@@ -31,5 +31,8 @@ uint8_t PcKeyboardTake();
 // are then discarded.
 bool PcKeyboardTakeBreak();
 
+// Drops the waiting keys.
+void PcKeyboardDiscard();
+
 // Empty, no source, no pump and no break, as at power-on.
 void PcKeyboardReset();

@@ -15,6 +15,7 @@
 #include "pc/keyboard.h"
 #include "pc/memory.h"
 #include "pc/terminal.h"
+#include "pc/text_screen.h"
 #include "pc/vga.h"
 #include "pc/video.h"
 
@@ -44,6 +45,7 @@ void CatchInterrupt() {
 // server closes it), and no capture is written for a killed run.
 void PcStart(int argc, char** argv) {
   PcInstallFloatTraps();
+  PcTextClear();  // the screen as the BIOS leaves it at power-on
   PcAtExit(PcTerminalRestore, PcExitSafety::SignalSafe);
   CatchInterrupt();
   PcExitOnSignals();
@@ -64,4 +66,5 @@ void PcReset() {
   PcVgaReset();
   PcClockReset();
   PcMemoryReset();
+  PcTextClear();
 }

@@ -1,4 +1,4 @@
-// Conventional memory and the heap: a first-fit list of paragraph-aligned blocks.
+// The heap: a first-fit list of paragraph-aligned blocks of conventional memory.
 #include "pc/memory.h"
 
 #include <array>
@@ -9,8 +9,6 @@
 #include "pc/screen.h"
 
 namespace {
-
-alignas(4096) uint8_t memory[PcMemorySize];
 
 // Where DOS would have loaded the program and its data: the heap starts above them.
 constexpr uint16_t HeapFirstSegment = 0x1000;
@@ -45,17 +43,13 @@ bool Allocate(uint32_t paragraphs, uint32_t& first) {
 
 }  // namespace
 
-uint8_t* PcPointer(uint16_t segment, uint16_t offset) {
-  return memory + static_cast<uint32_t>(segment) * 16 + offset;
-}
-
 void* PcGetMem(uint32_t bytes) {
   const uint32_t paragraphs = (bytes + 15) / 16;
   uint32_t first = 0;
   if (paragraphs == 0 || paragraphs > 0x10000 || !Allocate(paragraphs, first)) {
     PcRunError(PcErrorHeapOverflow, __builtin_return_address(0));
   }
-  return memory + first * 16;
+  return PcPointer(static_cast<uint16_t>(first), 0);
 }
 
 void PcFreeMem(void* block) {
@@ -69,7 +63,7 @@ void PcFreeMem(void* block) {
 }
 
 uint16_t PcSegmentOf(const void* block) {
-  const auto linear = static_cast<uint32_t>(static_cast<const uint8_t*>(block) - memory);
+  const auto linear = static_cast<uint32_t>(static_cast<const uint8_t*>(block) - PcPointer(0, 0));
   return static_cast<uint16_t>(linear / 16);
 }
 
@@ -80,6 +74,6 @@ void PcHeapReset(uint16_t firstSegment, uint16_t endSegment) {
 }
 
 void PcMemoryReset() {
-  std::memset(memory, 0, sizeof memory);
+  std::memset(PcPointer(0, 0), 0, PcMemorySize);
   PcHeapReset(HeapFirstSegment, HeapEndSegment);
 }

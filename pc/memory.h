@@ -1,14 +1,10 @@
-// Memory of the emulated PC: 1 MiB of conventional memory plus the 64 KiB above it, so that
-// every segment:offset pair is inside. Linear address = segment * 16 + offset. The heap hands
-// out paragraph-aligned blocks of conventional memory below A0000h (video memory).
+// Memory of the emulated PC (pc/address_space.h) and its heap, which hands out
+// paragraph-aligned blocks of conventional memory below A0000h (video memory).
 #pragma once
 
 #include <cstdint>
 
-inline constexpr uint32_t PcMemorySize = 0x110000;
-
-// The host address of segment:offset.
-uint8_t* PcPointer(uint16_t segment, uint16_t offset);
+#include "pc/address_space.h"
 
 // A block of at least `bytes`, starting on a paragraph; run-time error 203 when the heap cannot
 // supply it.

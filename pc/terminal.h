@@ -8,7 +8,10 @@
 #include <cstdint>
 #include <string>
 
-// Notes whether standard input is a terminal and, if so, the settings to return to.
+// Notes whether standard input is a terminal and, if so, the settings to return to. From then
+// on a stop (SIGTSTP: Ctrl+Z while the terminal is not raw, or kill) puts the terminal back
+// before the process stops, and the continue (SIGCONT) has raw mode taken again, if it was in
+// use, at the next read of keys; nothing else of the screen changes.
 void PcTerminalStart();
 bool PcTerminalAttached();
 
@@ -21,7 +24,8 @@ void PcTerminalRestore();
 // Drops what has been typed and not yet read.
 void PcTerminalDiscardInput();
 
-// Puts the terminal back and forgets it, as at power-on.
+// Puts the terminal back and forgets it, and the stop and continue signals act as by default,
+// as at power-on.
 void PcTerminalReset();
 
 // Turns the bytes of the terminal's keys into the key stream: escape sequences of the cursor,

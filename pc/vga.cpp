@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr uint64_t FrameDots = 449 * 800;
 constexpr uint64_t RetraceDots = 1600;  // two lines
 constexpr uint8_t DacLevelMask = 0x3F;  // the converters take 6 bits; the top two are ignored
 constexpr uint8_t FloatingBus = 0xFF;   // what a read of a port nobody answers returns

@@ -9,6 +9,9 @@ inline constexpr uint16_t PortDacData = 0x3C9;
 inline constexpr uint16_t PortInputStatus = 0x3DA;
 inline constexpr uint8_t StatusRetrace = 0x08;
 
+// A display frame of the 640x480 dot clock at 70 Hz: 449 lines of 800 dots.
+inline constexpr uint64_t FrameDots = 449 * 800;
+
 void PcOutPort(uint16_t port, uint8_t value);
 uint8_t PcInPort(uint16_t port);
 

@@ -1,9 +1,10 @@
 // The video glue: picks the back end from PC_VIDEO, sets the clock to match it, and passes on
-// mode sets and retraces to it and to the screen capture. Every call into the back end runs as
-// host code.
+// mode sets and retraces to it and to the screen capture, and the text screen while the machine
+// waits for keys in text mode. Every call into the back end runs as host code.
 #include "pc/video.h"
 
 #include <langinfo.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -21,21 +22,26 @@
 #include "pc/exit.h"
 #include "pc/files.h"
 #include "pc/host_code.h"
+#include "pc/host_text.h"
 #include "pc/keyboard.h"
 #include "pc/memory.h"
 #include "pc/screen.h"
+#include "pc/text_screen.h"
 #include "pc/vga.h"
 
 namespace {
 
 constexpr int ExitBadSetting = 2;
 constexpr int ExitNoWindow = 3;
+constexpr int CursorBlinkFrames = 8;  // shown for 8 display frames, hidden for 8
+constexpr int KeepWaitMs = 10;        // between looks for the key that ends the last screen
 
 // Owned here and deleted only by PcVideoStop and PcVideoReset: held in a unique_ptr of static
 // storage, it would also be torn down by the static destructors that an exit() from inside a
 // host library runs, on a display that may be gone.
 PcBackend* backend = nullptr;
 bool windowPending = false;  // the window is wanted and not yet made
+bool windowMade = false;     // and made since, and it has not failed
 bool dacChanged = true;      // since the last frame handed to the back end
 
 const uint8_t* VideoMemory() {
@@ -55,7 +61,8 @@ const char* Setting(const char* variable) {
 [[noreturn]] void BadSetting(const char* variable, const char* value, const char* explanation) {
   {
     PcHostCode host;
-    std::fprintf(stderr, "%s=%s: %s\n", variable, value, explanation);
+    std::fprintf(stderr, "%s=%s: %s\n", variable, PcHostTextFor(STDERR_FILENO, value).c_str(),
+                 explanation);
   }
   PcExit(ExitBadSetting);
 }
@@ -70,9 +77,11 @@ bool WantsWindow() {
 
 // Ends the program, exit code 3, saying why there is no window and how to run without one.
 [[noreturn]] void NoWindow(const PcBackendFailure& failure) {
+  windowMade = false;
   {
     PcHostCode host;
-    const char* reason = failure.reason.c_str();
+    const std::string shown = PcHostTextFor(STDERR_FILENO, failure.reason);
+    const char* reason = shown.c_str();
     if (failure.kind == PcBackendFailure::Kind::Lost) {
       std::fprintf(stderr, "Se ha perdido la ventana: %s.", reason);
     } else {
@@ -104,8 +113,9 @@ std::string WindowTitle() {
   return title + (utf8 ? " \u2014 " : " - ") + PcParamStr(1);
 }
 
-// The window is made the first time the machine needs it: when the program waits for a key or
-// enters graphics mode. So the usage text and a missing file are answered without a display.
+// The window is made and opened the first time the machine needs it: when the program waits for
+// a key or enters graphics mode. So the usage text and a missing file are answered without a
+// display.
 void MakePendingWindow() {
   if (!windowPending) return;
   windowPending = false;
@@ -117,6 +127,8 @@ void MakePendingWindow() {
   }
   if (window == nullptr) NoWindow({PcBackendFailure::Kind::Unavailable, reason});
   backend = window.release();
+  windowMade = true;
+  UseBackend([](PcBackend& b) { return b.Open(); });
 }
 
 void EndBackend() {
@@ -132,20 +144,15 @@ void StartCapture() {
   if (const char* problem = PcCaptureStart(name)) BadSetting("PC_CAPTURE", name, problem);
 }
 
-// Leaving graphics ends the capture's session and closes the window; entering it makes the
-// window if it is still to come. Text mode clears the console's screen, which acts on a pending
-// Ctrl-Break.
+// Leaving graphics ends the capture's session; entering it makes the window if it is still to
+// come. Text mode clears the console's screen, which acts on a pending Ctrl-Break.
 void OnModeSet(uint8_t oldMode, uint8_t newMode) {
   const bool wasGraphics = oldMode == VideoModeGraphics;
   const bool isGraphics = newMode == VideoModeGraphics;
-  if (wasGraphics && !isGraphics) {
-    PcCaptureEnd(VideoMemory(), PcDacEntries());
-    if (backend) UseBackend([](PcBackend& b) { return b.Close(); });
-  }
+  if (wasGraphics && !isGraphics) PcCaptureEnd(VideoMemory(), PcDacEntries());
   if (isGraphics) {
     MakePendingWindow();
     PcCaptureBegin(VideoMemory(), PcDacEntries());
-    if (!wasGraphics && backend) UseBackend([](PcBackend& b) { return b.Open(); });
   }
   if (newMode == VideoModeText) PcClearScreen();
 }
@@ -165,10 +172,30 @@ void OnDacWritten() {
   dacChanged = true;
 }
 
-// The keyboard wants its keys: the window is needed from the first wait on.
+// The cursor's blink, on the machine's clock: it is shown for the first half of each period.
+bool CursorShown() {
+  return PcClockNow() / (FrameDots * CursorBlinkFrames) % 2 == 0;
+}
+
+// The keyboard wants its keys: the window is needed from the first wait on. In text mode the
+// back end is shown the text screen first, as it stands.
 void PollBackend() {
   MakePendingWindow();
-  if (backend) UseBackend([](PcBackend& b) { return b.Poll(); });
+  if (backend == nullptr) return;
+  if (!InGraphics()) {
+    const PcTextFrame frame{PcTextMemory(), PcTextCursor(), CursorShown()};
+    UseBackend([&frame](PcBackend& b) { return b.ShowText(frame); });
+  }
+  UseBackend([](PcBackend& b) { return b.Poll(); });
+}
+
+// Only a window that still works keeps the screen, and only a text screen, which holds what the
+// program wrote; the keys pressed before the end (an Esc held down a little long) are dropped.
+void KeepLastTextScreen() {
+  if (!windowMade || InGraphics() || PcConsoleToTerminal()) return;
+  PcKeyboardGather(0);
+  PcKeyboardDiscard();
+  while (!PcKeyboardHasKey() && !PcKeyboardTakeBreak()) PcKeyboardGather(KeepWaitMs);
 }
 
 }  // namespace
@@ -191,11 +218,14 @@ void PcVideoStop() {
   windowPending = false;
   if (InGraphics()) PcCaptureEnd(VideoMemory(), PcDacEntries());
   PcCaptureStop();
+  KeepLastTextScreen();
+  windowMade = false;
   EndBackend();
 }
 
 void PcVideoReset() {
   windowPending = false;
+  windowMade = false;
   dacChanged = true;
   PcCaptureStop();
   EndBackend();

@@ -1,20 +1,31 @@
 // A back end shows the emulated screen and feeds the emulated keyboard. It only receives calls:
-// the video glue opens it when the program enters graphics, hands it each frame at a retrace,
-// lets it poll its input events and closes it when graphics end; the one call it makes into the
-// PC is to push keys into the keyboard. A back end that cannot go on says so by returning false,
-// and the glue reports it and ends the program. The headless back end shows nothing and runs on
-// the virtual clock; the window (SDL2) runs on the real clock. Every call is made with the
-// floating-point traps masked (PcHostCode), so a back end may call its host libraries directly.
+// the video glue opens it when the machine first needs its monitor (the first wait for a key, or
+// graphics), hands it the graphics screen at each retrace and the text screen as it stands while
+// the machine waits in text mode, and lets it poll its input events; the one call it makes into
+// the PC is to push keys into the keyboard. A back end that cannot go on says so by returning
+// false, and the glue reports it and ends the program. The headless back end shows nothing and
+// runs on the virtual clock; the window (SDL2) runs on the real clock. Every call is made with
+// the floating-point traps masked (PcHostCode), so a back end may call its host libraries
+// directly. Deleting it closes its monitor.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-// The screen at a retrace.
+#include "pc/text_screen.h"
+
+// The graphics screen at a retrace.
 struct PcFrame {
   const uint8_t* videoMemory;  // the 64000 bytes of mode 13h
   const uint8_t* dac;          // 256 entries of red, green, blue levels 0-63
   bool dacChanged;             // the DAC was written since the frame before
+};
+
+// The text screen.
+struct PcTextFrame {
+  const uint8_t* textMemory;  // 80x25 character and attribute pairs
+  PcCursor cursor;
+  bool cursorShown;  // the cursor blinks
 };
 
 // Why a back end cannot go on.
@@ -30,9 +41,9 @@ class PcBackend {
 
   // Each call returns false when the back end cannot go on; Failure() then says why, and no call
   // but the destructor follows.
-  [[nodiscard]] virtual bool Open() = 0;                      // graphics entered
-  [[nodiscard]] virtual bool Show(const PcFrame& frame) = 0;  // a retrace has begun
-  [[nodiscard]] virtual bool Poll() = 0;                      // pending input events to the keys
-  [[nodiscard]] virtual bool Close() = 0;                     // graphics left
+  [[nodiscard]] virtual bool Open() = 0;                              // the monitor is needed
+  [[nodiscard]] virtual bool Show(const PcFrame& frame) = 0;          // a retrace has begun
+  [[nodiscard]] virtual bool ShowText(const PcTextFrame& frame) = 0;  // text mode, as it stands
+  [[nodiscard]] virtual bool Poll() = 0;  // pending input events to the keys
   virtual const PcBackendFailure& Failure() const = 0;
 };

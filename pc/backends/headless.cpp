@@ -6,8 +6,8 @@ class HeadlessBackend final : public PcBackend {
  public:
   bool Open() override { return true; }
   bool Show(const PcFrame&) override { return true; }
+  bool ShowText(const PcTextFrame&) override { return true; }
   bool Poll() override { return true; }
-  bool Close() override { return true; }
   const PcBackendFailure& Failure() const override { return none_; }
 
  private:

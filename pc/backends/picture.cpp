@@ -28,6 +28,17 @@ PictureRect PictureArea(int outputWidth, int outputHeight) {
   return {0, (outputHeight - height) / 2, outputWidth, height};
 }
 
+PictureRect FirstWindowArea(const PictureRect& usable) {
+  constexpr int Width = ScreenWidth;
+  constexpr int Height = ScreenHeight * 6 / 5;
+  const int multiple =
+      std::max(1, std::min(usable.width * 4 / 5 / Width, usable.height * 4 / 5 / Height));
+  const int width = multiple * Width;
+  const int height = multiple * Height;
+  return {usable.x + (usable.width - width) / 2, usable.y + (usable.height - height) / 2, width,
+          height};
+}
+
 int NearestSource(int i, int size, int screenSize) {
   return (2 * i + 1) * screenSize / (2 * size);
 }

@@ -19,6 +19,10 @@ struct PictureRect {
 // than wide, the rest black.
 PictureRect PictureArea(int outputWidth, int outputHeight);
 
+// Where the window first opens on a screen whose usable area (without panels and docks) is
+// `usable`: the largest whole multiple of 320x240 within 80 % of it, at least 320x240, centred.
+PictureRect FirstWindowArea(const PictureRect& usable);
+
 // The screen pixel shown at position `i` of `size` positions across `screenSize`: the one under
 // the position's centre.
 int NearestSource(int i, int size, int screenSize);

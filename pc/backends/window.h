@@ -1,5 +1,6 @@
-// The window back end: a resizable window, opened on entering mode 13h and closed on leaving it,
-// that shows the screen at 4:3 on the real clock and feeds the keyboard from its key presses.
+// The window back end: a resizable window, the PC's monitor, opened when the machine first needs
+// it and closed with the back end, that shows the text screen and mode 13h at 4:3 on the real
+// clock, laid out from the window's real size, and feeds the keyboard from its key presses.
 // A lost display (the X server gone) makes its call return false, after which it calls nothing
 // of SDL or Xlib again.
 //

@@ -134,14 +134,6 @@ WindowKey WindowKeyForPress(SDL_Keycode key, uint16_t mod) {
   return ForPlainKey(key, mod);
 }
 
-uint8_t Cp437FromUnicode(char32_t c) {
-  if (c >= 0x20 && c < 0x7F) return static_cast<uint8_t>(c);
-  for (int byte = 0x80; byte <= 0xFF; ++byte) {
-    if (Cp437ToUnicode(static_cast<unsigned char>(byte)) == c) return static_cast<uint8_t>(byte);
-  }
-  return 0;
-}
-
 WindowTypedKeys WindowKeysForText(const char* utf8) {
   WindowTypedKeys keys{};
   const auto* text = reinterpret_cast<const unsigned char*>(utf8);

@@ -31,6 +31,3 @@ struct WindowTypedKeys {
   int count;
 };
 WindowTypedKeys WindowKeysForText(const char* utf8);
-
-// The code-page-437 byte of a printable character, or 0 when there is none.
-uint8_t Cp437FromUnicode(char32_t c);

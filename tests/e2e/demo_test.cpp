@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -166,6 +167,43 @@ TEST_P(DemoTest, KeysWithoutCharacterActOneFrameAfterTheirZero) {
   for (size_t n = 0; n < shown.frames.size(); ++n) {
     EXPECT_EQ(IsWireframe(shown.frames[n]), wireframe[n]) << "frame " << n + 1;
   }
+}
+
+// Stopped (Ctrl+Z, or kill -TSTP) and continued (fg), while the shell put its own settings back
+// in between, the demo takes raw mode again: single keys still act, Enter as CR (the next ramp,
+// green) and a lone Esc, neither waiting for a line's end. (The session's program leads a
+// process group of its own with no shell around it, so the kernel does not stop it: the test
+// does what the shell would in between.)
+TEST_P(DemoTest, StoppedAndContinuedOnATerminalItStillTakesSingleKeys) {
+  const fs::path dir =
+      fs::temp_directory_path() / ("stop-" + std::to_string(getpid()) + "-" + GetParam().name);
+  fs::create_directories(dir);
+  RunOptions options;
+  options.env = HeadlessEnv({"PC_CAPTURE=" + (dir / "last.png").string()});
+  Session session(GetParam().program, {Model("icosfera.asc")}, Session::Input::Terminal, options);
+  ASSERT_TRUE(session.WaitForOutput(Prompt));
+  ASSERT_TRUE(session.WaitForRawMode());
+  session.Type(" ");
+  session.Signal(SIGTSTP);
+  usleep(100000);
+  session.SetTerminal(session.TerminalBefore());
+  session.Signal(SIGCONT);
+  ASSERT_TRUE(session.WaitForRawMode());
+  session.Type("\r");
+  usleep(100000);
+  session.Type("\x1b");
+  const RunResult run = session.Finish();
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(SameTerminalSettings(session.TerminalNow(), session.TerminalBefore()));
+  PngImage last;
+  ASSERT_TRUE(ReadPng((dir / "last.png").string(), last));
+  fs::remove_all(dir);
+  const auto drawnIn = [&last](uint8_t colour) {
+    return std::count(last.pixels.begin(), last.pixels.end(), colour) > 0;
+  };
+  EXPECT_TRUE(drawnIn(127)) << "Enter did not reach the demo as Enter";  // the green ramp's top
+  EXPECT_FALSE(drawnIn(63));                                             // the red one's
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEditions, DemoTest, testing::ValuesIn(Editions),

@@ -270,6 +270,10 @@ termios Session::TerminalNow() const {
   return now;
 }
 
+void Session::SetTerminal(const termios& settings) const {
+  tcsetattr(terminal_, TCSANOW, &settings);
+}
+
 bool SameTerminalSettings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
          a.c_cflag == b.c_cflag && a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME];

@@ -58,6 +58,9 @@ class Session {
   // Terminal only: waits until the program has turned line input off (raw mode).
   bool WaitForRawMode();
 
+  // False once the program has ended.
+  bool Running() { return !Ended(); }
+
   void Type(std::string_view bytes);
   void CloseInput();
   void Signal(int signal);
@@ -69,6 +72,8 @@ class Session {
   // Terminal only: the settings before the start and now.
   const termios& TerminalBefore() const { return before_; }
   termios TerminalNow() const;
+  // Terminal only: sets the settings, as a shell does when it takes the terminal back.
+  void SetTerminal(const termios& settings) const;
 
  private:
   // Moves bytes for up to `waitMs`: input to the program, its output to `out_` and `err_`.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +33,10 @@ std::string Dialogue(const Edition& e) {
 }
 
 const std::string ClearScreen = "\x1b[H\x1b[2J";
+
+// Names that would take over a terminal, or split its line, if echoed raw.
+const std::string EscapeName = "esc\x1b[31mred.asc";
+const std::string NewlineName = "dos\nlineas.asc";
 
 void WriteFile(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
@@ -68,6 +73,8 @@ class StartupTest : public testing::TestWithParam<Edition> {
     WriteFile(directory / "cuadro.asc", Square);
     WriteFile(directory / "mi modelo.asc", Square);
     WriteFile(directory / "modelo-\xC3\xB1.asc", Square);
+    WriteFile(directory / EscapeName, Square);
+    WriteFile(directory / NewlineName, Square);
     WriteFile(directory / "malla.asc", HundredVertices());
     WriteFile(directory / "vacio.asc", "");
     WriteFile(directory / "punto.asc",
@@ -133,7 +140,7 @@ TEST_P(StartupTest, OnlyTheFirstArgumentCounts) {
 TEST_P(StartupTest, TheArgumentIsEchoedAsTyped) {
   for (const std::string& argument :
        {std::string("mi modelo.asc"), std::string("sub/../cuadro.asc"), Path("cuadro.asc"),
-        std::string("modelo-\xC3\xB1.asc")}) {
+        std::string("modelo-\xC3\xB1.asc"), EscapeName, NewlineName}) {
     const RunResult run = RunHere({argument});
     EXPECT_TRUE(BeginsWith(run.out, Dialogue(GetParam()) + Report(argument, 4, 2))) << argument;
     EXPECT_EQ(run.exitCode, 0) << argument;
@@ -234,6 +241,56 @@ TEST_P(StartupTest, OnATerminalTheTextsAreShownInItsCharacterSet) {
     EXPECT_TRUE(BeginsWith(run.out, ClearScreen + shown)) << utf8;
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(SameTerminalSettings(session.TerminalNow(), session.TerminalBefore()));
+  }
+}
+
+// On a terminal the name's control bytes are shown in caret notation: the only escape sequence
+// the terminal gets is the one that clears it.
+TEST_P(StartupTest, OnATerminalControlBytesOfTheNameAreShownNotSent) {
+  struct Case {
+    const std::string& name;
+    const char* shown;
+  } const cases[] = {{EscapeName, "esc^[[31mred.asc"}, {NewlineName, "dos^Jlineas.asc"}};
+  for (const Case& c : cases) {
+    RunOptions options;
+    options.directory = directory;
+    options.env = HeadlessEnv({"TERM=xterm", "LC_ALL=C"});
+    Session session(GetParam().program, {c.name}, Session::Input::Terminal, options);
+    ASSERT_TRUE(session.WaitForRawMode()) << c.shown;
+    session.Type("x\x1b");
+    const RunResult run = session.Finish();
+    EXPECT_TRUE(BeginsWith(run.out, ClearScreen + Dialogue(GetParam()) + Report(c.shown, 4, 2)))
+        << c.shown;
+    std::string rest = run.out;
+    for (size_t at; (at = rest.find(ClearScreen)) != std::string::npos;) rest.erase(at, 7);
+    EXPECT_EQ(rest.find('\x1b'), std::string::npos) << c.shown;
+    EXPECT_EQ(run.exitCode, 0);
+  }
+}
+
+// The clearing sequence is the terminal's own, from its terminfo entry; a terminal that cannot
+// clear, or is of no known type, gets none.
+TEST_P(StartupTest, ClearingATerminalFollowsItsType) {
+  struct Case {
+    const char* term;  // null: TERM unset
+    const char* clear;
+  } const cases[] = {{"xterm", "\x1b[H\x1b[2J"},
+                     {"linux", "\x1b[H\x1b[J"},
+                     {"dumb", ""},
+                     {"no-such-terminal", ""},
+                     {nullptr, ""}};
+  for (const Case& c : cases) {
+    RunOptions options;
+    options.directory = directory;
+    options.env = HeadlessEnv({"LC_ALL=C"});
+    if (c.term != nullptr) options.env.push_back(std::string("TERM=") + c.term);
+    Session session(GetParam().program, {"cuadro.asc"}, Session::Input::Terminal, options);
+    ASSERT_TRUE(session.WaitForRawMode());
+    session.Type("x\x1b");
+    const RunResult run = session.Finish();
+    const char* term = c.term != nullptr ? c.term : "(unset)";
+    EXPECT_TRUE(BeginsWith(run.out, c.clear + Dialogue(GetParam()))) << term;
+    EXPECT_EQ(run.exitCode, 0) << term;
   }
 }
 

@@ -175,11 +175,82 @@ Shot WaitForShot(const std::string& window, const std::function<bool(const Shot&
   return shot;
 }
 
+// ----- The text screen in the window -----
+
+// The font's glyph of each character, read from the font file the programs embed, with its
+// Unicode table (PSF1: 4 bytes of header, 512 glyphs of 16 bytes, then for each glyph its
+// characters as 16-bit values ended by FFFFh, sequences after FFFEh).
+std::map<char32_t, std::vector<uint8_t>> FontGlyphs() {
+  const std::string font = Output("gzip -dc '" VGA_FONT "'");
+  std::map<char32_t, std::vector<uint8_t>> glyphs;
+  if (font.size() < 4 + 512 * 16 || font[0] != 0x36 || font[1] != 0x04) return glyphs;
+  size_t glyph = 0;
+  bool sequence = false;
+  for (size_t at = 4 + 512 * 16; at + 1 < font.size() && glyph < 512; at += 2) {
+    const char32_t c = static_cast<uint8_t>(font[at]) | static_cast<uint8_t>(font[at + 1]) << 8;
+    if (c == 0xFFFF) {
+      ++glyph;
+      sequence = false;
+    } else if (c == 0xFFFE) {
+      sequence = true;
+    } else if (!sequence && glyphs.count(c) == 0) {
+      glyphs[c].assign(font.begin() + 4 + glyph * 16, font.begin() + 4 + glyph * 16 + 16);
+    }
+  }
+  return glyphs;
+}
+
+constexpr uint32_t Grey = 0xAAAAAA;  // the text screen's light grey
+
+// Whether the cell at `column`, `row` of the text screen (80x25 cells of 9x16 dots, scaled to
+// the whole shot) shows `glyph` in grey on black, its ninth column blank: each dot looked at in
+// the window pixel under the dot's centre.
+bool CellShows(const Shot& shot, int column, int row, const std::vector<uint8_t>& glyph) {
+  if (shot.rgb.empty() || glyph.size() != 16) return false;
+  for (int line = 0; line < 16; ++line) {
+    for (int dot = 0; dot < 9; ++dot) {
+      const bool on = dot < 8 && (glyph[line] & (0x80 >> dot)) != 0;
+      const int x = static_cast<int>((column * 9 + dot + 0.5) * shot.width / 720);
+      const int y = static_cast<int>((row * 16 + line + 0.5) * shot.height / 400);
+      if (shot.At(x, y) != (on ? Grey : Black)) return false;
+    }
+  }
+  return true;
+}
+
+// A character on the text screen: where, and its Unicode character (code page 437's A0h is á).
+struct ShownCharacter {
+  int column;
+  int row;
+  char32_t character;
+};
+
+bool ShowsCharacters(const Shot& shot, const std::vector<ShownCharacter>& characters) {
+  static const auto glyphs = FontGlyphs();
+  return std::all_of(characters.begin(), characters.end(), [&shot](const ShownCharacter& c) {
+    const auto glyph = glyphs.find(c.character);
+    return glyph != glyphs.end() && CellShows(shot, c.column, c.row, glyph->second);
+  });
+}
+
+// The cursor: lines 13 and 14 of its cell in grey, all nine dots, the other lines black.
+bool ShowsCursorAt(const Shot& shot, int column, int row) {
+  if (shot.rgb.empty()) return false;
+  for (int line = 0; line < 16; ++line) {
+    for (int dot = 0; dot < 9; ++dot) {
+      const int x = static_cast<int>((column * 9 + dot + 0.5) * shot.width / 720);
+      const int y = static_cast<int>((row * 16 + line + 0.5) * shot.height / 400);
+      if (shot.At(x, y) != (line == 13 || line == 14 ? Grey : Black)) return false;
+    }
+  }
+  return true;
+}
+
 // ----- The X server -----
 
 // Xvfb on a display number it picks itself and tells through a pipe; false when it did not
 // start.
-bool StartXvfb(pid_t& server, std::string& display) {
+bool StartXvfb(pid_t& server, std::string& display, const char* screen = "1280x1024x24") {
   int numberPipe[2];
   if (pipe2(numberPipe, O_CLOEXEC) != 0) return false;
   posix_spawn_file_actions_t actions;
@@ -187,8 +258,8 @@ bool StartXvfb(pid_t& server, std::string& display) {
   posix_spawn_file_actions_adddup2(&actions, numberPipe[1], 3);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  const char* argv[] = {"Xvfb",         "-displayfd", "3",   "-screen",  "0",
-                        "1280x1024x24", "-nolisten",  "tcp", "-noreset", nullptr};
+  const char* argv[] = {"Xvfb", "-displayfd", "3",   "-screen",  "0",
+                        screen, "-nolisten",  "tcp", "-noreset", nullptr};
   if (posix_spawnp(&server, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) != 0) {
     server = 0;
   }
@@ -262,6 +333,19 @@ class WindowTest : public testing::Test {
       std::this_thread::sleep_for(50ms);
     }
     ADD_FAILURE() << "no window with the wireframe appeared";
+    return {};
+  }
+
+  // The program's window, once it is shown.
+  static std::string FindWindow() {
+    const auto deadline = Clock::now() + PictureTimeout;
+    while (Clock::now() < deadline) {
+      std::istringstream ids(XDoTool("search --onlyvisible --classname '^polivista$'"));
+      std::string window;
+      ids >> window;
+      if (!window.empty()) return window;
+      std::this_thread::sleep_for(50ms);
+    }
     return {};
   }
 
@@ -401,6 +485,7 @@ TEST_F(WindowTest, CloseButtonEndsTheRunLikeEsc) {
   Session session(POLIVISTA_PATH, {"icosfera.asc"}, Session::Input::Terminal, DemoOptions());
   const std::string window = StartDemo(session);
   ASSERT_FALSE(window.empty());
+  std::this_thread::sleep_for(200ms);  // a few BIOS ticks, so that the report has a rate
   RequestClose(window);
   const RunResult result = session.Finish();
   EXPECT_EQ(result.exitCode, 0) << result.err;
@@ -443,6 +528,112 @@ TEST_F(WindowTest, ALostDisplayEndsTheRunWithCode3AndOneLine) {
         << signal;
     EXPECT_TRUE(SameTerminalSettings(session.TerminalNow(), session.TerminalBefore())) << signal;
   }
+}
+
+// Started with no terminal at all (from a file manager, say), the window is the only screen:
+// it shows the dialogue before any key, in the font's glyphs, accents included, with the cursor
+// below the prompt; a key pressed in it starts the demo, though standard input has ended; and
+// after Esc it keeps the report until another key.
+TEST_F(WindowTest, WithoutATerminalTheWindowShowsTheDialogueStartsOnItsKeyAndKeepsTheReport) {
+  Session session(POLIVISTA_PATH, {"icosfera.asc"}, Session::Input::Pipe, DemoOptions());
+  session.CloseInput();
+  const std::string window = FindWindow();
+  ASSERT_FALSE(window.empty()) << session.Finish().err;
+  // "Demostración de las rutinas básicas de 3D." and "Número de vértices: 162".
+  const std::vector<ShownCharacter> dialogue = {{0, 1, U'D'},   {10, 1, U'ó'}, {29, 1, U'á'},
+                                                {41, 1, U'.'},  {1, 15, U'ú'}, {11, 15, U'é'},
+                                                {20, 15, U'1'}, {22, 15, U'2'}};
+  const Shot text = WaitForShot(window, [&dialogue](const Shot& s) {
+    return ShowsCharacters(s, dialogue) && ShowsCursorAt(s, 0, 19);
+  });
+  EXPECT_TRUE(ShowsCharacters(text, dialogue));
+  EXPECT_TRUE(ShowsCursorAt(text, 0, 19)) << "no cursor below the prompt";
+  EXPECT_EQ(text.width, 960);
+  EXPECT_EQ(text.height, 720);
+
+  Press(window, "space");
+  const Shot demo = WaitForShot(window, [](const Shot& s) { return OnlyColours(s, Black, Red); });
+  ASSERT_TRUE(OnlyColours(demo, Black, Red)) << "the key in the window did not start the demo";
+
+  Press(window, "Escape");
+  // "Velocidad alcanzada: "
+  const std::vector<ShownCharacter> report = {{0, 0, U'V'}, {10, 0, U'a'}, {19, 0, U':'}};
+  const Shot kept =
+      WaitForShot(window, [&report](const Shot& s) { return ShowsCharacters(s, report); });
+  EXPECT_TRUE(ShowsCharacters(kept, report));
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(session.Running()) << "the window did not wait for a key";
+  Press(window, "x");
+  const RunResult result = session.Finish();
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  std::smatch rate;
+  EXPECT_TRUE(std::regex_search(result.out, rate, FrameRateLine)) << result.out;
+  EXPECT_EQ(result.out.find('\x1b'), std::string::npos);  // a pipe is never cleared
+}
+
+// With no window manager to grant full screen, Alt+Enter leaves the window as it was, and the
+// picture stays laid out for it: centred, whole, after the first Alt+Enter and the second.
+TEST_F(WindowTest, AltEnterWithoutAWindowManagerLeavesThePictureCentred) {
+  Session session(POLIVISTA_PATH, {"icosfera.asc"}, Session::Input::Terminal, DemoOptions());
+  const std::string window = StartDemo(session);
+  ASSERT_FALSE(window.empty());
+  Press(window, "s");
+  const auto shaded = [](const Shot& s) {
+    return s.width == 960 && s.height == 720 && Colours(s).size() >= 6;
+  };
+  const Box before = Drawn(WaitForShot(window, shaded));
+  for (int toggle = 1; toggle <= 2; ++toggle) {
+    Press(window, "alt+Return");
+    std::this_thread::sleep_for(500ms);
+    const Shot shot = WaitForShot(window, shaded);
+    ASSERT_EQ(shot.width, 960) << toggle;
+    ASSERT_EQ(shot.height, 720) << toggle;
+    const Box disc = Drawn(shot);
+    EXPECT_NEAR(disc.CentreX(), 480, 6) << toggle;
+    EXPECT_NEAR(disc.CentreY(), 360, 6) << toggle;
+    EXPECT_NEAR(disc.Width(), before.Width(), 6) << toggle;
+    EXPECT_NEAR(disc.Height(), before.Height(), 6) << toggle;
+  }
+  Press(window, "Escape");
+  EXPECT_EQ(session.Finish().exitCode, 0);
+}
+
+// The first window is sized for its screen: on 640x480 the largest multiple of 320x240 within
+// 80 % of it, 320x240, centred on it.
+TEST_F(WindowTest, OnA640x480ScreenTheWindowFits) {
+  pid_t server = 0;
+  std::string display;
+  ASSERT_TRUE(StartXvfb(server, display, "640x480x24"));
+  setenv("DISPLAY", display.c_str(), 1);
+  Session session(POLIVISTA_PATH, {"icosfera.asc"}, Session::Input::Terminal, DemoOptions(display));
+  const std::string window = FindWindow();
+  int x = -1;
+  int y = -1;
+  int width = 0;
+  int height = 0;
+  if (!window.empty()) {
+    Display* connection = XOpenDisplay(display.c_str());
+    XWindowAttributes attributes{};
+    Window child = 0;
+    if (connection != nullptr) {
+      XGetWindowAttributes(connection, std::stoul(window), &attributes);
+      XTranslateCoordinates(connection, std::stoul(window), DefaultRootWindow(connection), 0, 0, &x,
+                            &y, &child);
+      XCloseDisplay(connection);
+    }
+    width = attributes.width;
+    height = attributes.height;
+  }
+  session.Type("\x03");
+  const RunResult result = session.Finish();
+  kill(server, SIGTERM);
+  waitpid(server, nullptr, 0);
+  ASSERT_FALSE(window.empty()) << result.err;
+  EXPECT_EQ(width, 320);
+  EXPECT_EQ(height, 240);
+  EXPECT_EQ(x, 160);
+  EXPECT_EQ(y, 120);
+  EXPECT_EQ(result.exitCode, 255);
 }
 
 // Needs no X server: there is none to be found. The window is needed from the first wait for a

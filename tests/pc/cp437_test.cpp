@@ -22,4 +22,29 @@ TEST(Cp437Test, TheDemoTextsShowTheirAccents) {
   EXPECT_EQ(Cp437ToUnicode(0x41), U'A');
 }
 
+// On the text screen the controls are symbols, every other byte what the terminal shows.
+TEST(Cp437Test, TheTextScreenDrawsControlBytesAsSymbols) {
+  EXPECT_EQ(Cp437GlyphUnicode(0x00), U' ');
+  EXPECT_EQ(Cp437GlyphUnicode(0x01), U'☺');
+  EXPECT_EQ(Cp437GlyphUnicode(0x0D), U'♪');
+  EXPECT_EQ(Cp437GlyphUnicode(0x1B), U'←');
+  EXPECT_EQ(Cp437GlyphUnicode(0x1F), U'▼');
+  EXPECT_EQ(Cp437GlyphUnicode(0x7F), U'⌂');
+  for (int byte = 0x20; byte < 0x100; ++byte) {
+    if (byte == 0x7F) continue;
+    EXPECT_EQ(Cp437GlyphUnicode(byte), Cp437ToUnicode(byte)) << byte;
+  }
+}
+
+// The printable characters of the code page give back their byte; others give 0.
+TEST(Cp437Test, PrintableCharactersRoundTrip) {
+  for (int byte = 0x20; byte <= 0xFF; ++byte) {
+    if (byte == 0x7F) continue;
+    EXPECT_EQ(Cp437FromUnicode(Cp437ToUnicode(static_cast<unsigned char>(byte))), byte) << byte;
+  }
+  for (const char32_t c : {U'\0', U'\x1b', U'\x7f', U'€', U'ā'}) {
+    EXPECT_EQ(Cp437FromUnicode(c), 0) << static_cast<int>(c);
+  }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
@@ -128,6 +129,34 @@ TEST_F(DrawRowsTest, NothingChangedDrawsNothing) {
   EXPECT_EQ(drawn.width, 0);
   EXPECT_EQ(drawn.height, 0);
   EXPECT_EQ(std::count(canvas_.begin(), canvas_.end(), Untouched), Width * Height);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PictureTest, TheFirstWindowIsTheLargestMultipleOf320x240WithinFourFifthsOfTheScreen) {
+  struct Case {
+    PictureRect usable;
+    PictureRect window;
+  } const cases[] = {
+      {{0, 0, 640, 480}, {160, 120, 320, 240}},
+      {{0, 0, 1280, 1024}, {160, 152, 960, 720}},
+      {{0, 0, 1920, 1080}, {480, 180, 960, 720}},  // 80 % of 1080 holds three times 240
+      {{0, 0, 3840, 2160}, {800, 240, 2240, 1680}},
+      {{0, 27, 1366, 741}, {363, 157, 640, 480}},      // below a panel
+      {{1920, 0, 1280, 1024}, {2080, 152, 960, 720}},  // the second of two screens
+      {{0, 0, 320, 240}, {0, 0, 320, 240}},            // too small: at least 320x240
+      {{0, 0, 300, 200}, {-10, -20, 320, 240}},
+  };
+  for (const Case& c : cases) {
+    const PictureRect window = FirstWindowArea(c.usable);
+    const std::string name = std::to_string(c.usable.width) + "x" + std::to_string(c.usable.height);
+    EXPECT_EQ(window.x, c.window.x) << name;
+    EXPECT_EQ(window.y, c.window.y) << name;
+    EXPECT_EQ(window.width, c.window.width) << name;
+    EXPECT_EQ(window.height, c.window.height) << name;
+  }
 }
 
 }  // namespace

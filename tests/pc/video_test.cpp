@@ -14,7 +14,9 @@
 #include "pc/console.h"
 #include "pc/exit.h"
 #include "pc/files.h"
+#include "pc/keyboard.h"
 #include "pc/machine.h"
+#include "pc/text_screen.h"
 #include "pc/vga.h"
 #include "tests/pc/redirect.h"
 
@@ -25,6 +27,7 @@ struct WindowScript {
   std::string refusal = "no hay pantalla de prueba";
   std::string failingCall;  // the call that answers false, with `failure`
   PcBackendFailure failure;
+  bool pollPressesAKey = false;  // each Poll pushes a key, as a key pressed in the window
   std::vector<std::string> calls;
 };
 WindowScript script;
@@ -45,8 +48,13 @@ class ScriptedWindow final : public PcBackend {
   bool Show(const PcFrame& frame) override {
     return Answer("Show", frame.dacChanged ? ", DAC changed" : "");
   }
-  bool Poll() override { return Answer("Poll"); }
-  bool Close() override { return Answer("Close"); }
+  bool ShowText(const PcTextFrame& frame) override {
+    return Answer("ShowText", frame.textMemory == PcTextMemory() ? "" : " elsewhere");
+  }
+  bool Poll() override {
+    if (script.pollPressesAKey) PcPushKey('x');
+    return Answer("Poll");
+  }
   const PcBackendFailure& Failure() const override { return script.failure; }
 
  private:
@@ -86,7 +94,10 @@ void ShowFrame() {
   }
 }
 
-TEST_F(VideoTest, TheWindowIsMadeAtTheFirstKeyWaitAndShownOnlyInGraphics) {
+// The window opens at the first wait for a key and shows the text screen while the machine
+// waits in text mode, and graphics at each retrace in mode 13h. Its program wrote to no
+// terminal, so at the end the window keeps the text screen until a key newer than the end.
+TEST_F(VideoTest, TheWindowIsOpenedAtTheFirstKeyWaitAndShowsBothModes) {
   script.available = true;
   static char program[] = "polivista";
   static char model[] = "toro.asc";
@@ -102,18 +113,36 @@ TEST_F(VideoTest, TheWindowIsMadeAtTheFirstKeyWaitAndShownOnlyInGraphics) {
   ShowFrame();
   PcBiosSetVideoMode(VideoModeText);
   ShowFrame();
+  script.pollPressesAKey = true;
   PcVideoStop();
   const std::vector<std::string> expected = {
       "made: pc_tests - toro.asc",  // the program's own name; the locale is not UTF-8
-      "Poll",
       "Open",
+      "ShowText",
+      "Poll",
       "Show, DAC changed",
       "Show",
       "Show, DAC changed",
-      "Close",
+      "ShowText",  // the end: the first key is one pressed before it, and dropped
+      "Poll",
+      "ShowText",
+      "Poll",
       "deleted",
   };
   EXPECT_EQ(script.calls, expected);
+}
+
+// A run that ends in graphics (a Ctrl-Break or a fault in the demo) has nothing to read: the
+// window closes at once.
+TEST_F(VideoTest, AWindowLeftInGraphicsClosesAtTheEnd) {
+  script.available = true;
+  PcVideoStart();
+  PcBiosSetVideoMode(VideoModeGraphics);
+  PcVideoStop();
+  ASSERT_FALSE(script.calls.empty());
+  EXPECT_TRUE(script.calls[0].starts_with("made: ")) << script.calls[0];
+  const std::vector<std::string> expected = {"Open", "deleted"};
+  EXPECT_EQ(std::vector<std::string>(script.calls.begin() + 1, script.calls.end()), expected);
 }
 
 // The way out as the machine registers it: the glue reports the back end's failure, then the

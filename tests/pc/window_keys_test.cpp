@@ -111,11 +111,4 @@ TEST(WindowKeys, TypedTextBecomesCodePage437) {
   }
 }
 
-// Typing a character of the upper half gives back its byte.
-TEST(WindowKeys, CodePage437UpperHalfRoundTrips) {
-  for (int byte = 0x80; byte <= 0xFF; ++byte) {
-    EXPECT_EQ(Cp437FromUnicode(Cp437ToUnicode(static_cast<unsigned char>(byte))), byte) << byte;
-  }
-}
-
 }  // namespace
