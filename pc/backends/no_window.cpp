@@ -1,5 +1,4 @@
-// The window back end of a program built without SDL2: there is none. A program linked with
-// pc_window has the real one, and the linker never takes this file.
+// The window back end of a program built without SDL2: there is none.
 #include "pc/backends/window.h"
 
 std::unique_ptr<PcBackend> PcCreateWindowBackend(const std::string&, std::string& reason) {

@@ -1,4 +1,4 @@
-#include "pc/backends/window.h"
+#include "pc/backends/window_module.h"
 
 #include <SDL.h>
 
@@ -13,7 +13,6 @@
 #include "pc/backends/text_picture.h"
 #include "pc/backends/window_keys.h"
 #include "pc/backends/x_window_size.h"
-#include "pc/keyboard.h"
 #include "pc/keycodes.h"
 #include "pc/screen.h"
 
@@ -96,7 +95,8 @@ SDL_Rect ToSdl(const PictureRect& rect) {
 
 class WindowBackend final : public PcBackend {
  public:
-  explicit WindowBackend(const std::string& title) : title_(title) {}
+  WindowBackend(const PcWindowKeyboard& keyboard, const std::string& title)
+      : keyboard_(keyboard), title_(title) {}
   ~WindowBackend() override;
 
   bool Open() override;
@@ -139,6 +139,7 @@ class WindowBackend final : public PcBackend {
   void ShowTextOnSurface(const PcTextFrame& frame);
   void Present(SDL_Texture* texture);
 
+  PcWindowKeyboard keyboard_;
   std::string title_;
   PcBackendFailure failure_;
   bool lost_ = false;  // the display is gone: nothing of SDL is called again
@@ -319,7 +320,7 @@ void WindowBackend::TakeEvents() {
         TakeTypedText(event.text.text);
         break;
       case SDL_QUIT:  // the close button: the program ends as after its own quit key
-        PcPushKey(KeyEsc);
+        keyboard_.pushKey(KeyEsc);
         break;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
@@ -339,13 +340,13 @@ void WindowBackend::TakePress(const SDL_KeyboardEvent& event) {
   pressTookText_ = key.kind != WindowKeyKind::None;
   switch (key.kind) {
     case WindowKeyKind::Character:
-      PcPushKey(key.code);
+      keyboard_.pushKey(key.code);
       break;
     case WindowKeyKind::Extended:
-      PcPushExtendedKey(key.code);
+      keyboard_.pushExtendedKey(key.code);
       break;
     case WindowKeyKind::Break:
-      PcPushBreak();
+      keyboard_.pushBreak();
       break;
     case WindowKeyKind::ToggleFullscreen:
       if (event.repeat == 0) ToggleFullscreen();
@@ -361,7 +362,7 @@ void WindowBackend::TakeTypedText(const char* text) {
     return;
   }
   const WindowTypedKeys keys = WindowKeysForText(text);
-  for (int i = 0; i < keys.count; ++i) PcPushKey(keys.codes[i]);
+  for (int i = 0; i < keys.count; ++i) keyboard_.pushKey(keys.codes[i]);
 }
 
 // Whether the window manager grants it or not (or there is none), the size that follows comes
@@ -614,11 +615,14 @@ void WindowBackend::Present(SDL_Texture* texture) {
 
 }  // namespace
 
-std::unique_ptr<PcBackend> PcCreateWindowBackend(const std::string& title, std::string& reason) {
+// The module's one exported name: everything else in it, the libraries linked in included,
+// stays inside.
+extern "C" [[gnu::visibility("default")]] PcBackend* PcWindowModuleCreate(
+    const PcWindowKeyboard& keyboard, const std::string& title, std::string& reason) {
   if (!StartVideo()) {
     reason = NoWindowReason();
     return nullptr;
   }
   WatchForLoss();
-  return std::make_unique<WindowBackend>(title);
+  return new WindowBackend(keyboard, title);
 }

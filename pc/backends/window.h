@@ -4,8 +4,9 @@
 // A lost display (the X server gone) makes its call return false, after which it calls nothing
 // of SDL or Xlib again.
 //
-// Defined by the pc_window library (SDL2) where the program can open a window, and otherwise by
-// the PC's own stand-in, which has none: a program that links pc_window gets the real one.
+// Where the program can open a window, made by the window module, pc_window.so (SDL2), which
+// is loaded for it (backends/window_loader.cpp); otherwise by the PC's own stand-in, which has
+// none (backends/no_window.cpp).
 #pragma once
 
 #include <memory>
@@ -14,5 +15,5 @@
 #include "pc/backends/backend.h"
 
 // The window back end, titled `title`; or null, with `reason` saying why no window can be had on
-// this host (no display, no video driver, a build without SDL2).
+// this host (no display, no video driver, no module to load, a build without SDL2).
 std::unique_ptr<PcBackend> PcCreateWindowBackend(const std::string& title, std::string& reason);

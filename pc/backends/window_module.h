@@ -1,0 +1,28 @@
+// The window back end as a module of its own, pc_window.so, which the program loads only when
+// it first needs the window: a run without one never maps SDL2 and the many libraries it
+// brings. The module holds none of the PC's state and calls nothing of the program by name; the
+// one call a back end makes into the PC, pushing keys, it is handed at creation in a table.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "pc/backends/backend.h"
+
+// The keyboard's pushes (pc/keyboard.h), the program's own.
+struct PcWindowKeyboard {
+  void (*pushKey)(uint8_t code);
+  void (*pushExtendedKey)(uint8_t extendedCode);
+  void (*pushBreak)();
+};
+
+// The module's file, and the name of its one function.
+inline constexpr char PcWindowModuleFile[] = "pc_window.so";
+inline constexpr char PcWindowModuleEntry[] = "PcWindowModuleCreate";
+
+// The window back end, titled `title`, that pushes its keys through `keyboard`; or null, with
+// `reason` saying why no window can be had on this host (no display, no video driver). The
+// caller deletes it.
+extern "C" PcBackend* PcWindowModuleCreate(const PcWindowKeyboard& keyboard,
+                                           const std::string& title, std::string& reason);
+using PcWindowModuleCreator = decltype(&PcWindowModuleCreate);
