@@ -1,21 +1,25 @@
-# Installation, laid out as Debian lays out a package of section games: the programs in
-# PREFIX/games, the bundled models in PREFIX/share/games/polivista/models, the manual pages and
-# the documents in PREFIX/share/..., with directories of mode 0755 whatever the umask. An
-# installed program needs nothing from the source or the build tree. The `uninstall` target
-# removes what the last installation from this build put in place.
-include(GNUInstallDirs)
+# Installation, laid out as Debian lays out a package of section games (the directories are
+# set in the top CMakeLists.txt): the programs in PREFIX/games, their window module in
+# PREFIX/lib/games/polivista, the bundled models in PREFIX/share/games/polivista/models, the
+# manual pages and the documents in PREFIX/share/..., with directories of mode 0755 whatever the
+# umask. An installed program needs nothing from the source or the build tree. The `uninstall`
+# target removes what the last installation from this build put in place.
 
-set(INSTALL_GAMES_DIR games)
-set(INSTALL_MODELS_DIR ${CMAKE_INSTALL_DATADIR}/games/polivista/models)
 # Everything is the package, except the licence file, which the package states in its
 # copyright file instead.
 set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME polivista)
 
 set(INSTALLED_PROGRAMS polivista dudidaz)
 set(INSTALLED_PAGES polivista.6)
+# The directories of the files installed by target and by directory (those of the pages and the
+# documents follow from their names).
+set(INSTALLED_DIRECTORIES ${INSTALL_GAMES_DIR} ${INSTALL_MODELS_DIR})
 if(TARGET ascconv)
   list(APPEND INSTALLED_PROGRAMS ascconv)
   list(APPEND INSTALLED_PAGES ascconv.1)
+endif()
+if(TARGET pc_window)
+  list(APPEND INSTALLED_DIRECTORIES ${INSTALL_MODULE_DIR})
 endif()
 
 set(PACKAGE_MAINTAINER
@@ -40,6 +44,11 @@ configure_file(cmake/install-texts.cmake.in install-texts.cmake @ONLY)
 install(CODE "include(\"${CMAKE_BINARY_DIR}/install-texts.cmake\")")
 
 install(TARGETS ${INSTALLED_PROGRAMS} RUNTIME DESTINATION ${INSTALL_GAMES_DIR})
+# A shared object is not run: mode 0644.
+if(TARGET pc_window)
+  install(TARGETS pc_window LIBRARY DESTINATION ${INSTALL_MODULE_DIR}
+          PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+endif()
 install(DIRECTORY models/ DESTINATION ${INSTALL_MODELS_DIR} FILES_MATCHING PATTERN "*.asc")
 install(FILES README.md ${CMAKE_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT license)
