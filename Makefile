@@ -13,7 +13,7 @@ PROGRAM ?= polivista
 
 .PHONY: all deps configure build test test-sanitize fuzz soak run clean format format-check tidy
 .PHONY: configure-software build-software test-software test-aarch64 test-extended-long
-.PHONY: install uninstall deb test-install
+.PHONY: install uninstall deb test-install web serve bench-web
 
 all: build
 
@@ -71,6 +71,20 @@ test-aarch64: deps
 EXTENDED_DIFF_OPERATIONS ?= 100000000
 test-extended-long: build
 	@EXTENDED_DIFF_OPERATIONS=$(EXTENDED_DIFF_OPERATIONS) $(BUILD)/tests/extended/extended_diff_tests
+
+# The browser edition in build-web/site/, built by Debian's Emscripten. Its JavaScript tools load
+# Debian's node modules, which a node not Debian's own does not look in.
+WEB_ENV := NODE_PATH=/usr/share/nodejs
+web: deps
+	@command -v emcmake > /dev/null || { echo "make web: emcmake not found; scripts/install-deps installs emscripten" >&2; exit 1; }
+	@$(WEB_ENV) emcmake cmake --preset web -DWERROR=$(WERROR) > /dev/null
+	@$(WEB_ENV) cmake --build --preset web -j $(JOBS)
+
+# Serves the page on 127.0.0.1 (PORT=8000 unless given) and prints its address.
+PORT ?= 8000
+serve: web
+	@echo "http://127.0.0.1:$(PORT)/"
+	@python3 -m http.server $(PORT) --bind 127.0.0.1 --directory build-web/site
 
 # A million frames of the shaded torus: memory, allocations and the mesh's fit after a long run.
 soak: build

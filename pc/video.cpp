@@ -189,10 +189,11 @@ void PollBackend() {
   UseBackend([](PcBackend& b) { return b.Poll(); });
 }
 
-// Only a window that still works keeps the screen, and only a text screen, which holds what the
-// program wrote; the keys pressed before the end (an Esc held down a little long) are dropped.
+// Only a window that still works keeps the screen (the browser's page keeps its own), and only a
+// text screen, which holds what the program wrote; the keys pressed before the end (an Esc held
+// down a little long) are dropped.
 void KeepLastTextScreen() {
-  if (!windowMade || InGraphics() || PcConsoleToTerminal()) return;
+  if (!windowMade || backend->KeepsLastPicture() || InGraphics() || PcConsoleToTerminal()) return;
   PcKeyboardGather(0);
   PcKeyboardDiscard();
   while (!PcKeyboardHasKey() && !PcKeyboardTakeBreak()) PcKeyboardGather(KeepWaitMs);
