@@ -26,7 +26,8 @@ configure: deps
 build: configure
 	@cmake --build --preset default -j $(JOBS)
 
-test: build
+# The browser tests compare the page (make web) with the programs of this build.
+test: build web
 	@ctest --preset default -j $(JOBS)
 
 # The whole suite again under AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer.
@@ -77,7 +78,7 @@ test-extended-long: build
 WEB_ENV := NODE_PATH=/usr/share/nodejs
 web: deps
 	@command -v emcmake > /dev/null || { echo "make web: emcmake not found; scripts/install-deps installs emscripten" >&2; exit 1; }
-	@$(WEB_ENV) emcmake cmake --preset web -DWERROR=$(WERROR) > /dev/null
+	@$(WEB_ENV) emcmake cmake --preset web -DWERROR=$(WERROR) 2>&1 > /dev/null | { grep -v '^configure: ' || true; } >&2
 	@$(WEB_ENV) cmake --build --preset web -j $(JOBS)
 
 # Serves the page on 127.0.0.1 (PORT=8000 unless given) and prints its address.
@@ -144,3 +145,9 @@ bench: build build-software
 
 bench-window: build
 	@bench/window-cpu $(BUILD)
+
+# The browser edition: each edition's compressed transfer, and the shaded torus' rate and the
+# main thread's busy share in headless Chromium (WEB_BENCH_SECONDS of it).
+WEB_BENCH_SECONDS ?= 10
+bench-web: web
+	@/usr/bin/python3 bench/web-bench build-web/site $(WEB_BENCH_SECONDS)

@@ -17,7 +17,7 @@ set(WEB_LINK_OPTIONS
   # __builtin_return_address, for the place a run-time error names: the offset in the .wasm file.
   -sUSE_OFFSET_CONVERTER=1
   "-sEXPORTED_FUNCTIONS=[\"_main\",\"_WebKeyDown\"]"
-  "-sEXPORTED_RUNTIME_METHODS=[\"FS\",\"ENV\",\"ccall\"]")
+  "-sEXPORTED_RUNTIME_METHODS=[\"FS\",\"ENV\",\"allocateUTF8OnStack\",\"stackSave\",\"stackRestore\"]")
 
 foreach(PROGRAM polivista dudidaz)
   target_link_options(${PROGRAM} PRIVATE ${WEB_LINK_OPTIONS} -sEXPORT_NAME=start_${PROGRAM})

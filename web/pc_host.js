@@ -100,8 +100,13 @@ class PcHost {
     const modifiers = (event.shiftKey ? WEB_SHIFT : 0) | (event.ctrlKey ? WEB_CTRL : 0) |
         (event.altKey && !event.getModifierState("AltGraph") ? WEB_ALT : 0) |
         (event.getModifierState("NumLock") ? WEB_NUM_LOCK : 0);
-    const taken = this.module.ccall("WebKeyDown", "number", ["string", "string", "number"],
-                                    [event.key, event.code, modifiers]);
+    // Called straight, not through ccall, which would take the machine's own wait for this
+    // call's and answer with a promise.
+    const module = this.module;
+    const stack = module.stackSave();
+    const taken = module._WebKeyDown(module.allocateUTF8OnStack(event.key),
+                                     module.allocateUTF8OnStack(event.code), modifiers);
+    module.stackRestore(stack);
     if (taken === 2 && !event.repeat) this.events.toggleFullscreen();
     if (taken !== 0 && this.keyWake !== null) {
       this.messageWake = this.keyWake;
@@ -195,7 +200,7 @@ function startProgram(host, edition, { argument, file, keys, headless }) {
     pcHost: host,
     preRun: [() => {
       module.FS.init(() => (keyIndex < keys.length ? keys[keyIndex++] : null),
-                     (byte) => { if (byte !== null) host.output.push(byte); },
+                     (byte) => { if (byte !== null) host.output.push(byte & 0xFF); },
                      () => {});
       module.ENV.PC_VIDEO = headless ? "headless" : "window";
       if (file !== null) storeFile(module.FS, argument, file);

@@ -162,6 +162,7 @@ def start_driver():
     for flag in chromium_flags(profile):
         options.add_argument(flag)
     options.add_argument("--window-size=1024,768")
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     driver = webdriver.Chrome(service=Service(shutil.which("chromedriver") or "chromedriver"),
                               options=options)
     driver.profile_folder = profile
