@@ -104,8 +104,8 @@ bool WebBackend::ShowText(const PcTextFrame& frame) {
     shownCursor_ = frame.cursor;
     shownCursorOn_ = frame.cursorShown;
     textValid_ = true;
-    const Canvas canvas{reinterpret_cast<uint8_t*>(text_), TextPictureWidth * 4,
-                        TextPictureWidth, TextPictureHeight};
+    const Canvas canvas{reinterpret_cast<uint8_t*>(text_), TextPictureWidth * 4, TextPictureWidth,
+                        TextPictureHeight};
     const TextScreenImage image{shownCells_, shownCursor_, shownCursorOn_};
     DrawTextRows(canvas, image, textColours_, 0, TextRows);
   }
