@@ -13,7 +13,7 @@ PROGRAM ?= polivista
 
 .PHONY: all deps configure build test test-sanitize fuzz soak run clean format format-check tidy
 .PHONY: configure-software build-software test-software test-aarch64 test-extended-long
-.PHONY: install uninstall deb test-install web serve bench-web
+.PHONY: install uninstall deb test-install configure-web web serve bench-web
 
 all: build
 
@@ -76,9 +76,11 @@ test-extended-long: build
 # The browser edition in build-web/site/, built by Debian's Emscripten. Its JavaScript tools load
 # Debian's node modules, which a node not Debian's own does not look in.
 WEB_ENV := NODE_PATH=/usr/share/nodejs
-web: deps
+configure-web: deps
 	@command -v emcmake > /dev/null || { echo "make web: emcmake not found; scripts/install-deps installs emscripten" >&2; exit 1; }
 	@$(WEB_ENV) emcmake cmake --preset web -DWERROR=$(WERROR) 2>&1 > /dev/null | { grep -v '^configure: ' || true; } >&2
+
+web: configure-web
 	@$(WEB_ENV) cmake --build --preset web -j $(JOBS)
 
 # Serves the page on 127.0.0.1 (PORT=8000 unless given) and prints its address.
@@ -120,14 +122,25 @@ format-check:
 
 # clang-tidy's checks (.clang-tidy) on the sources outside the tests; any finding fails. The
 # counts of the warnings it leaves out are not shown.
-# The files only the software build compiles are checked with its flags.
+# The files only the software build compiles are checked with its flags, and those only the
+# browser edition compiles with its own, for Emscripten's target and headers (which the compile
+# commands of em++ leave to em++). There clang-tidy 14 takes text_picture.h's extern declaration
+# of TextColours for a dynamically initialised static, which it is not.
 SOFTWARE_ONLY = shell/float_faults.cpp pc/float_checks.cpp
+WEB_ONLY = pc/backends/web.cpp pc/backends/web_time.cpp pc/backends/web_capture.cpp
+EM_SYSROOT = /usr/share/emscripten/cache/sysroot
+WEB_TIDY_ARGS = --extra-arg=--target=wasm32-unknown-emscripten --extra-arg=--sysroot=$(EM_SYSROOT) \
+  --extra-arg=-isystem$(EM_SYSROOT)/include/SDL --extra-arg=-isystem$(EM_SYSROOT)/include/compat \
+  --extra-arg=-D__EMSCRIPTEN__ --checks=-bugprone-dynamic-static-initializers
 TIDY = clang-tidy --quiet --warnings-as-errors='*'
-tidy: configure configure-software
-	@set -o pipefail; git ls-files '*.cpp' | grep -v '^tests/' | grep -v -x -F $(SOFTWARE_ONLY:%=-e %) | \
+tidy: configure configure-software configure-web
+	@set -o pipefail; git ls-files '*.cpp' | grep -v '^tests/' | \
+	  grep -v -x -F $(SOFTWARE_ONLY:%=-e %) $(WEB_ONLY:%=-e %) | \
 	  xargs -P $(JOBS) -n 4 $(TIDY) -p $(BUILD) 2>&1 | \
 	  { grep -v '^[0-9]* warnings generated\.$$' || true; }
 	@set -o pipefail; $(TIDY) -p build-software $(SOFTWARE_ONLY) 2>&1 | \
+	  { grep -v '^[0-9]* warnings generated\.$$' || true; }
+	@set -o pipefail; $(TIDY) -p build-web $(WEB_TIDY_ARGS) $(WEB_ONLY) 2>&1 | \
 	  { grep -v '^[0-9]* warnings generated\.$$' || true; }
 
 clean:
