@@ -8,7 +8,6 @@
 #include "pc/backends/text_picture.h"
 #include "pc/backends/web_keys.h"
 #include "pc/backends/window.h"
-#include "pc/keyboard.h"
 #include "pc/screen.h"
 
 // clang-format off
@@ -114,23 +113,7 @@ bool WebBackend::ShowText(const PcTextFrame& frame) {
 }
 
 bool WebBackend::Poll() {
-  for (int i = 0; i < keyCount; ++i) {
-    const WindowKey& key = keyQueue[i];
-    switch (key.kind) {
-      case WindowKeyKind::Character:
-        PcPushKey(key.code);
-        break;
-      case WindowKeyKind::Extended:
-        PcPushExtendedKey(key.code);
-        break;
-      case WindowKeyKind::Break:
-        PcPushBreak();
-        break;
-      case WindowKeyKind::ToggleFullscreen:
-      case WindowKeyKind::None:
-        break;
-    }
-  }
+  for (int i = 0; i < keyCount; ++i) PushWindowKey(keyQueue[i]);
   keyCount = 0;
   return true;
 }

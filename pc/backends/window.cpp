@@ -337,21 +337,8 @@ void WindowBackend::TakeEvents() {
 void WindowBackend::TakePress(const SDL_KeyboardEvent& event) {
   const WindowKey key = WindowKeyForPress(event.keysym.sym, event.keysym.mod);
   pressTookText_ = key.kind != WindowKeyKind::None;
-  switch (key.kind) {
-    case WindowKeyKind::Character:
-      PcPushKey(key.code);
-      break;
-    case WindowKeyKind::Extended:
-      PcPushExtendedKey(key.code);
-      break;
-    case WindowKeyKind::Break:
-      PcPushBreak();
-      break;
-    case WindowKeyKind::ToggleFullscreen:
-      if (event.repeat == 0) ToggleFullscreen();
-      break;
-    case WindowKeyKind::None:
-      break;
+  if (!PushWindowKey(key) && key.kind == WindowKeyKind::ToggleFullscreen && event.repeat == 0) {
+    ToggleFullscreen();
   }
 }
 

@@ -1,6 +1,7 @@
 #include "pc/backends/window_keys.h"
 
 #include "pc/cp437.h"
+#include "pc/keyboard.h"
 #include "pc/keycodes.h"
 
 namespace {
@@ -132,6 +133,24 @@ WindowKey WindowKeyForPress(SDL_Keycode key, uint16_t mod) {
     if (alt.kind != WindowKeyKind::None) return alt;
   }
   return ForPlainKey(key, mod);
+}
+
+bool PushWindowKey(const WindowKey& key) {
+  switch (key.kind) {
+    case WindowKeyKind::Character:
+      PcPushKey(key.code);
+      return true;
+    case WindowKeyKind::Extended:
+      PcPushExtendedKey(key.code);
+      return true;
+    case WindowKeyKind::Break:
+      PcPushBreak();
+      return true;
+    case WindowKeyKind::ToggleFullscreen:
+    case WindowKeyKind::None:
+      break;
+  }
+  return false;
 }
 
 WindowTypedKeys WindowKeysForText(const char* utf8) {
