@@ -96,7 +96,7 @@ class PcHost {
   // A key press on the page: true when it is one of the PC's, and the browser should not act on
   // it. A machine waiting for a key is woken at once.
   keyDown(event) {
-    if (!this.alive || this.module === null) return false;
+    if (!this.alive || this.module === null || !this.module.calledRun) return false;
     const modifiers = (event.shiftKey ? WEB_SHIFT : 0) | (event.ctrlKey ? WEB_CTRL : 0) |
         (event.altKey && !event.getModifierState("AltGraph") ? WEB_ALT : 0) |
         (event.getModifierState("NumLock") ? WEB_NUM_LOCK : 0);
@@ -129,7 +129,6 @@ class PcHost {
   wakeFromMessage() {
     const wakeUp = this.messageWake;
     this.messageWake = null;
-    this.lastBreath = performance.now();
     if (wakeUp !== null) this.resume(wakeUp);
   }
 
@@ -148,6 +147,7 @@ class PcHost {
 
   resume(wakeUp) {
     if (!this.alive) return;
+    this.lastBreath = performance.now();
     try {
       wakeUp();
     } catch (error) {

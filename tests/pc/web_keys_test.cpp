@@ -14,7 +14,7 @@ struct WebCase {
   const char* code;
   unsigned modifiers;
   Kind kind;
-  uint8_t keyCode;              // of a key of its own
+  uint8_t keyCode;             // of a key of its own
   std::vector<uint8_t> typed;  // else what it types
 };
 
