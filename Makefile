@@ -15,33 +15,36 @@ PROGRAM ?= polivista
 .PHONY: configure-software build-software test-software test-aarch64 test-extended-long
 .PHONY: install uninstall deb test-install configure-web web serve bench-web
 
+# The steps of one preset, and the three in turn.
+configure-preset = cmake --preset $(1) -DWERROR=$(WERROR) > /dev/null
+build-preset = cmake --build --preset $(1) -j $(JOBS)
+test-preset = ctest --preset $(1) -j $(JOBS)
+preset-suite = $(call configure-preset,$(1)) && $(call build-preset,$(1)) && $(call test-preset,$(1))
+
 all: build
 
 deps:
 	@scripts/install-deps
 
 configure: deps
-	@cmake --preset default -DWERROR=$(WERROR) > /dev/null
+	@$(call configure-preset,default)
 
 build: configure
-	@cmake --build --preset default -j $(JOBS)
+	@$(call build-preset,default)
 
 # The browser tests compare the page (make web) with the programs of this build.
 test: build web
-	@ctest --preset default -j $(JOBS)
+	@$(call test-preset,default)
 
 # The whole suite again under AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer.
 test-sanitize: deps
-	@cmake --preset sanitize -DWERROR=$(WERROR) > /dev/null
-	@cmake --build --preset sanitize -j $(JOBS)
-	@ctest --preset sanitize -j $(JOBS)
+	@$(call preset-suite,sanitize)
 
 # Fuzzes the loader and the drawing of either edition, FUZZ_SECONDS each, from the bundled and
 # the real models. Findings land in build-fuzz/findings-EDITION.
 FUZZ_SECONDS ?= 60
 fuzz: deps
-	@cmake --preset fuzz -DWERROR=$(WERROR) > /dev/null
-	@cmake --build --preset fuzz -j $(JOBS)
+	@$(call configure-preset,fuzz) && $(call build-preset,fuzz)
 	@for ed in sorted unsorted; do \
 	  mkdir -p build-fuzz/corpus-$$ed build-fuzz/findings-$$ed && \
 	  build-fuzz/tests/fuzz/load_and_draw_fuzzer_$$ed -max_total_time=$(FUZZ_SECONDS) -timeout=20 \
@@ -52,20 +55,18 @@ fuzz: deps
 # The whole suite again with the software extended type instead of the x87's, in
 # build-software/.
 configure-software: deps
-	@cmake --preset software -DWERROR=$(WERROR) > /dev/null
+	@$(call configure-preset,software)
 
 build-software: configure-software
-	@cmake --build --preset software -j $(JOBS)
+	@$(call build-preset,software)
 
 test-software: build-software
-	@ctest --preset software -j $(JOBS)
+	@$(call test-preset,software)
 
 # The cross build for 64-bit ARM in build-aarch64/, its unit and end-to-end tests run under
 # qemu-user (the window's tests need an X server for the target's programs, and are left out).
 test-aarch64: deps
-	@cmake --preset aarch64 -DWERROR=$(WERROR) > /dev/null
-	@cmake --build --preset aarch64 -j $(JOBS)
-	@ctest --preset aarch64 -j $(JOBS)
+	@$(call preset-suite,aarch64)
 
 # The software extended type against the x87 at length: EXTENDED_DIFF_OPERATIONS operations of
 # each kind (make test runs 200000).
@@ -81,7 +82,7 @@ configure-web: deps
 	@$(WEB_ENV) emcmake cmake --preset web -DWERROR=$(WERROR) 2>&1 > /dev/null | { grep -v '^configure: ' || true; } >&2
 
 web: configure-web
-	@$(WEB_ENV) cmake --build --preset web -j $(JOBS)
+	@$(WEB_ENV) $(call build-preset,web)
 
 # Serves the page on 127.0.0.1 (PORT=8000 unless given) and prints its address.
 PORT ?= 8000
