@@ -13,7 +13,13 @@ PROGRAM ?= polivista
 
 .PHONY: all deps configure build test test-sanitize fuzz soak run clean format format-check tidy
 .PHONY: configure-software build-software test-software test-aarch64 test-extended-long
-.PHONY: install uninstall deb test-install
+.PHONY: install uninstall deb test-install configure-web web serve bench-web
+
+# The steps of one preset, and the three in turn.
+configure-preset = cmake --preset $(1) -DWERROR=$(WERROR) > /dev/null
+build-preset = cmake --build --preset $(1) -j $(JOBS)
+test-preset = ctest --preset $(1) -j $(JOBS)
+preset-suite = $(call configure-preset,$(1)) && $(call build-preset,$(1)) && $(call test-preset,$(1))
 
 all: build
 
@@ -21,26 +27,24 @@ deps:
 	@scripts/install-deps
 
 configure: deps
-	@cmake --preset default -DWERROR=$(WERROR) > /dev/null
+	@$(call configure-preset,default)
 
 build: configure
-	@cmake --build --preset default -j $(JOBS)
+	@$(call build-preset,default)
 
-test: build
-	@ctest --preset default -j $(JOBS)
+# The browser tests compare the page (make web) with the programs of this build.
+test: build web
+	@$(call test-preset,default)
 
 # The whole suite again under AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer.
 test-sanitize: deps
-	@cmake --preset sanitize -DWERROR=$(WERROR) > /dev/null
-	@cmake --build --preset sanitize -j $(JOBS)
-	@ctest --preset sanitize -j $(JOBS)
+	@$(call preset-suite,sanitize)
 
 # Fuzzes the loader and the drawing of either edition, FUZZ_SECONDS each, from the bundled and
 # the real models. Findings land in build-fuzz/findings-EDITION.
 FUZZ_SECONDS ?= 60
 fuzz: deps
-	@cmake --preset fuzz -DWERROR=$(WERROR) > /dev/null
-	@cmake --build --preset fuzz -j $(JOBS)
+	@$(call configure-preset,fuzz) && $(call build-preset,fuzz)
 	@for ed in sorted unsorted; do \
 	  mkdir -p build-fuzz/corpus-$$ed build-fuzz/findings-$$ed && \
 	  build-fuzz/tests/fuzz/load_and_draw_fuzzer_$$ed -max_total_time=$(FUZZ_SECONDS) -timeout=20 \
@@ -51,26 +55,40 @@ fuzz: deps
 # The whole suite again with the software extended type instead of the x87's, in
 # build-software/.
 configure-software: deps
-	@cmake --preset software -DWERROR=$(WERROR) > /dev/null
+	@$(call configure-preset,software)
 
 build-software: configure-software
-	@cmake --build --preset software -j $(JOBS)
+	@$(call build-preset,software)
 
 test-software: build-software
-	@ctest --preset software -j $(JOBS)
+	@$(call test-preset,software)
 
 # The cross build for 64-bit ARM in build-aarch64/, its unit and end-to-end tests run under
 # qemu-user (the window's tests need an X server for the target's programs, and are left out).
 test-aarch64: deps
-	@cmake --preset aarch64 -DWERROR=$(WERROR) > /dev/null
-	@cmake --build --preset aarch64 -j $(JOBS)
-	@ctest --preset aarch64 -j $(JOBS)
+	@$(call preset-suite,aarch64)
 
 # The software extended type against the x87 at length: EXTENDED_DIFF_OPERATIONS operations of
 # each kind (make test runs 200000).
 EXTENDED_DIFF_OPERATIONS ?= 100000000
 test-extended-long: build
 	@EXTENDED_DIFF_OPERATIONS=$(EXTENDED_DIFF_OPERATIONS) $(BUILD)/tests/extended/extended_diff_tests
+
+# The browser edition in build-web/site/, built by Debian's Emscripten. Its JavaScript tools load
+# Debian's node modules, which a node not Debian's own does not look in.
+WEB_ENV := NODE_PATH=/usr/share/nodejs
+configure-web: deps
+	@command -v emcmake > /dev/null || { echo "make web: emcmake not found; scripts/install-deps installs emscripten" >&2; exit 1; }
+	@$(WEB_ENV) emcmake cmake --preset web -DWERROR=$(WERROR) 2>&1 > /dev/null | { grep -v '^configure: ' || true; } >&2
+
+web: configure-web
+	@$(WEB_ENV) $(call build-preset,web)
+
+# Serves the page on 127.0.0.1 (PORT=8000 unless given) and prints its address.
+PORT ?= 8000
+serve: web
+	@echo "http://127.0.0.1:$(PORT)/"
+	@python3 -m http.server $(PORT) --bind 127.0.0.1 --directory build-web/site
 
 # A million frames of the shaded torus: memory, allocations and the mesh's fit after a long run.
 soak: build
@@ -105,14 +123,25 @@ format-check:
 
 # clang-tidy's checks (.clang-tidy) on the sources outside the tests; any finding fails. The
 # counts of the warnings it leaves out are not shown.
-# The files only the software build compiles are checked with its flags.
+# The files only the software build compiles are checked with its flags, and those only the
+# browser edition compiles with its own, for Emscripten's target and headers (which the compile
+# commands of em++ leave to em++). There clang-tidy 14 takes text_picture.h's extern declaration
+# of TextColours for a dynamically initialised static, which it is not.
 SOFTWARE_ONLY = shell/float_faults.cpp pc/float_checks.cpp
+WEB_ONLY = pc/backends/web.cpp pc/backends/web_time.cpp pc/backends/web_capture.cpp
+EM_SYSROOT = /usr/share/emscripten/cache/sysroot
+WEB_TIDY_ARGS = --extra-arg=--target=wasm32-unknown-emscripten --extra-arg=--sysroot=$(EM_SYSROOT) \
+  --extra-arg=-isystem$(EM_SYSROOT)/include/SDL --extra-arg=-isystem$(EM_SYSROOT)/include/compat \
+  --extra-arg=-D__EMSCRIPTEN__ --checks=-bugprone-dynamic-static-initializers
 TIDY = clang-tidy --quiet --warnings-as-errors='*'
-tidy: configure configure-software
-	@set -o pipefail; git ls-files '*.cpp' | grep -v '^tests/' | grep -v -x -F $(SOFTWARE_ONLY:%=-e %) | \
+tidy: configure configure-software configure-web
+	@set -o pipefail; git ls-files '*.cpp' | grep -v '^tests/' | \
+	  grep -v -x -F $(SOFTWARE_ONLY:%=-e %) $(WEB_ONLY:%=-e %) | \
 	  xargs -P $(JOBS) -n 4 $(TIDY) -p $(BUILD) 2>&1 | \
 	  { grep -v '^[0-9]* warnings generated\.$$' || true; }
 	@set -o pipefail; $(TIDY) -p build-software $(SOFTWARE_ONLY) 2>&1 | \
+	  { grep -v '^[0-9]* warnings generated\.$$' || true; }
+	@set -o pipefail; $(TIDY) -p build-web $(WEB_TIDY_ARGS) $(WEB_ONLY) 2>&1 | \
 	  { grep -v '^[0-9]* warnings generated\.$$' || true; }
 
 clean:
@@ -130,3 +159,9 @@ bench: build build-software
 
 bench-window: build
 	@bench/window-cpu $(BUILD)
+
+# The browser edition: each edition's compressed transfer, and the shaded torus' rate and the
+# main thread's busy share in headless Chromium (WEB_BENCH_SECONDS of it).
+WEB_BENCH_SECONDS ?= 10
+bench-web: web
+	@/usr/bin/python3 bench/web-bench build-web/site $(WEB_BENCH_SECONDS)

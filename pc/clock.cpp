@@ -3,16 +3,11 @@
 // forward when the program has fallen behind.
 #include "pc/clock.h"
 
-#include <cerrno>
-#include <ctime>
+#include "pc/host_time.h"
 
 namespace {
 
 constexpr uint64_t NanosPerSecond = 1000000000;
-
-// How far behind real time a reading may stay: a wake-up from a sleep that comes this late still
-// lands where the sleep was meant to end; a program further behind is brought up to real time.
-constexpr uint64_t SlackDots = DotsPerSecond / 500;  // 2 ms
 
 constexpr uint64_t TimerHz = 1193182;
 constexpr uint64_t TimerDivisor = 65536;
@@ -25,23 +20,15 @@ uint64_t Scale(uint64_t value, uint64_t multiplier, uint64_t divisor) {
   return static_cast<uint64_t>(static_cast<unsigned __int128>(value) * multiplier / divisor);
 }
 
-uint64_t MonotonicNanos() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * NanosPerSecond + static_cast<uint64_t>(ts.tv_nsec);
-}
-
 uint64_t RealDots() {
-  return Scale(MonotonicNanos() - originNanos, DotsPerSecond, NanosPerSecond);
+  return Scale(PcHostNanos() - originNanos, DotsPerSecond, NanosPerSecond);
 }
 
-void SleepUntil(uint64_t dots) {
-  const uint64_t wake = originNanos + Scale(dots, NanosPerSecond, DotsPerSecond);
-  timespec deadline{};
-  deadline.tv_sec = static_cast<time_t>(wake / NanosPerSecond);
-  deadline.tv_nsec = static_cast<long>(wake % NanosPerSecond);
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
-  }
+// How far behind real time a reading may stay: a wake-up from a sleep that comes as late as the
+// host's wake-ups do still lands where the sleep was meant to end; a program further behind is
+// brought up to real time.
+uint64_t SlackDots() {
+  return Scale(PcHostWakeSlackNanos(), DotsPerSecond, NanosPerSecond);
 }
 
 }  // namespace
@@ -49,7 +36,8 @@ void SleepUntil(uint64_t dots) {
 uint64_t PcClockNow() {
   if (realTime) {
     const uint64_t real = RealDots();
-    if (real > now + SlackDots) now = real - SlackDots;
+    const uint64_t slack = SlackDots();
+    if (real > now + slack) now = real - slack;
   }
   return now;
 }
@@ -57,11 +45,15 @@ uint64_t PcClockNow() {
 void PcClockAdvanceTo(uint64_t dots) {
   if (dots <= now) return;
   now = dots;
-  if (realTime) SleepUntil(dots);
+  if (realTime) {
+    PcHostSleepUntil(originNanos + Scale(dots, NanosPerSecond, DotsPerSecond));
+  } else {
+    PcHostBreathe();
+  }
 }
 
 void PcClockUseRealTime(bool real) {
-  if (real && !realTime) originNanos = MonotonicNanos() - Scale(now, NanosPerSecond, DotsPerSecond);
+  if (real && !realTime) originNanos = PcHostNanos() - Scale(now, NanosPerSecond, DotsPerSecond);
   realTime = real;
 }
 

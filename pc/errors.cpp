@@ -2,7 +2,9 @@
 // `addr2line -e polivista 0xLOCATION` finds its source line.
 #include "pc/errors.h"
 
+#if !defined(__EMSCRIPTEN__)
 #include <link.h>
+#endif
 
 #include <cstdint>
 #include <string>
@@ -12,8 +14,12 @@
 
 namespace {
 
-// The executable's load address: the first object the dynamic linker lists is the program.
+// The executable's load address: the first object the dynamic linker lists is the program. In
+// the browser a code address is already the offset in the program's .wasm file.
 uintptr_t ExecutableBase() {
+#if defined(__EMSCRIPTEN__)
+  return 0;
+#else
   uintptr_t base = 0;
   dl_iterate_phdr(
       [](dl_phdr_info* info, size_t, void* data) {
@@ -22,6 +28,7 @@ uintptr_t ExecutableBase() {
       },
       &base);
   return base;
+#endif
 }
 
 // At least eight uppercase hexadecimal digits.

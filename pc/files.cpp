@@ -24,6 +24,7 @@
 #include <cstring>
 
 #include "pc/errors.h"
+#include "pc/host_time.h"
 
 namespace {
 
@@ -60,20 +61,24 @@ int DosErrorCode(int hostError) {
   PcRunError(DosErrorCode(errno), caller);
 }
 
-// True when a byte is waiting in the buffer, refilling it from the file when it is used up;
-// false at the physical end.
-bool HasByte(PcTextFile& file, const void* caller) {
-  if (file.bufferPosition < file.bufferLength) return true;
-  if (file.physicalEnd) return false;
+enum class Refill { Byte, End, Failed };
+
+// Whether a byte is waiting in the buffer, refilling it from the file when it is used up. The
+// caller reports a failed read, so that the place it names is taken only then: in the browser
+// finding a return address costs a stack trace.
+Refill NextByte(PcTextFile& file) {
+  if (file.bufferPosition < file.bufferLength) return Refill::Byte;
+  if (file.physicalEnd) return Refill::End;
+  PcHostBreathe();
   ssize_t got;
   do {
     got = read(file.handle, file.buffer, PcTextBufferSize);
   } while (got < 0 && errno == EINTR);
-  if (got < 0) FileError(caller);
+  if (got < 0) return Refill::Failed;
   file.bufferPosition = 0;
   file.bufferLength = static_cast<int>(got);
   file.physicalEnd = got == 0;
-  return got > 0;
+  return got > 0 ? Refill::Byte : Refill::End;
 }
 
 bool EndsLine(uint8_t c) {
@@ -119,9 +124,9 @@ void PcTextOpen(PcTextFile& file, const char* path) {
 // characters. The CR, LF or CR LF that ends it is passed over; a Ctrl-Z is left in place, so
 // the file stays at its end.
 int PcTextReadLine(PcTextFile& file, char (&line)[PcMaxLineLength]) {
-  const void* caller = __builtin_return_address(0);
   int length = 0;
-  while (HasByte(file, caller)) {
+  Refill state = Refill::Byte;
+  while ((state = NextByte(file)) == Refill::Byte) {
     const uint8_t* from = file.buffer + file.bufferPosition;
     const uint8_t* end = file.buffer + file.bufferLength;
     const uint8_t* stop = FindLineEnd(from, end);
@@ -133,17 +138,20 @@ int PcTextReadLine(PcTextFile& file, char (&line)[PcMaxLineLength]) {
     const uint8_t ending = *stop;
     if (ending == CtrlZ) break;
     ++file.bufferPosition;
-    if (ending == CarriageReturn && HasByte(file, caller) &&
+    if (ending == CarriageReturn && (state = NextByte(file)) == Refill::Byte &&
         file.buffer[file.bufferPosition] == LineFeed) {
       ++file.bufferPosition;
     }
     break;
   }
+  if (state == Refill::Failed) FileError(__builtin_return_address(0));
   return length;
 }
 
 bool PcTextEof(PcTextFile& file) {
-  return !HasByte(file, __builtin_return_address(0)) || file.buffer[file.bufferPosition] == CtrlZ;
+  const Refill state = NextByte(file);
+  if (state == Refill::Failed) FileError(__builtin_return_address(0));
+  return state == Refill::End || file.buffer[file.bufferPosition] == CtrlZ;
 }
 
 void PcTextClose(PcTextFile& file) {

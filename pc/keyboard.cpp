@@ -14,6 +14,7 @@
 #include <csignal>
 #include <string>
 
+#include "pc/host_time.h"
 #include "pc/keycodes.h"
 #include "pc/terminal.h"
 
@@ -88,14 +89,10 @@ volatile sig_atomic_t breakPending = 0;
 void NoPump() {}
 PcKeyboardPump pump = NoPump;
 
-void Sleep(int milliseconds) {
-  poll(nullptr, 0, milliseconds);
-}
-
 // Waits up to `timeoutMs` for standard input to have something; only sleeps once it has ended.
 bool InputReady(int timeoutMs) {
   if (inputEnded) {
-    Sleep(timeoutMs);
+    PcHostIdle(timeoutMs);
     return false;
   }
   pollfd input{STDIN_FILENO, POLLIN, 0};
@@ -196,7 +193,7 @@ void PcKeyboardGather(int timeoutMs) {
       ReadChunk(buffer.Empty() ? timeoutMs : 0);
       break;
     case Source::None:
-      if (buffer.Empty()) Sleep(timeoutMs);
+      if (buffer.Empty()) PcHostIdle(timeoutMs);
       break;
   }
 }

@@ -177,22 +177,30 @@ bool CursorShown() {
   return PcClockNow() / (FrameDots * CursorBlinkFrames) % 2 == 0;
 }
 
+void ShowTextScreen() {
+  const PcTextFrame frame{PcTextMemory(), PcTextCursor(), CursorShown()};
+  UseBackend([&frame](PcBackend& b) { return b.ShowText(frame); });
+}
+
 // The keyboard wants its keys: the window is needed from the first wait on. In text mode the
 // back end is shown the text screen first, as it stands.
 void PollBackend() {
   MakePendingWindow();
   if (backend == nullptr) return;
-  if (!InGraphics()) {
-    const PcTextFrame frame{PcTextMemory(), PcTextCursor(), CursorShown()};
-    UseBackend([&frame](PcBackend& b) { return b.ShowText(frame); });
-  }
+  if (!InGraphics()) ShowTextScreen();
   UseBackend([](PcBackend& b) { return b.Poll(); });
 }
 
 // Only a window that still works keeps the screen, and only a text screen, which holds what the
 // program wrote; the keys pressed before the end (an Esc held down a little long) are dropped.
+// A monitor that keeps its last picture itself (the browser's page) is only shown it.
 void KeepLastTextScreen() {
-  if (!windowMade || InGraphics() || PcConsoleToTerminal()) return;
+  if (!windowMade || InGraphics()) return;
+  if (backend->KeepsLastPicture()) {
+    ShowTextScreen();
+    return;
+  }
+  if (PcConsoleToTerminal()) return;
   PcKeyboardGather(0);
   PcKeyboardDiscard();
   while (!PcKeyboardHasKey() && !PcKeyboardTakeBreak()) PcKeyboardGather(KeepWaitMs);

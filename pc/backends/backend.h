@@ -46,4 +46,8 @@ class PcBackend {
   [[nodiscard]] virtual bool ShowText(const PcTextFrame& frame) = 0;  // text mode, as it stands
   [[nodiscard]] virtual bool Poll() = 0;  // pending input events to the keys
   virtual const PcBackendFailure& Failure() const = 0;
+
+  // True when the monitor goes on showing its last picture after the program has ended (the
+  // browser's page does), so that the machine need not wait for a key to keep it.
+  virtual bool KeepsLastPicture() const { return false; }
 };

@@ -338,21 +338,9 @@ void WindowBackend::TakeEvents() {
 void WindowBackend::TakePress(const SDL_KeyboardEvent& event) {
   const WindowKey key = WindowKeyForPress(event.keysym.sym, event.keysym.mod);
   pressTookText_ = key.kind != WindowKeyKind::None;
-  switch (key.kind) {
-    case WindowKeyKind::Character:
-      keyboard_.pushKey(key.code);
-      break;
-    case WindowKeyKind::Extended:
-      keyboard_.pushExtendedKey(key.code);
-      break;
-    case WindowKeyKind::Break:
-      keyboard_.pushBreak();
-      break;
-    case WindowKeyKind::ToggleFullscreen:
-      if (event.repeat == 0) ToggleFullscreen();
-      break;
-    case WindowKeyKind::None:
-      break;
+  if (!PushWindowKey(key, keyboard_) && key.kind == WindowKeyKind::ToggleFullscreen &&
+      event.repeat == 0) {
+    ToggleFullscreen();
   }
 }
 

@@ -134,6 +134,24 @@ WindowKey WindowKeyForPress(SDL_Keycode key, uint16_t mod) {
   return ForPlainKey(key, mod);
 }
 
+bool PushWindowKey(const WindowKey& key, const PcWindowKeyboard& keyboard) {
+  switch (key.kind) {
+    case WindowKeyKind::Character:
+      keyboard.pushKey(key.code);
+      return true;
+    case WindowKeyKind::Extended:
+      keyboard.pushExtendedKey(key.code);
+      return true;
+    case WindowKeyKind::Break:
+      keyboard.pushBreak();
+      return true;
+    case WindowKeyKind::ToggleFullscreen:
+    case WindowKeyKind::None:
+      break;
+  }
+  return false;
+}
+
 WindowTypedKeys WindowKeysForText(const char* utf8) {
   WindowTypedKeys keys{};
   const auto* text = reinterpret_cast<const unsigned char*>(utf8);

@@ -1,0 +1,43 @@
+# The browser edition, built by Emscripten (make web): each program a module of its own, its .js
+# and .wasm in site/, beside the page (web/) and the bundled models, all a static host needs.
+set(SITE_DIR "${CMAKE_BINARY_DIR}/site")
+
+# Asyncify turns the program's waits (for the retrace, for a key, for breath) into returns to the
+# browser. Only the calls that lead to those waits are made able to unwind: none of them passes
+# through a function pointer, so indirect calls are left alone and the drawing runs at full speed.
+# Its own stack holds the frames of an unwound wait; a wait deeper than it traps, which the page
+# reports, so an overflow cannot pass unseen.
+set(WEB_ASYNC_IMPORTS "[\"PageWaitForFrame\",\"PageWaitForKey\",\"PageBreathe\"]")
+set(WEB_LINK_OPTIONS
+  -sENVIRONMENT=web -sMODULARIZE=1 -sEXIT_RUNTIME=1 -sFILESYSTEM=1 -sINITIAL_MEMORY=32MB
+  -sASYNCIFY=1 -sASYNCIFY_IGNORE_INDIRECT=1 "-sASYNCIFY_IMPORTS=${WEB_ASYNC_IMPORTS}"
+  -sASYNCIFY_STACK_SIZE=65536
+  # printf's long double in full (the frame rate's exact decimal expansion), not through a double.
+  -sPRINTF_LONG_DOUBLE=1
+  # __builtin_return_address, for the place a run-time error names: the offset in the .wasm file.
+  -sUSE_OFFSET_CONVERTER=1
+  "-sEXPORTED_FUNCTIONS=[\"_main\",\"_WebKeyDown\"]"
+  "-sEXPORTED_RUNTIME_METHODS=[\"FS\",\"ENV\",\"allocateUTF8OnStack\",\"stackSave\",\"stackRestore\"]")
+
+foreach(PROGRAM polivista dudidaz)
+  target_link_options(${PROGRAM} PRIVATE ${WEB_LINK_OPTIONS} -sEXPORT_NAME=start_${PROGRAM})
+  set_target_properties(${PROGRAM} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${SITE_DIR}")
+endforeach()
+
+# The page and the models, copied when they change.
+file(GLOB WEB_PAGE_FILES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/web/*.html"
+     "${CMAKE_SOURCE_DIR}/web/*.css" "${CMAKE_SOURCE_DIR}/web/*.js")
+file(GLOB WEB_MODELS CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/models/*.asc")
+set(SITE_FILES)
+foreach(SOURCE ${WEB_PAGE_FILES} ${WEB_MODELS})
+  get_filename_component(NAME "${SOURCE}" NAME)
+  if(SOURCE MATCHES "\\.asc$")
+    set(TARGET_FILE "${SITE_DIR}/models/${NAME}")
+  else()
+    set(TARGET_FILE "${SITE_DIR}/${NAME}")
+  endif()
+  add_custom_command(OUTPUT "${TARGET_FILE}" DEPENDS "${SOURCE}"
+                     COMMAND ${CMAKE_COMMAND} -E copy "${SOURCE}" "${TARGET_FILE}")
+  list(APPEND SITE_FILES "${TARGET_FILE}")
+endforeach()
+add_custom_target(site ALL DEPENDS ${SITE_FILES})

@@ -1,0 +1,174 @@
+"""What the browser tests share: the site served on an ephemeral port of 127.0.0.1, Debian's
+Chromium started headless with a fresh profile, the native headless program run beside it, and
+the PNG captures it writes read back as screen bytes and DAC values."""
+import contextlib
+import functools
+import http.server
+import os
+import pathlib
+import re
+import shutil
+import struct
+import subprocess
+import tempfile
+import threading
+import zlib
+
+CHROMIUM_FLAGS = ["--headless", "--disable-gpu", "--no-first-run",
+                  "--disable-background-networking", "--disable-component-update",
+                  "--disable-sync"]
+
+
+def chromium_path():
+    """Chromium from the CHROMIUM setting, or the one on PATH."""
+    found = os.environ.get("CHROMIUM") or shutil.which("chromium")
+    if not found:
+        raise SystemExit("chromium not found: scripts/install-deps installs Debian's chromium")
+    return found
+
+
+def chromium_flags(profile):
+    """The flags of every start: headless, nothing fetched from outside, a fresh profile; the
+    sandbox only where it cannot start, as root."""
+    flags = CHROMIUM_FLAGS + [f"--user-data-dir={profile}"]
+    if hasattr(os, "geteuid") and os.geteuid() == 0:
+        flags.append("--no-sandbox")
+    return flags
+
+
+class _Handler(http.server.SimpleHTTPRequestHandler):
+    """The site at /, and the test's own files at /files/."""
+
+    def __init__(self, *args, site, files, **kwargs):
+        self.files = files
+        super().__init__(*args, directory=site, **kwargs)
+
+    def translate_path(self, path):
+        if path.startswith("/files/"):
+            name = path[len("/files/"):].split("?")[0]
+            return str(pathlib.Path(self.files) / os.path.basename(name))
+        return super().translate_path(path)
+
+    def end_headers(self):
+        self.send_header("Cache-Control", "no-store")
+        super().end_headers()
+
+    def log_message(self, *args):
+        pass
+
+
+@contextlib.contextmanager
+def serve(site, files):
+    """Serves `site` at / and the folder `files` at /files/ on 127.0.0.1; yields the base URL."""
+    if not (pathlib.Path(site) / "index.html").exists():
+        raise SystemExit(f"{site}/index.html is missing: run make web")
+    handler = functools.partial(_Handler, site=str(site), files=str(files))
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    thread = threading.Thread(target=server.serve_forever, daemon=True)
+    thread.start()
+    try:
+        yield f"http://127.0.0.1:{server.server_address[1]}"
+    finally:
+        server.shutdown()
+        server.server_close()
+
+
+ROOT_ATTRIBUTE = re.compile(r'data-([a-z]+)="([^"]*)"')
+
+
+def dump_dom(url, budget_ms):
+    """The root element's data- attributes once Chromium has run the page for `budget_ms` of
+    virtual time (--dump-dom)."""
+    with tempfile.TemporaryDirectory() as profile:
+        result = subprocess.run([chromium_path(), *chromium_flags(profile),
+                                 f"--virtual-time-budget={budget_ms}", "--dump-dom", url],
+                                capture_output=True, timeout=300, check=False)
+    start = result.stdout.find(b"<html")
+    tag = result.stdout[start:result.stdout.find(b">", start)].decode("ascii", "replace")
+    return dict(ROOT_ATTRIBUTE.findall(tag))
+
+
+def run_native(program, folder, argument, keys):
+    """The native program run headless in `folder` as a user would, with `keys` on standard
+    input and its screen captured: (exit code, console bytes, screen bytes, DAC values), the
+    last two empty when it never showed graphics."""
+    capture = pathlib.Path(folder) / "captura-de-prueba.png"
+    capture.unlink(missing_ok=True)
+    env = dict(os.environ, PC_VIDEO="headless", PC_CAPTURE=str(capture))
+    command = [str(program)] + ([argument] if argument is not None else [])
+    result = subprocess.run(command, cwd=folder, input=keys, capture_output=True, env=env,
+                            timeout=300, check=False)
+    screen, dac = read_indexed_png(capture) if capture.exists() else (b"", b"")
+    return result.returncode, result.stdout, screen, dac
+
+
+def read_indexed_png(path):
+    """The pixels and the 6-bit DAC values of an 8-bit indexed PNG as the capture writes it,
+    whose palette holds each level as (v << 2) | (v >> 4)."""
+    data = pathlib.Path(path).read_bytes()
+    at = 8
+    width = height = 0
+    palette = b""
+    compressed = b""
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            width, height = struct.unpack(">II", body[:8])
+        elif kind == b"PLTE":
+            palette = body
+        elif kind == b"IDAT":
+            compressed += body
+        at += 12 + length
+    raw = zlib.decompress(compressed)
+    pixels = bytearray()
+    previous = bytearray(width)
+    for row in range(height):
+        line = raw[row * (width + 1):(row + 1) * (width + 1)]
+        previous = _unfilter(line[0], bytearray(line[1:]), previous)
+        pixels += previous
+    return bytes(pixels), bytes(level >> 2 for level in palette)
+
+
+def _unfilter(kind, line, above):
+    for i, value in enumerate(line):
+        left = line[i - 1] if i > 0 else 0
+        up = above[i]
+        corner = above[i - 1] if i > 0 else 0
+        if kind == 1:
+            value += left
+        elif kind == 2:
+            value += up
+        elif kind == 3:
+            value += (left + up) // 2
+        elif kind == 4:
+            guess = left + up - corner
+            near = min((abs(guess - left), 0, left), (abs(guess - up), 1, up),
+                       (abs(guess - corner), 2, corner))
+            value += near[2]
+        line[i] = value & 0xFF
+    return line
+
+
+def start_driver():
+    """Chromium under chromedriver (Debian's), for the tests that press keys; the caller quits
+    it. Its profile goes with it."""
+    from selenium import webdriver  # pylint: disable=import-outside-toplevel
+    from selenium.webdriver.chrome.service import Service  # pylint: disable=import-outside-toplevel
+
+    profile = tempfile.mkdtemp(prefix="chromium-profile-")
+    options = webdriver.ChromeOptions()
+    options.binary_location = chromium_path()
+    for flag in chromium_flags(profile):
+        options.add_argument(flag)
+    options.add_argument("--window-size=1024,768")
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    driver = webdriver.Chrome(service=Service(shutil.which("chromedriver") or "chromedriver"),
+                              options=options)
+    driver.profile_folder = profile
+    return driver
+
+
+def quit_driver(driver):
+    driver.quit()
+    shutil.rmtree(driver.profile_folder, ignore_errors=True)

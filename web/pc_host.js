@@ -1,0 +1,222 @@
+"use strict";
+// The emulated PC's host in the page, one for each run of a program: the clock the machine
+// follows, the waits that give the page's thread back to the browser (pc/backends/web_time.cpp),
+// the monitor drawn into the canvas on every animation frame (pc/backends/web.cpp), the keys
+// passed on, and what the program leaves when it ends.
+
+// The page's time in milliseconds: the time since it was loaded less the time it was hidden, so
+// that a hidden page stops the machine's clock and a page shown again goes on without a burst of
+// frames.
+const pageClock = (() => {
+  let hiddenSince = document.hidden ? performance.now() : null;
+  let hiddenFor = 0;
+  document.addEventListener("visibilitychange", () => {
+    if (document.hidden && hiddenSince === null) {
+      hiddenSince = performance.now();
+    } else if (!document.hidden && hiddenSince !== null) {
+      hiddenFor += performance.now() - hiddenSince;
+      hiddenSince = null;
+    }
+  });
+  return () => (hiddenSince !== null ? hiddenSince : performance.now()) - hiddenFor;
+})();
+
+// How long a run on the virtual clock, or a long file read, keeps the thread before it lets the
+// page go on for a moment.
+const BREATH_EVERY_MS = 50;
+
+// The modifiers as pc/backends/web_keys.h numbers them.
+const WEB_SHIFT = 1;
+const WEB_CTRL = 2;
+const WEB_ALT = 4;
+const WEB_NUM_LOCK = 8;
+
+class PcHost {
+  // `canvas` is the monitor; `events` is told of the run's end: `ended(code)` or
+  // `failed(message)`, and `opened(title)` when the program first needs its monitor.
+  constructor(canvas, events) {
+    this.canvas = canvas;
+    this.context = canvas.getContext("2d", { alpha: false });
+    this.events = events;
+    this.module = null;
+    this.alive = true;
+    this.frameWake = null;
+    this.keyWake = null;
+    this.lastBreath = performance.now();
+    this.picture = null;  // {pointer, width, height} in the module's memory
+    this.pictureDrawn = false;
+    this.screen = null;  // what a capture would save: {pixels, dac}
+    this.output = [];
+    this.frames = 0;  // pictures shown, for the benchmark
+    this.channel = new MessageChannel();
+    this.channel.port1.onmessage = () => this.wakeFromMessage();
+    this.messageWake = null;
+    this.animation = requestAnimationFrame(() => this.onAnimationFrame());
+  }
+
+  // ----- Called by the program (EM_JS) -----
+
+  now() {
+    return pageClock();
+  }
+
+  waitForFrame(wakeUp) {
+    this.frameWake = wakeUp;
+  }
+
+  waitForKey(wakeUp) {
+    this.keyWake = wakeUp;
+  }
+
+  breathDue() {
+    return performance.now() - this.lastBreath >= BREATH_EVERY_MS;
+  }
+
+  breathe(wakeUp) {
+    this.messageWake = wakeUp;
+    this.channel.port2.postMessage(0);
+  }
+
+  open(title) {
+    this.events.opened(title);
+  }
+
+  show(pointer, width, height) {
+    this.picture = { pointer, width, height };
+    this.pictureDrawn = false;
+    this.frames += 1;
+  }
+
+  keepScreen(pixels, dac) {
+    this.screen = { pixels, dac };
+  }
+
+  // ----- Called by the page -----
+
+  // A key press on the page: true when it is one of the PC's, and the browser should not act on
+  // it. A machine waiting for a key is woken at once.
+  keyDown(event) {
+    if (!this.alive || this.module === null || !this.module.calledRun) return false;
+    const modifiers = (event.shiftKey ? WEB_SHIFT : 0) | (event.ctrlKey ? WEB_CTRL : 0) |
+        (event.altKey && !event.getModifierState("AltGraph") ? WEB_ALT : 0) |
+        (event.getModifierState("NumLock") ? WEB_NUM_LOCK : 0);
+    // Called straight, not through ccall, which would take the machine's own wait for this
+    // call's and answer with a promise.
+    const module = this.module;
+    const stack = module.stackSave();
+    const taken = module._WebKeyDown(module.allocateUTF8OnStack(event.key),
+                                     module.allocateUTF8OnStack(event.code), modifiers);
+    module.stackRestore(stack);
+    if (taken === 2 && !event.repeat) this.events.toggleFullscreen();
+    if (taken !== 0 && this.keyWake !== null) {
+      this.messageWake = this.keyWake;
+      this.keyWake = null;
+      this.channel.port2.postMessage(0);
+    }
+    return taken !== 0;
+  }
+
+  // The run is given up: no wake-up and no picture any more.
+  stop() {
+    this.alive = false;
+    cancelAnimationFrame(this.animation);
+    this.frameWake = this.keyWake = this.messageWake = null;
+    this.channel.port1.onmessage = null;
+  }
+
+  // ----- Inside -----
+
+  wakeFromMessage() {
+    const wakeUp = this.messageWake;
+    this.messageWake = null;
+    if (wakeUp !== null) this.resume(wakeUp);
+  }
+
+  // Each animation frame lets a waiting machine go on (it runs the retraces that are due and
+  // waits again), then shows its latest picture.
+  onAnimationFrame() {
+    if (!this.alive) return;
+    const wakes = [this.frameWake, this.keyWake];
+    this.frameWake = this.keyWake = null;
+    for (const wakeUp of wakes) {
+      if (wakeUp !== null) this.resume(wakeUp);
+    }
+    this.draw();
+    if (this.alive) this.animation = requestAnimationFrame(() => this.onAnimationFrame());
+  }
+
+  resume(wakeUp) {
+    if (!this.alive) return;
+    this.lastBreath = performance.now();
+    try {
+      wakeUp();
+    } catch (error) {
+      this.caught(error);
+    }
+  }
+
+  // The program's end unwinds the module's stack as an ExitStatus, after onExit has been told.
+  caught(error) {
+    if (error && error.name === "ExitStatus") return;
+    this.failed(String(error && error.message ? error.message : error));
+  }
+
+  draw() {
+    if (this.picture === null || this.pictureDrawn || this.module === null) return;
+    const { pointer, width, height } = this.picture;
+    if (this.canvas.width !== width || this.canvas.height !== height) {
+      this.canvas.width = width;
+      this.canvas.height = height;
+    }
+    const bytes = new Uint8ClampedArray(this.module.HEAPU8.buffer, pointer, width * height * 4);
+    this.context.putImageData(new ImageData(bytes, width, height), 0, 0);
+    this.pictureDrawn = true;
+  }
+
+  ended(code) {
+    this.draw();
+    this.stop();
+    this.events.ended(code);
+  }
+
+  failed(message) {
+    if (!this.alive) return;
+    this.draw();
+    this.stop();
+    this.events.failed(message);
+  }
+}
+
+// Starts `edition` ("polivista" or "dudidaz") as a new process on `host`: `argument` its command
+// line's argument (or none when null), `file` the bytes stored under that name first (or none),
+// `keys` the bytes of its standard input, `headless` the headless machine on the virtual clock.
+function startProgram(host, edition, { argument, file, keys, headless }) {
+  const factory = edition === "dudidaz" ? window.start_dudidaz : window.start_polivista;
+  let keyIndex = 0;
+  // The settings are the module itself: the program's memory and calls appear on it.
+  const module = {
+    arguments: argument === null ? [] : [argument],
+    thisProgram: edition,
+    pcHost: host,
+    preRun: [() => {
+      module.FS.init(() => (keyIndex < keys.length ? keys[keyIndex++] : null),
+                     (byte) => { if (byte !== null) host.output.push(byte & 0xFF); },
+                     () => {});
+      module.ENV.PC_VIDEO = headless ? "headless" : "window";
+      if (file !== null) storeFile(module.FS, argument, file);
+    }],
+    onExit: (code) => host.ended(code),
+    onAbort: (what) => host.failed(String(what)),
+    print: () => {},
+    printErr: () => {},
+  };
+  host.module = module;
+  factory(module).catch((error) => host.caught(error));
+}
+
+// The file under its own name, in the folders its name asks for.
+function storeFile(fs, name, bytes) {
+  const slash = name.lastIndexOf("/");
+  if (slash > 0) fs.mkdirTree(name.slice(0, slash));
+  fs.writeFile(name, bytes);
+}
