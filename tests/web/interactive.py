@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""The page as a person uses it, in headless Chromium driven by chromedriver: real key presses
+"""The page as a person uses it, in headless Chromium driven by chromedriver or in headless
+Firefox driven through Marionette: real key presses
 start the demo and switch its mode and ramp (seen in the canvas' pixels), Esc shows the frame
 rate on the text screen, the page runs the program again, a file given to the file input is
 loaded and shown, and bad files end in the program's own messages with the page still usable
 and no error in the page's console.
 
-    interactive.py SITE CORPUS
+    interactive.py SITE CORPUS [chromium|firefox]     (Chromium unless named)
 """
 import os
 import pathlib
@@ -14,9 +15,11 @@ import tempfile
 import time
 import unittest
 
+import marionette
 import webtest
 
 SITE = CORPUS = None
+BROWSER = "chromium"
 NO_OBJECT = "El archivo no contiene ning\u00fan objeto que se pueda mostrar."
 START_KEY = "Presiona una tecla para empezar..."
 
@@ -24,30 +27,26 @@ START_KEY = "Presiona una tecla para empezar..."
 class PageTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
+        # Class cleanups run even when a later step fails, so a browser that cannot start
+        # leaves no server behind to hang the exit.
         cls.files = tempfile.TemporaryDirectory()
-        cls.server = webtest.serve(SITE, cls.files.name)
-        cls.base = cls.server.__enter__()
-        cls.driver = webtest.start_driver()
-
-    @classmethod
-    def tearDownClass(cls):
-        webtest.quit_driver(cls.driver)
-        cls.server.__exit__(None, None, None)
-        cls.files.cleanup()
+        cls.addClassCleanup(cls.files.cleanup)
+        server = webtest.serve(SITE, cls.files.name)
+        cls.base = server.__enter__()
+        cls.addClassCleanup(server.__exit__, None, None, None)
+        cls.browser = marionette.Firefox() if BROWSER == "firefox" else webtest.Chromium()
+        cls.addClassCleanup(cls.browser.quit)
 
     def setUp(self):
-        self.driver.get(f"{self.base}/index.html")
-        self.driver.get_log("browser")  # what earlier pages left
+        self.browser.get(f"{self.base}/index.html")
 
     def tearDown(self):
-        errors = [entry["message"] for entry in self.driver.get_log("browser")
-                  if entry["level"] == "SEVERE"]
-        self.assertEqual(errors, [])
+        self.assertEqual(self.browser.errors(), [])
 
     # ----- Helpers -----
 
     def script(self, code):
-        return self.driver.execute_script(code)
+        return self.browser.execute_script(code)
 
     def wait_for(self, what, condition, seconds=30):
         deadline = time.monotonic() + seconds
@@ -68,10 +67,8 @@ class PageTest(unittest.TestCase):
     def state(self):
         return self.script("return document.documentElement.dataset.state || '';")
 
-    def press(self, *keys):
-        from selenium.webdriver.common.action_chains import ActionChains  # pylint: disable=import-outside-toplevel
-        for key in keys:
-            ActionChains(self.driver).send_keys(key).perform()
+    def press(self, key):
+        self.browser.press(key)
 
     def canvas_colours(self):
         """The canvas' size and the set of its colours, as (red, green, blue)."""
@@ -104,14 +101,13 @@ class PageTest(unittest.TestCase):
         self.press("s")
         self.wait_for_picture("the red ramp's shades", lambda w, h, colours: len(colours) > 8 and
                               all(g == 0 and b == 0 for r, g, b in colours))
-        from selenium.webdriver.common.keys import Keys  # pylint: disable=import-outside-toplevel
-        self.press(Keys.ENTER)
+        self.press("Enter")
         self.wait_for_picture("the green ramp's shades", lambda w, h, colours: len(colours) > 8 and
                               all(r == 0 and b == 0 for r, g, b in colours))
         self.press("m")
         self.wait_for_picture("the wireframe in green",
                               lambda w, h, colours: colours == {(0, 0, 0), (0, 255, 0)})
-        self.press(Keys.ESCAPE)
+        self.press("Escape")
         self.wait_for(("the end"), lambda: self.state() == "ended")
         self.assertIn("Velocidad alcanzada: ", self.console())
         self.assertEqual(self.script("return document.documentElement.dataset.exit;"), "0")
@@ -119,23 +115,20 @@ class PageTest(unittest.TestCase):
         self.assertEqual((width, height), (720, 400))
         self.assertIn((0xAA, 0xAA, 0xAA), colours)  # the report's letters stay shown
         # Run again: the same program and model from the start.
-        self.driver.find_element("id", "run").click()
+        self.browser.click("run")
         self.wait_for_text(START_KEY)
         self.assertIn("El objeto cargado es: toro.asc", self.console())
 
     def test_ctrl_c_breaks_the_demo(self):
-        from selenium.webdriver.common.keys import Keys  # pylint: disable=import-outside-toplevel
         self.started_demo()
-        from selenium.webdriver.common.action_chains import ActionChains  # pylint: disable=import-outside-toplevel
-        ActionChains(self.driver).key_down(Keys.CONTROL).send_keys("c").key_up(Keys.CONTROL) \
-            .perform()
+        self.browser.press("c", with_control=True)
         self.wait_for("the end", lambda: self.state() == "ended")
         self.assertTrue(self.console().endswith("^C\r\n"))
         self.assertEqual(self.script("return document.documentElement.dataset.exit;"), "255")
 
     def test_a_file_given_to_the_file_input_is_loaded_and_shown(self):
         self.wait_for_text(START_KEY)
-        self.driver.find_element("id", "file").send_keys(str(pathlib.Path(CORPUS) / "red-duck.asc"))
+        self.browser.give_file("file", pathlib.Path(CORPUS) / "red-duck.asc")
         self.wait_for_text("El objeto cargado es: red-duck.asc")
         self.started_demo()
         self.wait_for_picture("the duck", lambda w, h, colours: (255, 0, 0) in colours)
@@ -156,7 +149,7 @@ class PageTest(unittest.TestCase):
         for path in (image, empty, garbage, large):
             with self.subTest(path.name):
                 self.script("delete document.documentElement.dataset.state;")
-                self.driver.find_element("id", "file").send_keys(str(path))
+                self.browser.give_file("file", path)
                 self.wait_for(f"the end of {path.name}", lambda: self.state() == "ended", 120)
                 self.assertIn(NO_OBJECT, self.console())
                 self.assertEqual(self.script("return document.documentElement.dataset.exit;"), "1")
@@ -171,4 +164,8 @@ class PageTest(unittest.TestCase):
 
 if __name__ == "__main__":
     SITE, CORPUS = (str(pathlib.Path(argument).resolve()) for argument in sys.argv[1:3])
-    unittest.main(argv=sys.argv[:1] + sys.argv[3:], verbosity=2)
+    if len(sys.argv) > 3:
+        BROWSER = sys.argv[3]
+        if BROWSER not in ("chromium", "firefox"):
+            raise SystemExit(f"no such browser: {BROWSER} (chromium or firefox)")
+    unittest.main(argv=sys.argv[:1] + sys.argv[4:], verbosity=2)

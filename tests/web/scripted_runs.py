@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """The browser edition's scripted runs against the native headless program: for each case of the
-table the page is run by `chromium --headless --dump-dom` and the program natively, in this same
-run, with the same file under the same name and the same keys; the exit code, every console byte,
-the final screen and the DAC must be the same. Only the digits of a run-time error's LOCATION may
-differ, as the browser's code addresses are not the executable's.
+table the page is run by `chromium --headless --dump-dom` (or by a headless Firefox) and the
+program natively, in this same run, with the same file under the same name and the same keys;
+the exit code, every console byte, the final screen and the DAC must be the same. Only the
+digits of a run-time error's LOCATION may differ, as the browser's code addresses are not the
+executable's.
 
-    scripted_runs.py SITE PROGRAMS CORPUS     (the site folder, the folder of the native
-                                               programs, the folder of real .asc files)
+    scripted_runs.py SITE PROGRAMS CORPUS [chromium|firefox]
+                     (the site folder, the folder of the native programs, the folder of real
+                      .asc files, the browser: Chromium unless named)
 """
 import base64
 import concurrent.futures
@@ -14,8 +16,10 @@ import pathlib
 import re
 import sys
 import tempfile
+import time
 import urllib.parse
 
+import marionette
 import webtest
 
 MODELS = pathlib.Path(__file__).resolve().parents[2] / "models"
@@ -96,8 +100,22 @@ def page_url(base, case_index, edition, argument, content, keys):
     return f"{base}/index.html?{urllib.parse.urlencode(query)}"
 
 
-def check(case_index, case, base, programs, served):
-    """The differences between the page and the native program for one case: none is a pass."""
+def run_in_firefox(firefox, url, seconds=120):
+    """The root element's data- attributes once the page has ended its run in `firefox`, or
+    as they stand after `seconds`."""
+    firefox.get(url)
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        data = firefox.execute_script("return Object.assign({}, document.documentElement.dataset);")
+        if data.get("state") in ("ended", "failed"):
+            break
+        time.sleep(0.05)
+    return data
+
+
+def check(case_index, case, base, programs, served, run_page):
+    """The differences between the page, run by `run_page` (a URL to the root element's data-
+    attributes), and the native program for one case: none is a pass."""
     name, edition, argument, source, keys = case
     content = file_bytes(source)
     with tempfile.TemporaryDirectory() as folder:
@@ -106,8 +124,7 @@ def check(case_index, case, base, programs, served):
             (pathlib.Path(served) / f"{case_index}.asc").write_bytes(content)
         native = webtest.run_native(pathlib.Path(programs).resolve() / edition, folder, argument,
                                     keys)
-    page = webtest.dump_dom(page_url(base, case_index, edition, argument, content, keys),
-                            budget_ms=60000)
+    page = run_page(page_url(base, case_index, edition, argument, content, keys))
     if page.get("state") != "ended":
         return [f"{name}: the page did not end its run: {page}"]
     code, console, screen, dac = native
@@ -124,13 +141,31 @@ def check(case_index, case, base, programs, served):
     return [f"{name}: {problem}" for problem in problems]
 
 
+def check_all(cases, base, programs, served, browser):
+    """Each case's differences: Chromium runs three pages at a time, each its own process;
+    Firefox one after another in one browser."""
+    if browser == "firefox":
+        firefox = marionette.Firefox()
+        try:
+            return [check(index, case, base, programs, served,
+                          lambda url: run_in_firefox(firefox, url))
+                    for index, case in enumerate(cases)]
+        finally:
+            firefox.quit()
+    with concurrent.futures.ThreadPoolExecutor(max_workers=3) as pool:
+        return list(pool.map(lambda item: check(item[0], item[1], base, programs, served,
+                                                lambda url: webtest.dump_dom(url, 60000)),
+                             enumerate(cases)))
+
+
 def main():
     site, programs, corpus = sys.argv[1:4]
+    browser = sys.argv[4] if len(sys.argv) > 4 else "chromium"
+    if browser not in ("chromium", "firefox"):
+        raise SystemExit(f"no such browser: {browser} (chromium or firefox)")
     cases = CASES + corpus_cases(corpus)
     with tempfile.TemporaryDirectory() as served, webtest.serve(site, served) as base:
-        with concurrent.futures.ThreadPoolExecutor(max_workers=3) as pool:
-            results = list(pool.map(lambda item: check(item[0], item[1], base, programs, served),
-                                    enumerate(cases)))
+        results = check_all(cases, base, programs, served, browser)
     failures = [problem for problems in results for problem in problems]
     for failure in failures:
         print(failure)

@@ -172,3 +172,45 @@ def start_driver():
 def quit_driver(driver):
     driver.quit()
     shutil.rmtree(driver.profile_folder, ignore_errors=True)
+
+
+class Chromium:
+    """Chromium under chromedriver with the few calls the page's tests make, named as
+    marionette.Firefox names them."""
+
+    def __init__(self):
+        self.driver = start_driver()
+
+    def get(self, url):
+        self.driver.get(url)
+        self.driver.get_log("browser")  # what earlier pages left
+
+    def execute_script(self, code):
+        return self.driver.execute_script(code)
+
+    def click(self, element_id):
+        self.driver.find_element("id", element_id).click()
+
+    def give_file(self, element_id, path):
+        self.driver.find_element("id", element_id).send_keys(str(path))
+
+    def press(self, key, with_control=False):
+        """A key pressed and let go, with Control held when asked; `key` is a character,
+        "Enter" or "Escape"."""
+        from selenium.webdriver.common.action_chains import ActionChains  # pylint: disable=import-outside-toplevel
+        from selenium.webdriver.common.keys import Keys  # pylint: disable=import-outside-toplevel
+        key = {"Enter": Keys.ENTER, "Escape": Keys.ESCAPE}.get(key, key)
+        actions = ActionChains(self.driver)
+        if with_control:
+            actions.key_down(Keys.CONTROL).send_keys(key).key_up(Keys.CONTROL)
+        else:
+            actions.send_keys(key)
+        actions.perform()
+
+    def errors(self):
+        """The page's errors since it was opened: the browser's log at its SEVERE level."""
+        return [entry["message"] for entry in self.driver.get_log("browser")
+                if entry["level"] == "SEVERE"]
+
+    def quit(self):
+        quit_driver(self.driver)
