@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """The page as a person uses it, in headless Chromium driven by chromedriver or in headless
-Firefox driven through Marionette: real key presses
-start the demo and switch its mode and ramp (seen in the canvas' pixels), Esc shows the frame
-rate on the text screen, the page runs the program again, a file given to the file input is
-loaded and shown, and bad files end in the program's own messages with the page still usable
-and no error in the page's console.
+Firefox driven through Marionette: real key presses start the demo and switch its mode and ramp
+(seen in the canvas' pixels), Esc shows the frame rate on the text screen, the page runs the
+program again, keys reach it embedded in a frame once it is clicked, a file given to the file
+input is loaded and shown, and bad files end in the program's own messages with the page still
+usable and no error in the page's console.
 
     interactive.py SITE CORPUS [chromium|firefox]     (Chromium unless named)
 """
@@ -125,6 +125,22 @@ class PageTest(unittest.TestCase):
         self.wait_for("the end", lambda: self.state() == "ended")
         self.assertTrue(self.console().endswith("^C\r\n"))
         self.assertEqual(self.script("return document.documentElement.dataset.exit;"), "255")
+
+    def test_keys_reach_the_page_embedded_in_a_frame_once_clicked(self):
+        embedding = pathlib.Path(self.files.name) / "marco.html"
+        embedding.write_text('<!DOCTYPE html><html lang="es"><head><meta charset="utf-8">'
+                             '<link rel="icon" href="data:,"><title>Marco</title></head><body>'
+                             '<h1>Otra p\u00e1gina</h1><iframe id="demo" src="/index.html" '
+                             'width="900" height="700"></iframe></body></html>', encoding="utf-8")
+        self.browser.get(f"{self.base}/files/marco.html")
+        self.browser.click("demo")
+        self.browser.enter_frame("demo")
+        try:
+            self.started_demo()
+            self.press("s")
+            self.wait_for_picture("the red ramp's shades", lambda w, h, colours: len(colours) > 8)
+        finally:
+            self.browser.leave_frame()
 
     def test_a_file_given_to_the_file_input_is_loaded_and_shown(self):
         self.wait_for_text(START_KEY)

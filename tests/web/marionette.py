@@ -33,7 +33,7 @@ def firefox_path():
     """Firefox from the FIREFOX setting, or Debian's firefox-esr on PATH."""
     found = os.environ.get("FIREFOX") or shutil.which("firefox-esr")
     if not found:
-        raise SystemExit("firefox-esr not found: scripts/install-deps installs Debian's firefox-esr")
+        raise SystemExit("firefox-esr not found: scripts/install-deps installs it")
     return found
 
 
@@ -135,6 +135,15 @@ class Firefox:
     def give_file(self, element_id, path):
         self.command("WebDriver:ElementSendKeys", {"id": self.element(element_id),
                                                    "text": str(path)})
+
+    def enter_frame(self, element_id):
+        """What follows runs in the frame `element_id`, until leave_frame."""
+        # The focus is left where the page's own clicks and scripts put it.
+        self.command("WebDriver:SwitchToFrame", {"element": self.element(element_id),
+                                                 "focus": False})
+
+    def leave_frame(self):
+        self.command("WebDriver:SwitchToParentFrame", {})
 
     def press(self, key, with_control=False):
         """A key pressed and let go, as a person would, with Control held when asked; `key` is a

@@ -194,6 +194,13 @@ class Chromium:
     def give_file(self, element_id, path):
         self.driver.find_element("id", element_id).send_keys(str(path))
 
+    def enter_frame(self, element_id):
+        """What follows runs in the frame `element_id`, until leave_frame."""
+        self.driver.switch_to.frame(self.driver.find_element("id", element_id))
+
+    def leave_frame(self):
+        self.driver.switch_to.default_content()
+
     def press(self, key, with_control=False):
         """A key pressed and let go, with Control held when asked; `key` is a character,
         "Enter" or "Escape"."""
