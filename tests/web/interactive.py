@@ -15,7 +15,6 @@ import tempfile
 import time
 import unittest
 
-import marionette
 import webtest
 
 SITE = CORPUS = None
@@ -34,7 +33,7 @@ class PageTest(unittest.TestCase):
         server = webtest.serve(SITE, cls.files.name)
         cls.base = server.__enter__()
         cls.addClassCleanup(server.__exit__, None, None, None)
-        cls.browser = marionette.Firefox() if BROWSER == "firefox" else webtest.Chromium()
+        cls.browser = webtest.open_browser(BROWSER)
         cls.addClassCleanup(cls.browser.quit)
 
     def setUp(self):
@@ -67,9 +66,6 @@ class PageTest(unittest.TestCase):
     def state(self):
         return self.script("return document.documentElement.dataset.state || '';")
 
-    def press(self, key):
-        self.browser.press(key)
-
     def canvas_colours(self):
         """The canvas' size and the set of its colours, as (red, green, blue)."""
         width, height, colours = self.script("""
@@ -89,7 +85,7 @@ class PageTest(unittest.TestCase):
     def started_demo(self):
         self.wait_for_text(START_KEY)
         self.wait_for_picture("the text screen", lambda w, h, colours: (w, h) == (720, 400))
-        self.press("x")
+        self.browser.press("x")
         self.wait_for_picture("graphics", lambda w, h, colours: (w, h) == (320, 200))
 
     # ----- The tests -----
@@ -98,16 +94,16 @@ class PageTest(unittest.TestCase):
         self.started_demo()
         self.wait_for_picture("the wireframe in red",
                               lambda w, h, colours: colours == {(0, 0, 0), (255, 0, 0)})
-        self.press("s")
+        self.browser.press("s")
         self.wait_for_picture("the red ramp's shades", lambda w, h, colours: len(colours) > 8 and
                               all(g == 0 and b == 0 for r, g, b in colours))
-        self.press("Enter")
+        self.browser.press("Enter")
         self.wait_for_picture("the green ramp's shades", lambda w, h, colours: len(colours) > 8 and
                               all(r == 0 and b == 0 for r, g, b in colours))
-        self.press("m")
+        self.browser.press("m")
         self.wait_for_picture("the wireframe in green",
                               lambda w, h, colours: colours == {(0, 0, 0), (0, 255, 0)})
-        self.press("Escape")
+        self.browser.press("Escape")
         self.wait_for(("the end"), lambda: self.state() == "ended")
         self.assertIn("Velocidad alcanzada: ", self.console())
         self.assertEqual(self.script("return document.documentElement.dataset.exit;"), "0")
@@ -137,7 +133,7 @@ class PageTest(unittest.TestCase):
         self.browser.enter_frame("demo")
         try:
             self.started_demo()
-            self.press("s")
+            self.browser.press("s")
             self.wait_for_picture("the red ramp's shades", lambda w, h, colours: len(colours) > 8)
         finally:
             self.browser.leave_frame()
@@ -180,8 +176,5 @@ class PageTest(unittest.TestCase):
 
 if __name__ == "__main__":
     SITE, CORPUS = (str(pathlib.Path(argument).resolve()) for argument in sys.argv[1:3])
-    if len(sys.argv) > 3:
-        BROWSER = sys.argv[3]
-        if BROWSER not in ("chromium", "firefox"):
-            raise SystemExit(f"no such browser: {BROWSER} (chromium or firefox)")
+    BROWSER = webtest.browser_named(sys.argv, 3)
     unittest.main(argv=sys.argv[:1] + sys.argv[4:], verbosity=2)

@@ -160,9 +160,7 @@ def check_all(cases, base, programs, served, browser):
 
 def main():
     site, programs, corpus = sys.argv[1:4]
-    browser = sys.argv[4] if len(sys.argv) > 4 else "chromium"
-    if browser not in ("chromium", "firefox"):
-        raise SystemExit(f"no such browser: {browser} (chromium or firefox)")
+    browser = webtest.browser_named(sys.argv, 4)
     cases = CASES + corpus_cases(corpus)
     with tempfile.TemporaryDirectory() as served, webtest.serve(site, served) as base:
         results = check_all(cases, base, programs, served, browser)

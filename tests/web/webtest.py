@@ -14,6 +14,8 @@ import tempfile
 import threading
 import zlib
 
+import marionette
+
 CHROMIUM_FLAGS = ["--headless", "--disable-gpu", "--no-first-run",
                   "--disable-background-networking", "--disable-component-update",
                   "--disable-sync"]
@@ -221,3 +223,20 @@ class Chromium:
 
     def quit(self):
         quit_driver(self.driver)
+
+
+BROWSERS = ("chromium", "firefox")
+
+
+def browser_named(arguments, at):
+    """The browser the command line names at position `at` (Chromium where it names none);
+    another name ends the test with the choices."""
+    name = arguments[at] if len(arguments) > at else BROWSERS[0]
+    if name not in BROWSERS:
+        raise SystemExit(f"no such browser: {name} ({' or '.join(BROWSERS)})")
+    return name
+
+
+def open_browser(name):
+    """The browser `name` started for the page's tests; the caller quits it."""
+    return marionette.Firefox() if name == "firefox" else Chromium()
