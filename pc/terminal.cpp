@@ -248,10 +248,15 @@ bool PcTerminalAttached() {
   return attached;
 }
 
+// Marked raw before the change: a signal that ends the program right after the change would
+// otherwise find the mark unset and leave the terminal raw. Putting back the settings found
+// before the change took effect is harmless.
 void PcTerminalRaw() {
   if (!attached || (raw && !reapply)) return;
   reapply = 0;
-  if (tcsetattr(STDIN_FILENO, TCSANOW, &rawSettings) == 0) raw = 1;
+  const sig_atomic_t before = raw;
+  raw = 1;
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &rawSettings) != 0) raw = before;
 }
 
 void PcTerminalRestore() {
