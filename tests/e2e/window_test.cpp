@@ -588,11 +588,14 @@ TEST_F(WindowTest, AltEnterWithoutAWindowManagerLeavesThePictureCentred) {
     const Shot shot = WaitForShot(window, shaded);
     ASSERT_EQ(shot.width, 960) << toggle;
     ASSERT_EQ(shot.height, 720) << toggle;
+    // The sphere turns between the shots, so its outline moves by a pixel or two of the
+    // screen (3.6 of the window's); a picture laid out for another size is off by hundreds.
+    const double turning = 12;
     const Box disc = Drawn(shot);
-    EXPECT_NEAR(disc.CentreX(), 480, 6) << toggle;
-    EXPECT_NEAR(disc.CentreY(), 360, 6) << toggle;
-    EXPECT_NEAR(disc.Width(), before.Width(), 6) << toggle;
-    EXPECT_NEAR(disc.Height(), before.Height(), 6) << toggle;
+    EXPECT_NEAR(disc.CentreX(), 480, turning) << toggle;
+    EXPECT_NEAR(disc.CentreY(), 360, turning) << toggle;
+    EXPECT_NEAR(disc.Width(), before.Width(), turning) << toggle;
+    EXPECT_NEAR(disc.Height(), before.Height(), turning) << toggle;
   }
   Press(window, "Escape");
   EXPECT_EQ(session.Finish().exitCode, 0);
