@@ -16,8 +16,6 @@ int32_t FrameCount = 0;
 int32_t TickCount = 0;
 #endif
 
-namespace {
-
 void DrawFrame(BufferSegment buffer) {
   ClearBuffer(0, buffer);
   if (DrawMode == DrawWireframeMode) {
@@ -31,8 +29,6 @@ void DrawFrame(BufferSegment buffer) {
     DrawLightMarker(buffer);
   }
 }
-
-}  // namespace
 
 FrameTurn FrameRotation(int16_t p) {
   const Extended c = CosTable[p];

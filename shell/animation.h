@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "gfx13/display.h"
 #include "mesh/mesh.h"
 
 inline constexpr int16_t DrawWireframeMode = 0;
@@ -15,6 +16,9 @@ extern int16_t DrawMode;
 extern int32_t FrameCount;  // frames shown during the run
 extern int32_t TickCount;   // BIOS ticks that passed during the run
 #endif
+
+// Draws the mesh into `buffer` as DrawMode says, the light's star with it when shaded.
+void DrawFrame(BufferSegment buffer);
 
 // The turn applied after the frame drawn with table index p.
 struct FrameTurn {

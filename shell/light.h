@@ -16,6 +16,9 @@ void InitLight();
 
 void BuildPalette();
 
+// The light, the palette and the first ramp at its 64 levels, as the demo starts with them.
+void SetUpLightAndColours();
+
 // The marker's eight spoke ends, in drawing order, around its centre on the screen.
 struct MarkerShape {
   int16_t centerX;

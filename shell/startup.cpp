@@ -16,17 +16,6 @@
 
 namespace {
 
-// The emulated PC with its console and keyboard, then the modules in the order they build on
-// one another.
-void StartModules(int argc, char** argv) {
-  PcStart(argc, argv);
-#if EXTENDED_SOFTWARE
-  ReportFloatFaults();  // the x87 build's traps are armed by PcStart
-#endif
-  InitAngleTables();
-  InitGraphics();
-}
-
 [[noreturn]] void WriteUsage(const EditionTexts& texts) {
   PcWriteLn();
   PcWriteLn("Visualizador de objetos en formato ASCII de 3D Studio");
@@ -114,8 +103,25 @@ double LargestCoordinate(const MeshObject& mesh) {
   return largest;
 }
 
-// Allocates the mesh, loads it, and centres, fits and turns it.
-void LoadObject(const char* path) {
+}  // namespace
+
+bool IsDisplayable(const MeshObject& mesh) {
+  // The farthest vertex is at least as far as its largest coordinate; beyond this margin the
+  // scale FitRadius / distance cannot overflow.
+  constexpr double SmallestExtent = 2 * (FitRadius / DBL_MAX);
+  return !AllAtOnePoint(mesh) && LargestCoordinate(mesh) >= SmallestExtent;
+}
+
+void StartModules(int argc, char** argv) {
+  PcStart(argc, argv);
+#if EXTENDED_SOFTWARE
+  ReportFloatFaults();  // the x87 build's traps are armed by PcStart
+#endif
+  InitAngleTables();
+  InitGraphics();
+}
+
+void PrepareMesh(const char* path) {
   Mesh = static_cast<MeshObject*>(PcGetMem(sizeof(MeshObject)));
   LoadAsc(path, *Mesh, false);
   CenterMesh(*Mesh);
@@ -127,20 +133,11 @@ void LoadObject(const char* path) {
   RotateMesh(*Mesh, 180, 0, 0);
 }
 
-}  // namespace
-
-bool IsDisplayable(const MeshObject& mesh) {
-  // The farthest vertex is at least as far as its largest coordinate; beyond this margin the
-  // scale FitRadius / distance cannot overflow.
-  constexpr double SmallestExtent = 2 * (FitRadius / DBL_MAX);
-  return !AllAtOnePoint(mesh) && LargestCoordinate(mesh) >= SmallestExtent;
-}
-
 void StartProgram(int argc, char** argv, const EditionTexts& texts) {
   StartModules(argc, argv);
   const char* path = CheckArgument(texts);
   WriteDialogue(texts);
-  LoadObject(path);
+  PrepareMesh(path);
   WriteObjectCounts(path);
   PcWriteLn();
   PcWriteLn("Presiona una tecla para empezar...");

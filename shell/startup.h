@@ -16,6 +16,14 @@ struct EditionTexts {
 
 inline constexpr double FitRadius = 180.0;
 
+// The emulated PC with its console and keyboard, then the modules in the order they build on
+// one another.
+void StartModules(int argc, char** argv);
+
+// Allocates the mesh, loads it from `path`, and centres, fits and turns it; a file with nothing
+// to show ends the program (exit code 1) after saying so.
+void PrepareMesh(const char* path);
+
 // Runs up to the start key; ends the program after the usage text (exit code 0), the file error
 // (1) or the refusal of a file with nothing to show (1).
 void StartProgram(int argc, char** argv, const EditionTexts& texts);

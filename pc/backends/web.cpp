@@ -128,6 +128,11 @@ std::unique_ptr<PcBackend> PcCreateWindowBackend(const std::string& title, std::
   return std::make_unique<WebBackend>(title);
 }
 
+// The page shows the console's text itself when the program ends without having shown it.
+bool PcWindowKeepsLastScreen() {
+  return false;
+}
+
 extern "C" EMSCRIPTEN_KEEPALIVE int WebKeyDown(const char* key, const char* code,
                                                unsigned modifiers) {
   const WebKeyPress press = WebKeyForPress(key, code, modifiers);

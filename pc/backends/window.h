@@ -17,3 +17,8 @@
 // The window back end, titled `title`; or null, with `reason` saying why no window can be had on
 // this host (no display, no video driver, no module to load, a build without SDL2).
 std::unique_ptr<PcBackend> PcCreateWindowBackend(const std::string& title, std::string& reason);
+
+// Whether a program that ended without having needed the window opens it to keep its last text
+// screen: where the window is the program's own (not the browser's page, which shows the
+// console's text itself).
+bool PcWindowKeepsLastScreen();

@@ -28,6 +28,7 @@ struct WindowScript {
   std::string failingCall;  // the call that answers false, with `failure`
   PcBackendFailure failure;
   bool pollPressesAKey = false;  // each Poll pushes a key, as a key pressed in the window
+  bool closed = false;           // the close button was pressed
   std::vector<std::string> calls;
 };
 WindowScript script;
@@ -56,6 +57,7 @@ class ScriptedWindow final : public PcBackend {
     return Answer("Poll");
   }
   const PcBackendFailure& Failure() const override { return script.failure; }
+  bool Closed() const override { return script.closed; }
 
  private:
   void Note(const std::string& call) {
@@ -96,7 +98,8 @@ void ShowFrame() {
 
 // The window opens at the first wait for a key and shows the text screen while the machine
 // waits in text mode, and graphics at each retrace in mode 13h. Its program wrote to no
-// terminal, so at the end the window keeps the text screen until a key newer than the end.
+// terminal, so at the end the window keeps the text screen, which holds a report, until a key
+// newer than the end.
 TEST_F(VideoTest, TheWindowIsOpenedAtTheFirstKeyWaitAndShowsBothModes) {
   script.available = true;
   static char program[] = "polivista";
@@ -113,6 +116,7 @@ TEST_F(VideoTest, TheWindowIsOpenedAtTheFirstKeyWaitAndShowsBothModes) {
   ShowFrame();
   PcBiosSetVideoMode(VideoModeText);
   ShowFrame();
+  PcTextPut('V');  // a report, to be read
   script.pollPressesAKey = true;
   PcVideoStop();
   const std::vector<std::string> expected = {
@@ -143,6 +147,56 @@ TEST_F(VideoTest, AWindowLeftInGraphicsClosesAtTheEnd) {
   EXPECT_TRUE(script.calls[0].starts_with("made: ")) << script.calls[0];
   const std::vector<std::string> expected = {"Open", "deleted"};
   EXPECT_EQ(std::vector<std::string>(script.calls.begin() + 1, script.calls.end()), expected);
+}
+
+// At the end of a program that wrote to no terminal, the window keeps a text screen with anything
+// on it until a key, and is made for that when the program never needed it before (the usage
+// text, a missing file). A blank screen is not kept, nor one whose close button was pressed; and
+// a window that cannot be had then changes nothing, the program's exit standing.
+TEST_F(VideoTest, TheLastTextScreenIsKeptWhenItHoldsTextAndNoTerminalHadIt) {
+  const std::vector<std::string> keptUntilAKey = {"made: pc_tests", "Open", "ShowText", "Poll",
+                                                  "ShowText",       "Poll", "deleted"};
+  struct Case {
+    const char* name;
+    bool waitedForAKey;  // the window was made before the end
+    const char* written;
+    bool available;
+    bool closed;
+    std::vector<std::string> calls;
+  } const cases[] = {
+      {"the usage text", false, "Uso:", true, false, keptUntilAKey},
+      {"a blank screen", false, "   \r\n", true, false, {}},
+      {"nothing written",
+       true,
+       "",
+       true,
+       false,
+       {"made: pc_tests", "Open", "ShowText", "Poll", "deleted"}},
+      {"the close button pressed",
+       true,
+       "Uso:",
+       true,
+       true,
+       {"made: pc_tests", "Open", "ShowText", "Poll", "deleted"}},
+      {"no window to be had", false, "Uso:", false, false, {"made: pc_tests"}},
+  };
+  static char program[] = "polivista";
+  static char* argv[] = {program, nullptr};
+  for (const Case& c : cases) {
+    script = {};
+    script.available = c.available;
+    script.closed = c.closed;
+    script.pollPressesAKey = true;
+    PcFilesStart(1, argv);
+    PcTextClear();
+    PcVideoStart();
+    if (c.waitedForAKey) PcKeyPressed();
+    for (const char* byte = c.written; *byte != '\0'; ++byte)
+      PcTextPut(static_cast<uint8_t>(*byte));
+    PcVideoStop();
+    EXPECT_EQ(script.calls, c.calls) << c.name;
+    PcKeyboardDiscard();
+  }
 }
 
 // The way out as the machine registers it: the glue reports the back end's failure, then the
@@ -183,6 +237,10 @@ TEST_F(VideoTest, ABackEndThatCannotGoOnEndsTheRunWithCode3AndItsReason) {
 }
 
 }  // namespace
+
+bool PcWindowKeepsLastScreen() {
+  return true;
+}
 
 std::unique_ptr<PcBackend> PcCreateWindowBackend(const std::string& title, std::string& reason) {
   script.calls.push_back("made: " + title);
