@@ -1,9 +1,9 @@
 "use strict";
 // The emulated PC's host in the page, one for each run of a program: the clock the machine
-// follows, the waits that give the page's thread back to the browser (pc/backends/web_time.cpp),
+// follows, the waits that give the page's thread back to the browser (pc/web/web_time.cpp),
 // the monitor drawn into the canvas at the animation frame after the program changed it
-// (pc/backends/web.cpp), the keys passed on (those pressed while it loads kept for it), and what
-// the program leaves when it ends.
+// (pc/web/web.cpp), the keys passed on (those pressed while it loads kept for it), and what the
+// program leaves when it ends.
 
 // The page's time in milliseconds: the time since it was loaded less the time it was hidden, so
 // that a hidden page stops the machine's clock and a page shown again goes on without a burst of
@@ -26,7 +26,7 @@ const pageClock = (() => {
 // page go on for a moment.
 const BREATH_EVERY_MS = 50;
 
-// The modifiers as pc/backends/web_keys.h numbers them.
+// The modifiers as pc/web/web_keys.h numbers them.
 const WEB_SHIFT = 1;
 const WEB_CTRL = 2;
 const WEB_ALT = 4;
