@@ -219,12 +219,13 @@ bool TextScreenBlank() {
   return true;
 }
 
-// The window for the last screen of a program that ended before it needed one (the usage text,
-// a missing file): only where it is wanted and can be had, quietly otherwise, as the program's
-// own exit code stands.
-bool WindowForLastScreen(bool wasPending) {
+// The window for the last screen, made now if the program ended before it needed one (the
+// usage text, a missing file): quietly none where it cannot be had, as the program's own exit
+// code stands.
+bool WindowForLastScreen() {
   if (windowMade) return true;
-  if (!wasPending || !PcWindowKeepsLastScreen()) return false;
+  if (!windowPending) return false;
+  windowPending = false;
   PcBackendFailure ignored;
   return OpenWindow(ignored);
 }
@@ -233,14 +234,17 @@ bool WindowForLastScreen(bool wasPending) {
 // read: a text screen with anything on it is kept until a key, Ctrl-Break or the close button;
 // the keys pressed before the end (an Esc held down a little long) are dropped. Not after the
 // close button was pressed, which ends the program at once. A monitor that keeps its last
-// picture itself (the browser's page) is only shown it.
-void KeepLastTextScreen(bool wasPending) {
+// picture itself (the browser's page) is only shown it, and one that is always there is made
+// for it, so that a program refused before it waited for anything still leaves its message on
+// the screen.
+void KeepLastTextScreen() {
   if (InGraphics()) return;
+  if (windowPending && PcWindowAlwaysThere()) MakePendingWindow();
   if (windowMade && backend->KeepsLastPicture()) {
     ShowTextScreen();
     return;
   }
-  if (PcConsoleToTerminal() || TextScreenBlank() || !WindowForLastScreen(wasPending)) return;
+  if (PcConsoleToTerminal() || TextScreenBlank() || !WindowForLastScreen()) return;
   if (backend->Closed()) return;
   PcKeyboardGather(0);
   PcKeyboardDiscard();
@@ -264,11 +268,10 @@ void PcVideoStart() {
 }
 
 void PcVideoStop() {
-  const bool wasPending = windowPending;
-  windowPending = false;
   if (InGraphics()) PcCaptureEnd(VideoMemory(), PcDacEntries());
   PcCaptureStop();
-  KeepLastTextScreen(wasPending);
+  KeepLastTextScreen();
+  windowPending = false;
   windowMade = false;
   EndBackend();
 }

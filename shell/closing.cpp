@@ -58,7 +58,7 @@ void WriteFrameRate(int32_t frames, int32_t ticks) {
 }
 
 void RunAndClose() {
-  SetUpLightAndColours();
+  SetUpLightAndPalette();
   RunDemo();
   SetTextMode();
   PcFreeMem(Mesh);

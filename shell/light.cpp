@@ -59,7 +59,7 @@ void DrawLightMarker(BufferSegment segment) {
   }
 }
 
-void SetUpLightAndColours() {
+void SetUpLightAndPalette() {
   InitLight();
   BuildPalette();
   BaseColor = 0;

@@ -16,8 +16,9 @@ void InitLight();
 
 void BuildPalette();
 
-// The light, the palette and the first ramp at its 64 levels, as the demo starts with them.
-void SetUpLightAndColours();
+// The light and the colours as the demo starts: the light at its start, the palette, the first
+// ramp (red) and all 63 levels of shading.
+void SetUpLightAndPalette();
 
 // The marker's eight spoke ends, in drawing order, around its centre on the screen.
 struct MarkerShape {

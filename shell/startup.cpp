@@ -14,6 +14,15 @@
 #include "shell/animation.h"
 #include "shell/float_faults.h"
 
+void StartModules(int argc, char** argv) {
+  PcStart(argc, argv);
+#if EXTENDED_SOFTWARE
+  ReportFloatFaults();  // the x87 build's traps are armed by PcStart
+#endif
+  InitAngleTables();
+  InitGraphics();
+}
+
 namespace {
 
 [[noreturn]] void WriteUsage(const EditionTexts& texts) {
@@ -103,7 +112,29 @@ double LargestCoordinate(const MeshObject& mesh) {
   return largest;
 }
 
+// Allocates the mesh, loads and prepares it, or refuses it.
+void LoadObject(const char* path) {
+  Mesh = static_cast<MeshObject*>(PcGetMem(sizeof(MeshObject)));
+  if (!LoadAndPrepareMesh(path, *Mesh)) {
+    WriteObjectCounts(path);
+    RefuseObject();
+  }
+}
+
 }  // namespace
+
+bool PrepareMesh(MeshObject& mesh) {
+  CenterMesh(mesh);
+  if (!IsDisplayable(mesh)) return false;
+  FitMesh(mesh, FitRadius);
+  RotateMesh(mesh, 180, 0, 0);
+  return true;
+}
+
+bool LoadAndPrepareMesh(const char* path, MeshObject& mesh) {
+  LoadAsc(path, mesh, false);
+  return PrepareMesh(mesh);
+}
 
 bool IsDisplayable(const MeshObject& mesh) {
   // The farthest vertex is at least as far as its largest coordinate; beyond this margin the
@@ -112,32 +143,11 @@ bool IsDisplayable(const MeshObject& mesh) {
   return !AllAtOnePoint(mesh) && LargestCoordinate(mesh) >= SmallestExtent;
 }
 
-void StartModules(int argc, char** argv) {
-  PcStart(argc, argv);
-#if EXTENDED_SOFTWARE
-  ReportFloatFaults();  // the x87 build's traps are armed by PcStart
-#endif
-  InitAngleTables();
-  InitGraphics();
-}
-
-void PrepareMesh(const char* path) {
-  Mesh = static_cast<MeshObject*>(PcGetMem(sizeof(MeshObject)));
-  LoadAsc(path, *Mesh, false);
-  CenterMesh(*Mesh);
-  if (!IsDisplayable(*Mesh)) {
-    WriteObjectCounts(path);
-    RefuseObject();
-  }
-  FitMesh(*Mesh, FitRadius);
-  RotateMesh(*Mesh, 180, 0, 0);
-}
-
 void StartProgram(int argc, char** argv, const EditionTexts& texts) {
   StartModules(argc, argv);
   const char* path = CheckArgument(texts);
   WriteDialogue(texts);
-  PrepareMesh(path);
+  LoadObject(path);
   WriteObjectCounts(path);
   PcWriteLn();
   PcWriteLn("Presiona una tecla para empezar...");

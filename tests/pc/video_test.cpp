@@ -29,6 +29,7 @@ struct WindowScript {
   PcBackendFailure failure;
   bool pollPressesAKey = false;  // each Poll pushes a key, as a key pressed in the window
   bool closed = false;           // the close button was pressed
+  bool page = false;             // always there and keeps its last picture, as the browser's page
   std::vector<std::string> calls;
 };
 WindowScript script;
@@ -58,6 +59,7 @@ class ScriptedWindow final : public PcBackend {
   }
   const PcBackendFailure& Failure() const override { return script.failure; }
   bool Closed() const override { return script.closed; }
+  bool KeepsLastPicture() const override { return script.page; }
 
  private:
   void Note(const std::string& call) {
@@ -199,6 +201,31 @@ TEST_F(VideoTest, TheLastTextScreenIsKeptWhenItHoldsTextAndNoTerminalHadIt) {
   }
 }
 
+// A program that ends before it ever waited (a refused file) and wrote to no terminal has its
+// window made to keep its message until a key; the page, always there, is only shown it.
+TEST_F(VideoTest, AProgramEndingBeforeItWaitedLeavesItsTextOnTheMonitor) {
+  const struct {
+    bool page;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {false, {"made: pc_tests", "Open", "ShowText", "Poll", "ShowText", "Poll", "deleted"}},
+      {true, {"made: pc_tests", "Open", "ShowText", "deleted"}},  // the program's own name
+  };
+  for (const auto& c : cases) {
+    script = {};
+    script.available = true;
+    script.page = c.page;
+    script.pollPressesAKey = true;
+    static char program[] = "polivista";
+    static char* argv[] = {program, nullptr};
+    PcFilesStart(1, argv);
+    PcVideoStart();
+    PcWrite("El archivo no contiene nada.");
+    PcVideoStop();
+    EXPECT_EQ(script.calls, c.calls) << (c.page ? "the page" : "a window");
+  }
+}
+
 // The way out as the machine registers it: the glue reports the back end's failure, then the
 // back end is deleted with no further call.
 TEST_F(VideoTest, ABackEndThatCannotGoOnEndsTheRunWithCode3AndItsReason) {
@@ -238,8 +265,8 @@ TEST_F(VideoTest, ABackEndThatCannotGoOnEndsTheRunWithCode3AndItsReason) {
 
 }  // namespace
 
-bool PcWindowKeepsLastScreen() {
-  return true;
+bool PcWindowAlwaysThere() {
+  return script.page;
 }
 
 std::unique_ptr<PcBackend> PcCreateWindowBackend(const std::string& title, std::string& reason) {

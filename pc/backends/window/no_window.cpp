@@ -6,6 +6,6 @@ std::unique_ptr<PcBackend> PcCreateWindowBackend(const std::string&, std::string
   return nullptr;
 }
 
-bool PcWindowKeepsLastScreen() {
+bool PcWindowAlwaysThere() {
   return false;
 }

@@ -18,7 +18,6 @@
 // this host (no display, no video driver, no module to load, a build without SDL2).
 std::unique_ptr<PcBackend> PcCreateWindowBackend(const std::string& title, std::string& reason);
 
-// Whether a program that ended without having needed the window opens it to keep its last text
-// screen: where the window is the program's own (not the browser's page, which shows the
-// console's text itself).
-bool PcWindowKeepsLastScreen();
+// True where the monitor is there whether or not the program needs it (the browser's page): a
+// program that ends without ever having needed it still ends with its text screen shown.
+bool PcWindowAlwaysThere();

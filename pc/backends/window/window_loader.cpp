@@ -73,6 +73,6 @@ std::unique_ptr<PcBackend> PcCreateWindowBackend(const std::string& title, std::
   return std::unique_ptr<PcBackend>(create(Keyboard, title, reason));
 }
 
-bool PcWindowKeepsLastScreen() {
-  return true;
+bool PcWindowAlwaysThere() {
+  return false;
 }
