@@ -6,7 +6,7 @@ program again, keys reach it embedded in a frame once it is clicked, a file give
 input is loaded and shown, and bad files end in the program's own messages with the page still
 usable and no error in the page's console.
 
-    interactive.py SITE CORPUS [chromium|firefox]     (Chromium unless named)
+    interactive.py SITE FIXTURES [chromium|firefox]     (Chromium unless named)
 """
 import os
 import pathlib
@@ -17,7 +17,7 @@ import unittest
 
 import webtest
 
-SITE = CORPUS = None
+SITE = FIXTURES = None
 BROWSER = "chromium"
 NO_OBJECT = "El archivo no contiene ning\u00fan objeto que se pueda mostrar."
 START_KEY = "Presiona una tecla para empezar..."
@@ -140,10 +140,11 @@ class PageTest(unittest.TestCase):
 
     def test_a_file_given_to_the_file_input_is_loaded_and_shown(self):
         self.wait_for_text(START_KEY)
-        self.browser.give_file("file", pathlib.Path(CORPUS) / "red-duck.asc")
-        self.wait_for_text("El objeto cargado es: red-duck.asc")
+        self.browser.give_file("file", pathlib.Path(FIXTURES) / "luces-y-camara.asc")
+        self.wait_for_text("El objeto cargado es: luces-y-camara.asc")
         self.started_demo()
-        self.wait_for_picture("the duck", lambda w, h, colours: (255, 0, 0) in colours)
+        self.wait_for_picture("the box and the tetrahedron",
+                              lambda w, h, colours: (255, 0, 0) in colours)
 
     def test_bad_files_end_in_the_programs_messages(self):
         folder = pathlib.Path(self.files.name)
@@ -175,6 +176,6 @@ class PageTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    SITE, CORPUS = (str(pathlib.Path(argument).resolve()) for argument in sys.argv[1:3])
+    SITE, FIXTURES = (str(pathlib.Path(argument).resolve()) for argument in sys.argv[1:3])
     BROWSER = webtest.browser_named(sys.argv, 3)
     unittest.main(argv=sys.argv[:1] + sys.argv[4:], verbosity=2)
