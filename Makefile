@@ -75,13 +75,15 @@ test-extended-long: build
 	@EXTENDED_DIFF_OPERATIONS=$(EXTENDED_DIFF_OPERATIONS) $(BUILD)/tests/extended/extended_diff_tests
 
 # The browser edition in build-web/site/, built by Debian's Emscripten. Its JavaScript tools load
-# Debian's node modules, which a node not Debian's own does not look in.
+# Debian's node modules, which a node not Debian's own does not look in. The page's icons are
+# captured by the native polivista, built first.
 WEB_ENV := NODE_PATH=/usr/share/nodejs
 configure-web: deps
 	@command -v emcmake > /dev/null || { echo "make web: emcmake not found; scripts/install-deps installs emscripten" >&2; exit 1; }
 	@$(WEB_ENV) emcmake cmake --preset web -DWERROR=$(WERROR) 2>&1 > /dev/null | { grep -v '^configure: ' || true; } >&2
 
-web: configure-web
+web: configure configure-web
+	@cmake --build --preset default --target polivista -j $(JOBS)
 	@$(WEB_ENV) $(call build-preset,web)
 
 # Serves the page on 127.0.0.1 (PORT=8000 unless given) and prints its address.
@@ -127,8 +129,8 @@ format-check:
 # browser edition compiles with its own, for Emscripten's target and headers (which the compile
 # commands of em++ leave to em++). There clang-tidy 14 takes text_picture.h's extern declaration
 # of TextColours for a dynamically initialised static, which it is not.
-SOFTWARE_ONLY = shell/float_faults.cpp pc/float_checks.cpp
-WEB_ONLY = pc/backends/web.cpp pc/backends/web_time.cpp pc/backends/web_capture.cpp
+SOFTWARE_ONLY = shell/float_faults.cpp pc/host/float_traps_none.cpp
+WEB_ONLY = pc/web/web.cpp pc/web/web_time.cpp pc/web/web_capture.cpp
 EM_SYSROOT = /usr/share/emscripten/cache/sysroot
 WEB_TIDY_ARGS = --extra-arg=--target=wasm32-unknown-emscripten --extra-arg=--sysroot=$(EM_SYSROOT) \
   --extra-arg=-isystem$(EM_SYSROOT)/include/SDL --extra-arg=-isystem$(EM_SYSROOT)/include/compat \

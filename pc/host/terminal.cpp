@@ -1,0 +1,113 @@
+#include "pc/host/terminal.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+namespace {
+
+bool attached = false;
+termios found{};
+termios rawSettings{};
+volatile sig_atomic_t raw = 0;            // the raw settings are in force, as far as we know
+volatile sig_atomic_t reapply = 0;        // they are wanted, but someone may have changed them
+volatile sig_atomic_t rawBeforeStop = 0;  // they were in force when the process stopped
+bool handlingStops = false;
+
+void Handle(int signal, void (*handler)(int)) {
+  struct sigaction action = {};
+  action.sa_handler = handler;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+}
+
+// The terminal as found, then the stop itself, as by default. SIGTSTP is blocked while this
+// runs: raised again, it stops the process once it is unblocked, and the process carries on
+// from there when continued.
+void OnStop(int) {
+  const int savedErrno = errno;
+  rawBeforeStop = raw;
+  PcTerminalRestore();
+  Handle(SIGTSTP, SIG_DFL);
+  raise(SIGTSTP);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  sigprocmask(SIG_BLOCK, &stop, nullptr);
+  Handle(SIGTSTP, OnStop);
+  errno = savedErrno;
+}
+
+// The shell has likely put its own settings back while the process was stopped (by SIGTSTP,
+// SIGSTOP or a background read): raw mode is taken again at the next read of keys. Not here,
+// as a process continued in the background would be stopped again by its tcsetattr.
+void OnContinue(int) {
+  if (!raw && !rawBeforeStop) return;
+  raw = 1;
+  reapply = 1;
+  rawBeforeStop = 0;
+}
+
+bool Ignored(int signal) {
+  struct sigaction current = {};
+  return sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
+void HandleStops() {
+  handlingStops = true;
+  if (!Ignored(SIGTSTP)) Handle(SIGTSTP, OnStop);
+  Handle(SIGCONT, OnContinue);
+}
+
+}  // namespace
+
+void PcTerminalStart() {
+  attached = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &found) == 0;
+  if (!attached) return;
+  rawSettings = found;
+  rawSettings.c_lflag &= ~(ECHO | ICANON | ISIG | IEXTEN);
+  rawSettings.c_iflag &= ~(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
+  rawSettings.c_cc[VMIN] = 1;
+  rawSettings.c_cc[VTIME] = 0;
+  HandleStops();
+}
+
+bool PcTerminalAttached() {
+  return attached;
+}
+
+// Marked raw before the change: a signal that ends the program right after the change would
+// otherwise find the mark unset and leave the terminal raw. Putting back the settings found
+// before the change took effect is harmless.
+void PcTerminalRaw() {
+  if (!attached || (raw && !reapply)) return;
+  reapply = 0;
+  const sig_atomic_t before = raw;
+  raw = 1;
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &rawSettings) != 0) raw = before;
+}
+
+void PcTerminalRestore() {
+  if (!raw) return;
+  tcsetattr(STDIN_FILENO, TCSANOW, &found);
+  raw = 0;
+  reapply = 0;
+}
+
+void PcTerminalDiscardInput() {
+  if (attached) tcflush(STDIN_FILENO, TCIFLUSH);
+}
+
+void PcTerminalReset() {
+  PcTerminalRestore();
+  attached = false;
+  rawBeforeStop = 0;
+  if (!handlingStops) return;
+  handlingStops = false;
+  if (!Ignored(SIGTSTP)) Handle(SIGTSTP, SIG_DFL);  // one ignored at the start stays so
+  Handle(SIGCONT, SIG_DFL);
+}
