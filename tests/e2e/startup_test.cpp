@@ -307,8 +307,13 @@ TEST_P(StartupTest, CtrlCOnTheTerminalIsACtrlBreakAndLeavesItCooked) {
   EXPECT_TRUE(SameTerminalSettings(session.TerminalNow(), session.TerminalBefore()));
 }
 
+// Every signal whose default ends the process, those that dump its core among them, and those
+// that nothing of the program sends (SIGXFSZ from a file size limit, SIGPIPE sent by kill).
 TEST_P(StartupTest, TerminatedWhileRawLeavesTheTerminalCookedAndDiesOfTheSignal) {
-  for (const int signal : {SIGTERM, SIGHUP}) {
+  for (const int signal :
+       {SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGILL, SIGTRAP, SIGSYS, SIGUSR1,
+        SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ, SIGPIPE, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGRTMIN,
+        SIGRTMAX}) {
     RunOptions options;
     options.directory = directory;
     Session session(GetParam().program, {"cuadro.asc"}, Session::Input::Terminal, options);
