@@ -14,8 +14,8 @@ constexpr int MaxHandlers = 8;
 // cannot be caught, and SIGINT and SIGFPE, which the PC uses as Ctrl-Break and for the
 // floating-point traps. The real-time signals are added to them at run time.
 constexpr int EndingSignals[] = {
-    SIGHUP,  SIGQUIT, SIGILL,    SIGTRAP,   SIGABRT, SIGBUS,  SIGSEGV, SIGUSR1, SIGUSR2,
-    SIGPIPE, SIGALRM, SIGTERM,   SIGXCPU,   SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSYS,
+    SIGHUP,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGSEGV, SIGUSR1, SIGUSR2, SIGPIPE,
+    SIGALRM,   SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS,
 #ifdef SIGSTKFLT
     SIGSTKFLT,
 #endif

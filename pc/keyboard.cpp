@@ -85,6 +85,8 @@ std::string decoded;
 Source source = Source::None;
 bool inputEnded = false;
 volatile sig_atomic_t breakPending = 0;
+volatile sig_atomic_t breakEchoed = 0;  // the pending break's ^C is on the terminal already
+bool takenBreakEchoed = false;
 
 void NoPump() {}
 PcKeyboardPump pump = NoPump;
@@ -208,7 +210,9 @@ uint8_t PcKeyboardTake() {
 
 bool PcKeyboardTakeBreak() {
   if (!breakPending) return false;
+  takenBreakEchoed = breakEchoed != 0;
   breakPending = 0;
+  breakEchoed = 0;
   buffer.Clear();
   PcTerminalDiscardInput();
   return true;
@@ -227,7 +231,17 @@ void PcPushExtendedKey(uint8_t extendedCode) {
   buffer.Push(key, 2);
 }
 
+bool PcKeyboardBreakEchoed() {
+  return takenBreakEchoed;
+}
+
+void PcPushEchoedBreak() {
+  breakEchoed = 1;
+  breakPending = 1;
+}
+
 void PcPushBreak() {
+  breakEchoed = 0;
   breakPending = 1;
 }
 
@@ -239,5 +253,7 @@ void PcKeyboardReset() {
   source = Source::None;
   inputEnded = false;
   breakPending = 0;
+  breakEchoed = 0;
+  takenBreakEchoed = false;
   pump = NoPump;
 }

@@ -108,8 +108,8 @@ TEST_F(TerminfoTest, OnlyARegularFileOfAnEntrysSizeIsRead) {
   struct Case {
     const char* term;
     const char* sequence;
-  } const cases[] = {{"zero", ""},         {"fifo", ""},     {"huge", ""},
-                     {"largest", "\x1b[2J"}, {"too-large", ""}};
+  } const cases[] = {
+      {"zero", ""}, {"fifo", ""}, {"huge", ""}, {"largest", "\x1b[2J"}, {"too-large", ""}};
   for (const Case& c : cases) EXPECT_EQ(PcTerminalClearSequence(c.term), c.sequence) << c.term;
 }
 
