@@ -27,7 +27,7 @@
 
 #include "pc/console.h"
 #include "pc/errors.h"
-#include "pc/host_time.h"
+#include "pc/host/host_time.h"
 
 namespace {
 
