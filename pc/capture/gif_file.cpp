@@ -67,6 +67,10 @@ bool GifFileOnDisk::Append(const uint8_t* bytes, size_t size) {
   return true;
 }
 
+bool GifFileOnDisk::Overwrite(uint64_t offset, const uint8_t* bytes, size_t size) {
+  return WriteAt(fd_, bytes, size, offset) || Fail();
+}
+
 bool GifFileOnDisk::Close() {
   const int fd = fd_;
   fd_ = -1;

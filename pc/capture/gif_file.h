@@ -24,9 +24,12 @@ class GifFileOnDisk {
   // closed as it last stood whole (or, when even the first part failed, not there at all).
   bool Create(const std::string& path, const uint8_t* bytes, size_t size);
   bool Append(const uint8_t* bytes, size_t size);
+  // Writes over bytes already in the file, a few at a time (a frame's delay).
+  bool Overwrite(uint64_t offset, const uint8_t* bytes, size_t size);
   bool Close();
 
   bool IsOpen() const { return fd_ >= 0; }
+  uint64_t Size() const { return length_; }
   const char* Failure() const { return failure_.c_str(); }
 
  private:

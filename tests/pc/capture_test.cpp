@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "pc/bios.h"
+#include "pc/capture/gif.h"
 #include "pc/capture/screen_changes.h"
 #include "pc/clock.h"
 #include "pc/console.h"
@@ -337,6 +338,45 @@ TEST_F(Capture, AStillScreenLongerThanOneDelayHoldsGoesOnInFramesThatChangeNothi
   ExpectShows(animation.frames.back(), still);
 }
 
+// The last frame never lasts a single hundredth, which players show as ten: it takes what it
+// lacks from the frame before when that one can spare it, and otherwise the recording is one
+// hundredth longer than the stay. Times are in hundredths from the start; `changeAt` is the
+// retrace that shows a second picture (0: none).
+TEST(GifLastFrame, LastsAtLeastTwoHundredths) {
+  struct Case {
+    int changeAt;
+    int end;
+    std::vector<int> delays;
+  } const cases[] = {
+      {0, 1, {2}},     // one picture, 1/100 s: a hundredth longer
+      {4, 5, {3, 2}},  // 4 + 1: the first gives one, the length stays
+      {2, 3, {2, 2}},  // 2 + 1: the first cannot spare one, a hundredth longer
+      {2, 4, {2, 2}},  // already long enough
+      {6, 7, {5, 2}},  // from a frame of three steps
+  };
+  constexpr uint64_t Hundredth = 251750;
+  const ScratchDirectory scratch("gif-last");
+  const std::string path = (fs::path(scratch.Path()) / "last.gif").string();
+  uint8_t pixels[64000] = {};
+  const uint8_t dac[768] = {0, 0, 0, 63, 63, 63};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("change at " + std::to_string(c.changeAt) + ", end at " + std::to_string(c.end));
+    pixels[0] = 0;
+    GifRecorder recorder;
+    recorder.Begin(path, pixels, dac, 0);
+    if (c.changeAt > 0) {
+      pixels[0] = 1;
+      ASSERT_TRUE(recorder.Retrace(pixels, dac, c.changeAt * Hundredth));
+    }
+    ASSERT_TRUE(recorder.End(c.end * Hundredth));
+    GifAnimation animation;
+    ASSERT_TRUE(ReadGif(path, animation));
+    std::vector<int> delays;
+    for (const GifFrame& frame : animation.frames) delays.push_back(frame.delay);
+    EXPECT_EQ(delays, c.delays);
+  }
+}
+
 // After the program has kept the screen still, a retrace that comes exactly at a step shows its
 // picture from that step on.
 TEST_F(Capture, ARetraceThatFallsOnAStepIsShownAtIt) {
@@ -379,8 +419,10 @@ TEST_F(Capture, ARunTimeErrorInGraphicsLeavesAWholeRecording) {
   GifAnimation animation;
   std::string reason;
   ASSERT_TRUE(ReadGif(gif, animation, &reason)) << reason;
-  // 9 * 359200 + 1600 dots: 13 hundredths. The last step, 6 * 503500 dots in, shows retrace 8.
-  EXPECT_EQ(animation.Length(), 13);
+  // 9 * 359200 + 1600 dots: 13 hundredths. The last step, 6 * 503500 dots in, shows retrace 8,
+  // for the one hundredth left: it lasts two, as the frame before cannot spare one.
+  EXPECT_EQ(animation.Length(), 14);
+  EXPECT_EQ(animation.frames.back().delay, 2);
   EXPECT_EQ(animation.frames.back().At(8, 8), 1);
   EXPECT_EQ(animation.frames.back().At(9, 9), 0);
 }
