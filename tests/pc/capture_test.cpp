@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
@@ -17,11 +19,13 @@
 
 #include "pc/bios.h"
 #include "pc/capture/gif.h"
+#include "pc/capture/publish.h"
 #include "pc/capture/screen_changes.h"
 #include "pc/clock.h"
 #include "pc/console.h"
 #include "pc/errors.h"
 #include "pc/exit.h"
+#include "pc/machine.h"
 #include "pc/memory.h"
 #include "pc/vga.h"
 #include "pc/video.h"
@@ -198,6 +202,116 @@ TEST_F(Capture, FileCutShortByAFailedWriteIsRemoved) {
       },
       testing::ExitedWithCode(0), "PC_CAPTURE: no se pudo escribir .*shot.png: File too large");
   EXPECT_FALSE(fs::exists(shot));
+}
+
+// ----- The names captures are written under -----
+
+// One capture to `name` as a run makes it: graphics entered, a picture shown, graphics left.
+// What it said on standard error.
+std::string CaptureTo(const fs::path& name) {
+  testing::internal::CaptureStderr();
+  setenv("PC_CAPTURE", name.c_str(), 1);
+  PcVideoStart();
+  PcBiosSetVideoMode(VideoModeGraphics);
+  Video()[5 * 320 + 5] = 1;
+  ShowFrame();
+  ShowFrame();
+  PcBiosSetVideoMode(VideoModeText);
+  PcVideoStop();
+  return testing::internal::GetCapturedStderr();
+}
+
+bool IsImage(const fs::path& file, const std::string& extension) {
+  PngImage png;
+  GifAnimation gif;
+  return extension == ".png" ? ReadPng(file, png) : ReadGif(file, gif);
+}
+
+std::vector<std::string> Entries(const fs::path& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    names.push_back(entry.path().filename());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A FIFO, a device or a directory under the name stays what it is: the capture is refused in
+// one line and the run goes on. The device is reached through a link, as a GIF's name must end
+// in .gif.
+TEST_F(Capture, ANameThatIsNoFileIsRefusedAndTheRunGoesOn) {
+  for (const std::string extension : {".png", ".gif"}) {
+    const fs::path fifo = dir_ / ("tubo" + extension);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path folder = dir_ / ("carpeta" + extension);
+    fs::create_directory(folder);
+    const fs::path device = dir_ / ("nulo" + extension);
+    fs::create_symlink("/dev/null", device);
+    struct Case {
+      fs::path name;
+      const char* why;
+      fs::file_type stays;
+    } const cases[] = {
+        {fifo, "es un FIFO, no un fichero", fs::file_type::fifo},
+        {folder, "es un directorio, no un fichero", fs::file_type::directory},
+        {device, "es un dispositivo, no un fichero", fs::file_type::character},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name.string());
+      EXPECT_EQ(CaptureTo(c.name),
+                "PC_CAPTURE: no se pudo escribir " + c.name.string() + ": " + c.why + "\n");
+      EXPECT_EQ(fs::status(c.name).type(), c.stays);
+      PcReset();
+    }
+  }
+  EXPECT_EQ(Entries(dir_), (std::vector<std::string>{"carpeta.gif", "carpeta.png", "nulo.gif",
+                                                     "nulo.png", "tubo.gif", "tubo.png"}));
+}
+
+// Through a symbolic link the file it leads to is replaced whole, and made when it is missing;
+// the link stays. A file replaced keeps its mode, here one only its owner may read. No temporary
+// file is left.
+TEST_F(Capture, ALinkIsWrittenThroughAndAReplacedFileKeepsItsMode) {
+  for (const std::string extension : {".png", ".gif"}) {
+    SCOPED_TRACE(extension);
+    const fs::path target = dir_ / ("destino" + extension);
+    std::ofstream(target) << "lo que habia";
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+    const fs::path link = dir_ / ("enlace" + extension);
+    fs::create_symlink(target.filename(), link);
+    const fs::path dangling = dir_ / ("colgante" + extension);
+    fs::create_symlink("nuevo" + extension, dangling);
+    for (const fs::path& name : {link, dangling}) {
+      EXPECT_EQ(CaptureTo(name), "") << name;
+      EXPECT_TRUE(fs::is_symlink(name)) << name;
+      EXPECT_TRUE(IsImage(name, extension)) << name;
+      PcReset();
+    }
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::read_symlink(link), target.filename());
+    EXPECT_TRUE(fs::is_regular_file(dir_ / ("nuevo" + extension)));
+  }
+  EXPECT_EQ(Entries(dir_),
+            (std::vector<std::string>{"colgante.gif", "colgante.png", "destino.gif", "destino.png",
+                                      "enlace.gif", "enlace.png", "nuevo.gif", "nuevo.png"}));
+}
+
+// A signal that ends the program while a capture's temporary file waits for its rename takes it
+// away.
+TEST_F(Capture, AnEndingSignalRemovesTheTemporaryFile) {
+  EXPECT_EXIT(
+      {
+        setenv("PC_CAPTURE", (dir_ / "toma.gif").c_str(), 1);
+        PcVideoStart();
+        PcExitOnSignals();
+        PcPublishedFile file;
+        std::string reason;
+        if (!PcPublishOpen(dir_ / "toma.png", file, reason)) std::_Exit(1);
+        if (write(file.fd, "a medias", 8) != 8) std::_Exit(1);
+        raise(SIGTERM);
+      },
+      testing::KilledBySignal(SIGTERM), "");
+  EXPECT_EQ(Entries(dir_), std::vector<std::string>{});
 }
 
 // ----- Animated GIF recordings -----
