@@ -40,8 +40,8 @@ test: build web
 test-sanitize: deps
 	@$(call preset-suite,sanitize)
 
-# Fuzzes the loader and the drawing of either edition, FUZZ_SECONDS each, from the bundled and
-# the real models. Findings land in build-fuzz/findings-EDITION.
+# Fuzzes the loader and the drawing of either edition, FUZZ_SECONDS each, from the bundled models,
+# the tests' fixtures and the real models. Findings land in build-fuzz/findings-EDITION.
 FUZZ_SECONDS ?= 60
 fuzz: deps
 	@$(call configure-preset,fuzz) && $(call build-preset,fuzz)
@@ -49,7 +49,7 @@ fuzz: deps
 	  mkdir -p build-fuzz/corpus-$$ed build-fuzz/findings-$$ed && \
 	  build-fuzz/tests/fuzz/load_and_draw_fuzzer_$$ed -max_total_time=$(FUZZ_SECONDS) -timeout=20 \
 	    -print_final_stats=1 -artifact_prefix=build-fuzz/findings-$$ed/ \
-	    build-fuzz/corpus-$$ed models $(wildcard ../shared/asc-corpus) || exit 1; \
+	    build-fuzz/corpus-$$ed models tests/data $(wildcard ../shared/asc-corpus) || exit 1; \
 	done
 
 # The whole suite again with the software extended type instead of the x87's, in
@@ -98,6 +98,16 @@ soak: build
 
 run: build
 	@$(BUILD)/$(PROGRAM) $(MODEL)
+
+# The long forms of the window's loops that make test runs short: the X server killed at a
+# random moment of the start in LOSS_RUNS runs (the exit codes seen are printed), and Alt+Enter
+# pressed STORM_PRESSES times before Esc.
+LOSS_RUNS     ?= 100
+STORM_PRESSES ?= 300
+.PHONY: test-window-long
+test-window-long: build
+	@POLIVISTA_LOSS_RUNS=$(LOSS_RUNS) POLIVISTA_STORM_PRESSES=$(STORM_PRESSES) \
+	  $(BUILD)/tests/e2e/window_tests --gtest_filter='WindowServerKilled.*:*AltEnterStorm*'
 
 # `make install` puts the programs, the models, the manual pages and the documents under PREFIX
 # (DESTDIR= stages them elsewhere, as a packager does); `make uninstall`, with the same DESTDIR,
