@@ -6,35 +6,11 @@
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
+#include "pc/capture/publish.h"
+
 namespace {
-
-// A new file beside `path`, open for writing; null, with `error`, when it cannot be made.
-FILE* NewFileBeside(const std::string& path, std::string& temporary, std::string& error) {
-  temporary = path + ".XXXXXX";
-  const int descriptor = mkstemp(temporary.data());
-  FILE* file = descriptor >= 0 ? fdopen(descriptor, "wb") : nullptr;
-  if (file == nullptr) {
-    error = std::strerror(errno);
-    if (descriptor >= 0) {
-      close(descriptor);
-      unlink(temporary.c_str());
-    }
-  }
-  return file;
-}
-
-// Closes the new file and renames it into place, or removes it when anything failed.
-bool Publish(FILE* file, const std::string& temporary, const std::string& path, bool written,
-             std::string& error) {
-  const bool closed = std::fclose(file) == 0;
-  if (written && closed && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
-  if (error.empty()) error = std::strerror(errno);
-  unlink(temporary.c_str());
-  return false;
-}
 
 bool EncodePng(FILE* file, const RgbaPicture& picture, std::string& error) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -56,13 +32,28 @@ bool EncodePng(FILE* file, const RgbaPicture& picture, std::string& error) {
   return true;
 }
 
+// Published whole under the name, as the screen captures are, or not at all.
 template <typename Encode>
 bool WriteWhole(const std::string& path, std::string& error, Encode encode) {
-  std::string temporary;
-  FILE* file = NewFileBeside(path, temporary, error);
-  if (file == nullptr) return false;
-  const bool written = encode(file);
-  return Publish(file, temporary, path, written && std::ferror(file) == 0, error);
+  PcPublishedFile published;
+  if (!PcPublishOpen(path, published, error)) return false;
+  FILE* file = fdopen(published.fd, "wb");
+  if (file == nullptr) {
+    error = std::strerror(errno);
+    close(published.fd);
+    PcPublishAbandon(published);
+    return false;
+  }
+  bool written = encode(file) && std::ferror(file) == 0;
+  if (std::fclose(file) != 0 && written) {
+    error = std::strerror(errno);
+    written = false;
+  }
+  if (!written) {
+    PcPublishAbandon(published);
+    return false;
+  }
+  return PcPublishCommit(published, error);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// A picture written as a PNG file (8-bit red, green, blue, alpha), whole or not at all: into a
-// new file beside the one named, renamed over it once complete.
+// A picture written as a PNG file (8-bit red, green, blue, alpha), whole or not at all, as the
+// screen captures are published (pc/capture/publish.h).
 #pragma once
 
 #include <string>
