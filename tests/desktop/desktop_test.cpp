@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/e2e/run_program.h"
+#include "tests/e2e/staged_install.h"
 #include "tests/support/scratch_directory.h"
 
 namespace {
@@ -51,18 +52,6 @@ PngSize SizeOfPng(const std::string& path) {
   return {number(16), number(20)};
 }
 
-// A key's value in a desktop file's group; empty when it is not there.
-std::string Value(const std::string& file, const std::string& group, const std::string& key) {
-  std::istringstream lines(Slurp(file));
-  std::string line;
-  bool inGroup = false;
-  while (std::getline(lines, line)) {
-    if (line.starts_with('[')) inGroup = line == "[" + group + "]";
-    if (inGroup && line.starts_with(key + "=")) return line.substr(key.size() + 1);
-  }
-  return {};
-}
-
 class InstalledTree : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -74,18 +63,8 @@ class InstalledTree : public testing::Test {
       }
     }
     scratch_ = new ScratchDirectory("desktop");
-    // One component, so that the build's own record of its last installation is left alone.
-    RunOptions options;
-    options.hostTool = true;
-    options.timeoutMs = 120000;
-    options.env = {"PATH=/usr/bin:/bin", "DESTDIR=" + Root()};
-    const RunResult installed =
-        ::Run(CMAKE_PATH, {"--install", BUILD_DIR, "--prefix", "/usr", "--component", "polivista"},
-              {}, options);
-    if (installed.exitCode != 0) {
-      installError_ = installed.out + installed.err;
-      return;
-    }
+    installError_ = InstallBuildInto(Root());
+    if (!installError_.empty()) return;
     const RunResult mime = Tool("update-mime-database", {Share() + "/mime"});
     if (mime.exitCode != 0) installError_ = mime.err;
   }
@@ -157,8 +136,9 @@ TEST_F(InstalledTree, TheDesktopEntriesAndTheMetainfoValidate) {
 TEST_F(InstalledTree, TheEntriesRunTheInstalledProgramsOnTheInstalledModels) {
   const std::string menu = Share() + "/applications/polivista.desktop";
   const std::string models = "/usr/share/games/polivista/models/";
-  EXPECT_EQ(Value(menu, "Desktop Entry", "Exec"), "/usr/games/polivista " + models + "toro.asc");
-  EXPECT_EQ(Value(menu, "Desktop Action dudidaz", "Exec"),
+  EXPECT_EQ(DesktopFileValue(menu, "Desktop Entry", "Exec"),
+            "/usr/games/polivista " + models + "toro.asc");
+  EXPECT_EQ(DesktopFileValue(menu, "Desktop Action dudidaz", "Exec"),
             "/usr/games/dudidaz " + models + "nudo.asc");
   EXPECT_TRUE(fs::is_regular_file(Root() + models + "toro.asc"));
   EXPECT_TRUE(fs::is_regular_file(Root() + models + "nudo.asc"));
@@ -166,9 +146,10 @@ TEST_F(InstalledTree, TheEntriesRunTheInstalledProgramsOnTheInstalledModels) {
   EXPECT_TRUE(fs::is_regular_file(Root() + "/usr/games/dudidaz"));
   for (const char* program : {"polivista", "dudidaz"}) {
     const std::string open = Share() + "/applications/" + program + "-open.desktop";
-    EXPECT_EQ(Value(open, "Desktop Entry", "Exec"), "/usr/games/" + std::string(program) + " %f");
-    EXPECT_EQ(Value(open, "Desktop Entry", "MimeType"), "model/x-3ds-ascii;");
-    EXPECT_EQ(Value(open, "Desktop Entry", "NoDisplay"), "true");
+    EXPECT_EQ(DesktopFileValue(open, "Desktop Entry", "Exec"),
+              "/usr/games/" + std::string(program) + " %f");
+    EXPECT_EQ(DesktopFileValue(open, "Desktop Entry", "MimeType"), "model/x-3ds-ascii;");
+    EXPECT_EQ(DesktopFileValue(open, "Desktop Entry", "NoDisplay"), "true");
   }
   const std::string metainfo = Slurp(Share() + "/metainfo/polivista.metainfo.xml");
   EXPECT_NE(metainfo.find("<release version=\"" + std::string(PROJECT_VERSION) + "\""),
@@ -176,8 +157,9 @@ TEST_F(InstalledTree, TheEntriesRunTheInstalledProgramsOnTheInstalledModels) {
   for (const char* category : {"Graphics", "3DGraphics", "Viewer"}) {
     EXPECT_NE(metainfo.find("<category>" + std::string(category) + "</category>"),
               std::string::npos);
-    EXPECT_NE(Value(menu, "Desktop Entry", "Categories").find(std::string(category) + ";"),
-              std::string::npos);
+    EXPECT_NE(
+        DesktopFileValue(menu, "Desktop Entry", "Categories").find(std::string(category) + ";"),
+        std::string::npos);
   }
 }
 
@@ -231,8 +213,8 @@ TEST_F(InstalledTree, MeshesAreKnownByTheirContentAndPgpFilesStayPgp) {
 // file that is not one, and never a crash.
 TEST_F(InstalledTree, TheThumbnailerDrawsModelsAndNothingElse) {
   const std::string entry = Share() + "/thumbnailers/polivista.thumbnailer";
-  EXPECT_EQ(Value(entry, "Thumbnailer Entry", "MimeType"), "model/x-3ds-ascii;");
-  const std::string exec = Value(entry, "Thumbnailer Entry", "Exec");
+  EXPECT_EQ(DesktopFileValue(entry, "Thumbnailer Entry", "MimeType"), "model/x-3ds-ascii;");
+  const std::string exec = DesktopFileValue(entry, "Thumbnailer Entry", "Exec");
   const std::string program = exec.substr(0, exec.find(' '));
   ASSERT_EQ(exec, program + " -s %s %i %o");
   ASSERT_TRUE(program.starts_with("/usr/"));

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "tests/e2e/run_program.h"
+#include "tests/e2e/staged_install.h"
 #include "tests/support/gif_image.h"
 #include "tests/support/scratch_directory.h"
 
@@ -747,6 +748,39 @@ TEST_F(WindowTest, TheWindowHasItsIcon) {
   EXPECT_NE(icon.find("Icon (64 x 64):"), std::string::npos) << icon.substr(0, 200);
   RequestClose(window);
   EXPECT_EQ(session.Finish().exitCode, 255);
+}
+
+// The menu's entry of an installed tree, as a desktop launches it (no terminal): the installed
+// polivista on the installed torus, in a window with the installed icon's picture; its close
+// button at the start key ends it with 255 in one click.
+TEST_F(WindowTest, TheMenuEntryOfAnInstalledTreeStartsItsPolivistaOnTheTorus) {
+  const ScratchDirectory scratch("installed");
+  const std::string root = scratch.Path() + "/root";
+  ASSERT_EQ(InstallBuildInto(root), "");
+  const std::string exec =
+      DesktopFileValue(root + "/usr/share/applications/polivista.desktop", "Desktop Entry", "Exec");
+  const size_t blank = exec.find(' ');
+  ASSERT_NE(blank, std::string::npos) << exec;
+  const std::string model = root + exec.substr(blank + 1);
+  Session session(root + exec.substr(0, blank), {model}, Session::Input::Pipe, DemoOptions());
+  session.CloseInput();
+  const std::string window = FindWindow();
+  ASSERT_FALSE(window.empty()) << session.Finish().err;
+  // "Número de vértices: 435", "Número de caras:    870", below "El objeto cargado es: " and
+  // the model's path, which may take more than one line.
+  const int row = 14 + (22 + static_cast<int>(model.size()) + 79) / 80;
+  const std::vector<ShownCharacter> counts = {{1, row, U'ú'},      {20, row, U'4'},
+                                              {21, row, U'3'},     {22, row, U'5'},
+                                              {20, row + 1, U'8'}, {22, row + 1, U'0'}};
+  const Shot text =
+      WaitForShot(window, [&counts](const Shot& s) { return ShowsCharacters(s, counts); });
+  EXPECT_TRUE(ShowsCharacters(text, counts));
+  const std::string icon = Output("timeout 20 xprop -id " + window + " _NET_WM_ICON 2>&1");
+  EXPECT_NE(icon.find("Icon (64 x 64):"), std::string::npos) << icon.substr(0, 200);
+  RequestClose(window);
+  const RunResult result = session.Finish();
+  EXPECT_EQ(result.exitCode, 255) << result.err;
+  EXPECT_NE(result.out.find("toro.asc"), std::string::npos) << result.out;
 }
 
 // With no window manager to grant full screen, Alt+Enter leaves the window as it was, and the
