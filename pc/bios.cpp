@@ -5,7 +5,7 @@
 #include <ctime>
 
 #include "pc/clock.h"
-#include "pc/host_code.h"
+#include "pc/host/trap_guard.h"
 #include "pc/memory.h"
 #include "pc/screen.h"
 #include "pc/text_screen.h"

@@ -3,7 +3,7 @@
 // forward when the program has fallen behind.
 #include "pc/clock.h"
 
-#include "pc/host_time.h"
+#include "pc/host/host_time.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 inline constexpr uint64_t DotsPerSecond = 25175000;
 
 // On the real clock a reading is kept at most as far behind real time as the host's wake-ups come
-// late (pc/host_time.h: 2 ms on Linux, an animation frame in the browser): a late wake-up from a
-// sleep still reads as the time slept until, and a program further behind catches up (drops
+// late (pc/host/host_time.h: 2 ms on Linux, an animation frame in the browser): a late wake-up from
+// a sleep still reads as the time slept until, and a program further behind catches up (drops
 // frames).
 uint64_t PcClockNow();
 // Moves the clock forward to `dots` (never back); on the real clock it sleeps until then.

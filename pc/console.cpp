@@ -15,11 +15,11 @@
 
 #include "pc/cp437.h"
 #include "pc/exit.h"
-#include "pc/host_code.h"
-#include "pc/host_text.h"
+#include "pc/host/host_text.h"
+#include "pc/host/terminal.h"
+#include "pc/host/terminfo.h"
+#include "pc/host/trap_guard.h"
 #include "pc/keyboard.h"
-#include "pc/terminal.h"
-#include "pc/terminfo.h"
 #include "pc/text_screen.h"
 
 namespace {

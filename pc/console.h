@@ -4,8 +4,8 @@
 // is UTF-8 they are shown as the matching Unicode characters, elsewhere written as they are.
 // Host text (the command-line argument) goes to a pipe or file with its bytes unchanged; on a
 // terminal and on the text screen its control characters are shown in caret notation
-// (pc/host_text.h). A pending Ctrl-Break is acted on at every write, key test and key read: the
-// waiting keys are discarded, "^C" and a line end written, and the program ends with exit code
+// (pc/host/host_text.h). A pending Ctrl-Break is acted on at every write, key test and key read:
+// the waiting keys are discarded, "^C" and a line end written, and the program ends with exit code
 // 255.
 #pragma once
 

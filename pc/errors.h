@@ -3,7 +3,7 @@
 // software arithmetic reports its faults itself and arms no trap).
 #pragma once
 
-#include "pc/host_code.h"
+#include "pc/host/trap_guard.h"
 
 inline constexpr int PcErrorDivisionByZero = 200;
 inline constexpr int PcErrorHeapOverflow = 203;

@@ -24,7 +24,7 @@
 #include <cstring>
 
 #include "pc/errors.h"
-#include "pc/host_time.h"
+#include "pc/host/host_time.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <csignal>
 #include <string>
 
-#include "pc/host_time.h"
+#include "pc/host/host_time.h"
+#include "pc/host/terminal.h"
 #include "pc/keycodes.h"
-#include "pc/terminal.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 "use strict";
 // The emulated PC's host in the page, one for each run of a program: the clock the machine
-// follows, the waits that give the page's thread back to the browser (pc/backends/web_time.cpp),
-// the monitor drawn into the canvas on every animation frame (pc/backends/web.cpp), the keys
+// follows, the waits that give the page's thread back to the browser (pc/web/web_time.cpp),
+// the monitor drawn into the canvas on every animation frame (pc/web/web.cpp), the keys
 // passed on, and what the program leaves when it ends.
 
 // The page's time in milliseconds: the time since it was loaded less the time it was hidden, so
@@ -25,7 +25,7 @@ const pageClock = (() => {
 // page go on for a moment.
 const BREATH_EVERY_MS = 50;
 
-// The modifiers as pc/backends/web_keys.h numbers them.
+// The modifiers as pc/web/web_keys.h numbers them.
 const WEB_SHIFT = 1;
 const WEB_CTRL = 2;
 const WEB_ALT = 4;

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "pc/backends/picture.h"
+#include "pc/backends/scaling.h"
 #include "pc/text_screen.h"
 
 inline constexpr int TextCellWidth = 9;

@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "pc/bios.h"
+#include "pc/capture/screen_changes.h"
 #include "pc/clock.h"
 #include "pc/console.h"
 #include "pc/errors.h"
 #include "pc/exit.h"
 #include "pc/memory.h"
-#include "pc/picture.h"
 #include "pc/vga.h"
 #include "pc/video.h"
 #include "tests/support/gif_image.h"

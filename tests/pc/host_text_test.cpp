@@ -1,4 +1,4 @@
-#include "pc/host_text.h"
+#include "pc/host/host_text.h"
 
 #include <gtest/gtest.h>
 

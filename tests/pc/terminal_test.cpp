@@ -1,4 +1,4 @@
-#include "pc/terminal.h"
+#include "pc/host/terminal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The clear sequence read from compiled terminfo entries: entries made here, in a database of
 // the test's own named by TERMINFO, and the system's own for dumb and xterm.
-#include "pc/terminfo.h"
+#include "pc/host/terminfo.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/backends/window.h"
+#include "pc/backends/window/window.h"
 #include "pc/bios.h"
 #include "pc/console.h"
 #include "pc/exit.h"

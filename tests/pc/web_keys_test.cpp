@@ -1,4 +1,4 @@
-#include "pc/backends/web_keys.h"
+#include "pc/web/web_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "pc/backends/window_keys.h"
+#include "pc/backends/window/window_keys.h"
 
 #include "pc/cp437.h"
 

@@ -1,0 +1,7 @@
+// The window back end of a program built without SDL2: there is none.
+#include "pc/backends/window/window.h"
+
+std::unique_ptr<PcBackend> PcCreateWindowBackend(const std::string&, std::string& reason) {
+  reason = "este programa no lleva SDL2, que la ventana necesita";
+  return nullptr;
+}

@@ -1,0 +1,616 @@
+#include "pc/backends/window/window_module.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+
+#include "pc/backends/scaling.h"
+#include "pc/backends/text_picture.h"
+#include "pc/backends/window/lost_display.h"
+#include "pc/backends/window/window_keys.h"
+#include "pc/backends/window/x_window_size.h"
+#include "pc/keycodes.h"
+#include "pc/screen.h"
+
+namespace {
+
+// SDL's explanation of why there is no window, and a missing DISPLAY.
+std::string NoWindowReason() {
+  std::string reason = SDL_GetError();
+  if (getenv("DISPLAY") == nullptr) reason += " (DISPLAY sin definir)";
+  return reason;
+}
+
+// SDL's video drivers that open no window anyone can see, and Wayland where it has no socket
+// (it would only add a message of its own to ours).
+bool ShowsNothing(const char* driver) {
+  if (strcmp(driver, "wayland") == 0) return getenv("XDG_RUNTIME_DIR") == nullptr;
+  return strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0 ||
+         strcmp(driver, "evdev") == 0;
+}
+
+// Starts SDL's video on the first driver that reaches a display, or on the one the user named
+// in SDL_VIDEODRIVER.
+bool StartVideo() {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl+C in the terminal is the PC's own
+  if (getenv("SDL_VIDEODRIVER") == nullptr) {
+    std::string drivers;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+      const char* driver = SDL_GetVideoDriver(i);
+      if (ShowsNothing(driver)) continue;
+      if (!drivers.empty()) drivers += ',';
+      drivers += driver;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  }
+  return SDL_Init(SDL_INIT_VIDEO) == 0;
+}
+
+// ----- A lost display -----
+//
+// When the X server goes away, the SDL call that meets the closed connection does not return:
+// the loss jumps back to the start of the back end's call in progress, which then reports it,
+// and the back end never calls SDL (or through it Xlib) again.
+
+std::jmp_buf* resumeOnLoss = nullptr;  // the back end's call in progress; null between calls
+std::string lostDisplay;               // the display's name, for the report
+
+// With no call of ours under way there is nothing to resume, and Xlib ends the process.
+void OnDisplayLost() {
+  if (resumeOnLoss != nullptr) std::longjmp(*resumeOnLoss, 1);
+}
+
+// An X display's loss is caught; other drivers keep their own ways.
+void WatchForLoss() {
+  if (strcmp(SDL_GetCurrentVideoDriver(), "x11") != 0) return;
+  const char* display = getenv("DISPLAY");
+  lostDisplay = display != nullptr ? display : "";
+  CatchLostXDisplay(OnDisplayLost);
+}
+
+// True when the renderer draws with the processor, SDL's own or an OpenGL that rasterises in
+// software (as on a virtual X server). Such a renderer scales slowly, so the back end scales.
+bool RasterisesOnCpu(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+  if ((info.flags & SDL_RENDERER_SOFTWARE) != 0) return true;
+  if (strncmp(info.name, "opengl", 6) != 0) return false;
+  using GetString = const unsigned char* (*)(unsigned name);
+  constexpr unsigned GlRenderer = 0x1F01;
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const auto* name =
+      getString != nullptr ? reinterpret_cast<const char*>(getString(GlRenderer)) : nullptr;
+  return name != nullptr &&
+         (strstr(name, "llvmpipe") != nullptr || strstr(name, "softpipe") != nullptr ||
+          strstr(name, "Software Rasterizer") != nullptr);
+}
+
+SDL_Rect ToSdl(const PictureRect& rect) {
+  return {rect.x, rect.y, rect.width, rect.height};
+}
+
+class WindowBackend final : public PcBackend {
+ public:
+  WindowBackend(const PcWindowKeyboard& keyboard, const std::string& title)
+      : keyboard_(keyboard), title_(title) {}
+  ~WindowBackend() override;
+
+  bool Open() override;
+  bool Show(const PcFrame& frame) override;
+  bool ShowText(const PcTextFrame& frame) override;
+  bool Poll() override;
+  const PcBackendFailure& Failure() const override { return failure_; }
+
+ private:
+  enum class Shown { Nothing, Graphics, Text };
+
+  // The text rows from `first` up to `end` that changed; none when they are equal.
+  struct RowSpan {
+    int first;
+    int end;
+  };
+
+  template <typename Step>
+  bool WatchingDisplay(Step step);
+  bool OpenWindow();
+  void MakeRenderer();
+  bool MakeTextures();
+  void CloseWindow();
+  void TakeEvents();
+  void TakePress(const SDL_KeyboardEvent& event);
+  void TakeTypedText(const char* text);
+  void ToggleFullscreen();
+  void FollowRealSize();
+  void ClampToRealSize(int& width, int& height) const;
+  void Switch(Shown shown);
+  SDL_Surface* SurfaceArea(PictureRect& area);
+  void UpdateSurface(const PictureRect& drawn);
+  void ShowThroughRenderer(const uint8_t* videoMemory, const uint8_t* dac);
+  void ShowOnSurface(const uint8_t* videoMemory, const uint8_t* dac);
+  bool TakePicture(const uint8_t* videoMemory, const uint8_t* dac, const SDL_PixelFormat* format);
+  void FitCanvasColumns(int width);
+  PictureRect Draw(const Canvas& canvas, const uint8_t* videoMemory) const;
+  RowSpan TakeTextScreen(const PcTextFrame& frame, const SDL_PixelFormat* format);
+  void ShowTextThroughRenderer(const PcTextFrame& frame);
+  void ShowTextOnSurface(const PcTextFrame& frame);
+  void Present(SDL_Texture* texture);
+
+  PcWindowKeyboard keyboard_;
+  std::string title_;
+  PcBackendFailure failure_;
+  bool lost_ = false;  // the display is gone: nothing of SDL is called again
+  SDL_Window* window_ = nullptr;
+  bool drawsOnSurface_ = false;  // the back end scales into the window's surface: no renderer
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;      // the graphics screen at its own size, for the renderer
+  SDL_Texture* textTexture_ = nullptr;  // the text screen at its own size, for the renderer
+  SDL_PixelFormat* textureFormat_ = nullptr;
+  const SDL_Surface* surface_ = nullptr;  // the window's surface last drawn on
+  int realWidth_ = 0;                     // the window's size as the X server has it; 0 unknown
+  int realHeight_ = 0;
+  Shown shown_ = Shown::Nothing;
+  bool presentNeeded_ = false;  // resized, uncovered or switched: all of the window afresh
+  bool pressTookText_ = false;  // the last press was a key of its own: its text is no key
+
+  // The graphics screen.
+  bool pictureValid_ = false;          // the picture drawn shows shownPixels_ through colours_
+  bool dacChanged_ = true;             // the DAC was written since colours_ were taken
+  uint32_t colours_[DacEntries] = {};  // the DAC in the canvas' pixel format
+  const SDL_PixelFormat* coloursFormat_ = nullptr;
+  int columnsWidth_ = 0;                   // the width columnStarts_ spreads the screen over
+  ColumnStarts columnStarts_ = {};         // per screen column, the first canvas column showing it
+  ColumnSpan changed_[ScreenHeight] = {};  // per screen row, what the last picture changed
+  uint8_t shownPixels_[SurfaceSize] = {};
+
+  // The text screen.
+  bool textValid_ = false;  // the picture drawn shows shownCells_ and shownCursor_
+  uint8_t shownCells_[TextScreenBytes] = {};
+  PcCursor shownCursor_ = {};
+  bool shownCursorOn_ = false;
+  uint32_t textColours_[TextColourCount] = {};  // TextColours in the canvas' pixel format
+  const SDL_PixelFormat* textColoursFormat_ = nullptr;
+};
+
+// Runs a step of the back end, guarded against the loss of the display: false when the step
+// fails or the display went away during it. A jump back here skips only SDL's and Xlib's frames
+// and the step's, which hold nothing that needs a destructor.
+template <typename Step>
+bool WindowBackend::WatchingDisplay(Step step) {
+  if (lost_) return false;
+  std::jmp_buf resume;
+  if (setjmp(resume) != 0) {
+    resumeOnLoss = nullptr;
+    lost_ = true;
+    window_ = nullptr;
+    failure_ = {PcBackendFailure::Kind::Lost, "el servidor X de la pantalla " + lostDisplay +
+                                                  " se ha cerrado o ha dejado de responder"};
+    return false;
+  }
+  resumeOnLoss = &resume;
+  const bool done = step();
+  resumeOnLoss = nullptr;
+  return done;
+}
+
+// Unless the display is gone: then the process' end takes the window with it.
+WindowBackend::~WindowBackend() {
+  (void)WatchingDisplay([this] {
+    CloseWindow();
+    SDL_Quit();
+    return true;
+  });
+}
+
+bool WindowBackend::Open() {
+  return WatchingDisplay([this] { return window_ != nullptr || OpenWindow(); });
+}
+
+bool WindowBackend::Show(const PcFrame& frame) {
+  dacChanged_ = dacChanged_ || frame.dacChanged;
+  return WatchingDisplay([this, &frame] {
+    if (window_ == nullptr) return true;
+    TakeEvents();
+    Switch(Shown::Graphics);
+    if (drawsOnSurface_) {
+      ShowOnSurface(frame.videoMemory, frame.dac);
+    } else {
+      ShowThroughRenderer(frame.videoMemory, frame.dac);
+    }
+    return true;
+  });
+}
+
+bool WindowBackend::ShowText(const PcTextFrame& frame) {
+  return WatchingDisplay([this, &frame] {
+    if (window_ == nullptr) return true;
+    TakeEvents();
+    Switch(Shown::Text);
+    if (drawsOnSurface_) {
+      ShowTextOnSurface(frame);
+    } else {
+      ShowTextThroughRenderer(frame);
+    }
+    return true;
+  });
+}
+
+bool WindowBackend::Poll() {
+  return WatchingDisplay([this] {
+    if (window_ != nullptr) TakeEvents();
+    return true;
+  });
+}
+
+// The first window is sized for the screen it opens on, centred on it; SDL_WINDOW_HIDDEN until
+// the renderer is made, as making it may remake the window.
+bool WindowBackend::OpenWindow() {
+  SDL_Rect usable{0, 0, 0, 0};
+  SDL_GetDisplayUsableBounds(0, &usable);
+  const PictureRect place = FirstWindowArea({usable.x, usable.y, usable.w, usable.h});
+  window_ = SDL_CreateWindow(title_.c_str(), place.x, place.y, place.width, place.height,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+  if (window_ != nullptr) MakeRenderer();
+  if (window_ == nullptr || (!drawsOnSurface_ && (renderer_ == nullptr || !MakeTextures()))) {
+    failure_ = {PcBackendFailure::Kind::Unavailable, NoWindowReason()};
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, ScreenWidth, ScreenHeight * 6 / 5);
+  SDL_ShowWindow(window_);
+  SDL_StartTextInput();
+  FollowRealSize();
+  return true;
+}
+
+// The renderer SDL prefers, unless it is an OpenGL rasterising in software: then none, and the
+// back end scales the picture itself straight into the window's surface, which costs the least
+// there. A surface of other than 32-bit pixels gets SDL's software renderer.
+void WindowBackend::MakeRenderer() {
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest neighbour
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");          // the machine's clock paces the frames
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_ == nullptr || !RasterisesOnCpu(renderer_)) return;
+  SDL_DestroyRenderer(renderer_);
+  renderer_ = nullptr;
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  const SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  drawsOnSurface_ = surface != nullptr && surface->format->BytesPerPixel == 4;
+  if (!drawsOnSurface_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+}
+
+// Each screen at its own size, for the renderer to scale.
+bool WindowBackend::MakeTextures() {
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                               ScreenWidth, ScreenHeight);
+  textTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                   TextPictureWidth, TextPictureHeight);
+  textureFormat_ = SDL_AllocFormat(SDL_PIXELFORMAT_RGB888);
+  FitCanvasColumns(ScreenWidth);
+  return texture_ != nullptr && textTexture_ != nullptr && textureFormat_ != nullptr;
+}
+
+void WindowBackend::CloseWindow() {
+  for (SDL_Texture* texture : {texture_, textTexture_}) {
+    if (texture != nullptr) SDL_DestroyTexture(texture);
+  }
+  if (textureFormat_ != nullptr) SDL_FreeFormat(textureFormat_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  texture_ = nullptr;
+  textTexture_ = nullptr;
+  textureFormat_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+  drawsOnSurface_ = false;
+  surface_ = nullptr;
+}
+
+void WindowBackend::TakeEvents() {
+  SDL_Event event;
+  bool sizeChanged = false;
+  while (SDL_PollEvent(&event)) {
+    switch (event.type) {
+      case SDL_KEYDOWN:
+        TakePress(event.key);
+        break;
+      case SDL_TEXTINPUT:
+        TakeTypedText(event.text.text);
+        break;
+      case SDL_QUIT:  // the close button: the program ends as after its own quit key
+        keyboard_.pushKey(KeyEsc);
+        break;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+            event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+          sizeChanged = true;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  if (sizeChanged) FollowRealSize();
+}
+
+void WindowBackend::TakePress(const SDL_KeyboardEvent& event) {
+  const WindowKey key = WindowKeyForPress(event.keysym.sym, event.keysym.mod);
+  pressTookText_ = key.kind != WindowKeyKind::None;
+  if (!PushWindowKey(key, keyboard_) && key.kind == WindowKeyKind::ToggleFullscreen &&
+      event.repeat == 0) {
+    ToggleFullscreen();
+  }
+}
+
+void WindowBackend::TakeTypedText(const char* text) {
+  if (pressTookText_) {
+    pressTookText_ = false;
+    return;
+  }
+  const WindowTypedKeys keys = WindowKeysForText(text);
+  for (int i = 0; i < keys.count; ++i) keyboard_.pushKey(keys.codes[i]);
+}
+
+// Whether the window manager grants it or not (or there is none), the size that follows comes
+// with the events that FollowRealSize takes.
+void WindowBackend::ToggleFullscreen() {
+  const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  FollowRealSize();
+}
+
+// The picture is laid out from the window's real size, after every change: SDL's may be wrong,
+// when a window manager refused full screen or there is none to grant it. A window out of full
+// screen is told its real size back, so that SDL's surface and renderer fit it again.
+void WindowBackend::FollowRealSize() {
+  presentNeeded_ = true;
+  if (!XWindowSize(window_, realWidth_, realHeight_)) {
+    realWidth_ = 0;
+    realHeight_ = 0;
+    return;
+  }
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  if (!fullscreen && (width != realWidth_ || height != realHeight_)) {
+    SDL_SetWindowSize(window_, realWidth_, realHeight_);
+  }
+}
+
+// An output of SDL's size, cut to what the window really shows.
+void WindowBackend::ClampToRealSize(int& width, int& height) const {
+  if (realWidth_ <= 0 || realHeight_ <= 0) return;
+  width = std::min(width, realWidth_);
+  height = std::min(height, realHeight_);
+}
+
+// A switch between graphics and text draws all of the other picture afresh.
+void WindowBackend::Switch(Shown shown) {
+  if (shown_ == shown) return;
+  shown_ = shown;
+  presentNeeded_ = true;
+  pictureValid_ = false;
+  textValid_ = false;
+}
+
+// The window's surface and the picture's area in it, from the window's real size; when all of
+// it is to be drawn afresh (a new surface after a resize, an uncovering, a switch), it is first
+// made black. Null when there is nothing to draw on.
+SDL_Surface* WindowBackend::SurfaceArea(PictureRect& area) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);  // a new one after a resize
+  if (surface == nullptr || surface->format->BytesPerPixel != 4) return nullptr;
+  int width = surface->w;
+  int height = surface->h;
+  ClampToRealSize(width, height);
+  area = PictureArea(width, height);
+  if (area.width <= 0 || area.height <= 0) return nullptr;
+  if (surface != surface_ || presentNeeded_) {
+    surface_ = surface;
+    presentNeeded_ = true;
+    pictureValid_ = false;
+    textValid_ = false;
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  }
+  return surface;
+}
+
+// Hands the X server only the part drawn, or all of the window when it was drawn afresh.
+void WindowBackend::UpdateSurface(const PictureRect& drawn) {
+  if (presentNeeded_) {
+    SDL_UpdateWindowSurface(window_);
+  } else if (drawn.width > 0 && drawn.height > 0) {
+    const SDL_Rect rect = ToSdl(drawn);
+    SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+  }
+  presentNeeded_ = false;
+}
+
+Canvas AreaCanvas(SDL_Surface* surface, const PictureRect& area) {
+  auto* pixels = static_cast<uint8_t*>(surface->pixels);
+  return {pixels + area.y * surface->pitch + area.x * 4, surface->pitch, area.width, area.height};
+}
+
+// The renderer scales the screen-sized texture into the window.
+void WindowBackend::ShowThroughRenderer(const uint8_t* videoMemory, const uint8_t* dac) {
+  if (TakePicture(videoMemory, dac, textureFormat_)) {
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) {
+      pictureValid_ = false;
+      return;
+    }
+    std::fill(std::begin(changed_), std::end(changed_), WholeRow);  // locked pixels are undefined
+    Draw({static_cast<uint8_t*>(pixels), pitch, ScreenWidth, ScreenHeight}, videoMemory);
+    SDL_UnlockTexture(texture_);
+    presentNeeded_ = true;
+  }
+  if (presentNeeded_) Present(texture_);
+}
+
+// The back end scales the picture into the window's surface itself, and hands the X server only
+// the part that changed.
+void WindowBackend::ShowOnSurface(const uint8_t* videoMemory, const uint8_t* dac) {
+  PictureRect area{};
+  SDL_Surface* surface = SurfaceArea(area);
+  if (surface == nullptr || !TakePicture(videoMemory, dac, surface->format)) return;
+  FitCanvasColumns(area.width);
+  PictureRect drawn = Draw(AreaCanvas(surface, area), videoMemory);
+  drawn.x += area.x;
+  drawn.y += area.y;
+  UpdateSurface(drawn);
+}
+
+// Compares the screen with the picture drawn, row by row, and keeps what changed: the rows in
+// shownPixels_ and changed_, the DAC's colours in colours_. True when anything changed.
+bool WindowBackend::TakePicture(const uint8_t* videoMemory, const uint8_t* dac,
+                                const SDL_PixelFormat* format) {
+  const bool newColours = !pictureValid_ || format != coloursFormat_ || dacChanged_;
+  if (newColours) {
+    dacChanged_ = false;
+    coloursFormat_ = format;
+    for (int i = 0; i < DacEntries; ++i) {
+      const uint8_t* entry = dac + 3 * i;
+      colours_[i] = SDL_MapRGB(format, PcDacLevelTo8Bit(entry[0]), PcDacLevelTo8Bit(entry[1]),
+                               PcDacLevelTo8Bit(entry[2]));
+    }
+  }
+  bool anyChanged = false;
+  for (int y = 0; y < ScreenHeight; ++y) {
+    const uint8_t* source = videoMemory + y * ScreenWidth;
+    uint8_t* shown = shownPixels_ + y * ScreenWidth;
+    changed_[y] = newColours ? WholeRow : ChangedColumns(shown, source);
+    if (changed_[y].first == changed_[y].end) continue;
+    memcpy(shown, source, ScreenWidth);
+    anyChanged = true;
+  }
+  pictureValid_ = true;
+  return anyChanged;
+}
+
+void WindowBackend::FitCanvasColumns(int width) {
+  if (width == columnsWidth_) return;
+  columnsWidth_ = width;
+  FitColumns(width, columnStarts_);
+}
+
+PictureRect WindowBackend::Draw(const Canvas& canvas, const uint8_t* videoMemory) const {
+  return DrawRows(canvas, {videoMemory, changed_, columnStarts_, colours_});
+}
+
+// Compares the text screen with the one drawn and keeps it: the rows whose cells changed, and
+// those the cursor left or entered, or where it blinked; all of them when the picture drawn is
+// not the screen's (or the colours are for another pixel format).
+WindowBackend::RowSpan WindowBackend::TakeTextScreen(const PcTextFrame& frame,
+                                                     const SDL_PixelFormat* format) {
+  if (format != textColoursFormat_) {
+    textColoursFormat_ = format;
+    textValid_ = false;
+    for (int i = 0; i < TextColourCount; ++i) {
+      textColours_[i] =
+          SDL_MapRGB(format, TextColours[i].red, TextColours[i].green, TextColours[i].blue);
+    }
+  }
+  RowSpan span{TextRows, 0};
+  const auto include = [&span](int row) {
+    span.first = std::min(span.first, row);
+    span.end = std::max(span.end, row + 1);
+  };
+  for (int row = 0; row < TextRows; ++row) {
+    const uint8_t* cells = frame.textMemory + row * TextRowBytes;
+    if (!textValid_ || memcmp(shownCells_ + row * TextRowBytes, cells, TextRowBytes) != 0) {
+      include(row);
+    }
+  }
+  const bool cursorMoved =
+      frame.cursor.row != shownCursor_.row || frame.cursor.column != shownCursor_.column;
+  if (cursorMoved || frame.cursorShown != shownCursorOn_) {
+    include(shownCursor_.row);
+    include(frame.cursor.row);
+  }
+  memcpy(shownCells_, frame.textMemory, TextScreenBytes);
+  shownCursor_ = frame.cursor;
+  shownCursorOn_ = frame.cursorShown;
+  textValid_ = true;
+  if (span.first >= span.end) return {0, 0};
+  return span;
+}
+
+// The text screen is drawn whole at its own size when anything changed, and the renderer scales
+// it into the window.
+void WindowBackend::ShowTextThroughRenderer(const PcTextFrame& frame) {
+  const RowSpan rows = TakeTextScreen(frame, textureFormat_);
+  if (rows.first < rows.end) {
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(textTexture_, nullptr, &pixels, &pitch) != 0) {
+      textValid_ = false;
+      return;
+    }
+    const Canvas canvas{static_cast<uint8_t*>(pixels), pitch, TextPictureWidth, TextPictureHeight};
+    DrawTextRows(canvas, {frame.textMemory, frame.cursor, frame.cursorShown}, textColours_, 0,
+                 TextRows);
+    SDL_UnlockTexture(textTexture_);
+    presentNeeded_ = true;
+  }
+  if (presentNeeded_) Present(textTexture_);
+}
+
+// The back end draws the rows that changed at the window's size, and hands the X server only
+// those.
+void WindowBackend::ShowTextOnSurface(const PcTextFrame& frame) {
+  PictureRect area{};
+  SDL_Surface* surface = SurfaceArea(area);
+  if (surface == nullptr) return;
+  const RowSpan rows = TakeTextScreen(frame, surface->format);
+  if (rows.first >= rows.end) return;
+  DrawTextRows(AreaCanvas(surface, area), {frame.textMemory, frame.cursor, frame.cursorShown},
+               textColours_, rows.first, rows.end);
+  int top = area.height;
+  int bottom = 0;
+  for (int y = 0; y < area.height; ++y) {
+    const int row = NearestSource(y, area.height, TextPictureHeight) / TextCellHeight;
+    if (row < rows.first || row >= rows.end) continue;
+    top = std::min(top, y);
+    bottom = y + 1;
+  }
+  UpdateSurface({area.x, area.y + top, area.width, bottom - top});
+}
+
+// Shows a texture scaled into the picture's area, in output pixels (which on a high-density
+// screen outnumber the window's units), with black bars around it.
+void WindowBackend::Present(SDL_Texture* texture) {
+  int width = 0;
+  int height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  ClampToRealSize(width, height);
+  const SDL_Rect area = ToSdl(PictureArea(width, height));
+  if (area.w <= 0 || area.h <= 0) return;
+  const SDL_Rect bars[4] = {
+      {0, 0, width, area.y},
+      {0, area.y + area.h, width, height - area.y - area.h},
+      {0, area.y, area.x, area.h},
+      {area.x + area.w, area.y, width - area.x - area.w, area.h},
+  };
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderFillRects(renderer_, bars, 4);
+  SDL_RenderCopy(renderer_, texture, nullptr, &area);
+  SDL_RenderPresent(renderer_);
+  presentNeeded_ = false;
+}
+
+}  // namespace
+
+// The module's one exported name: everything else in it, the libraries linked in included,
+// stays inside.
+extern "C" [[gnu::visibility("default")]] PcBackend* PcWindowModuleCreate(
+    const PcWindowKeyboard& keyboard, const std::string& title, std::string& reason) {
+  if (!StartVideo()) {
+    reason = NoWindowReason();
+    return nullptr;
+  }
+  WatchForLoss();
+  return new WindowBackend(keyboard, title);
+}

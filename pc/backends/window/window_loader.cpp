@@ -1,0 +1,74 @@
+// The window back end of a program that can open a window: loaded from its module,
+// pc_window.so, the first time the window is wanted, so that a run without one never maps SDL2.
+// The module is looked for by the program's own file, links resolved, never on the library
+// search path or in the current directory: beside the program (the build tree), then in the
+// program's installed place (PREFIX/lib/games/polivista beside PREFIX/games). Once loaded it
+// stays loaded, as SDL and Xlib may leave handlers behind.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "pc/backends/window/window.h"
+#include "pc/backends/window/window_module.h"
+#include "pc/keyboard.h"
+
+namespace {
+
+const PcWindowKeyboard Keyboard = {PcPushKey, PcPushExtendedKey, PcPushBreak};
+
+// The directory of the running program's file; false when the system does not say.
+bool ProgramDirectory(std::filesystem::path& directory) {
+  char file[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", file, sizeof file);
+  if (length <= 0 || static_cast<size_t>(length) >= sizeof file) return false;
+  directory = std::filesystem::path(std::string(file, length)).parent_path();
+  return true;
+}
+
+// Why the module could not be loaded, without the file's name where the loader starts with it.
+std::string LoadError(const std::string& file) {
+  const char* error = dlerror();
+  std::string_view why = error != nullptr ? error : "?";
+  const std::string named = file + ": ";
+  if (why.starts_with(named)) why.remove_prefix(named.size());
+  return std::string(why);
+}
+
+// The module's entry, from the first of its places that holds the file; null, with `reason`,
+// when none does or the file found cannot be loaded.
+PcWindowModuleCreator FindModule(std::string& reason) {
+  std::filesystem::path directory;
+  if (!ProgramDirectory(directory)) {
+    reason =
+        "no se puede leer /proc/self/exe, por el que se busca " + std::string(PcWindowModuleFile);
+    return nullptr;
+  }
+  const std::filesystem::path places[] = {
+      directory, (directory / PC_WINDOW_MODULE_INSTALLED).lexically_normal()};
+  for (const std::filesystem::path& place : places) {
+    const std::string file = (place / PcWindowModuleFile).string();
+    if (access(file.c_str(), F_OK) != 0) continue;
+    void* module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* entry = module != nullptr ? dlsym(module, PcWindowModuleEntry) : nullptr;
+    if (entry == nullptr) {
+      reason = "no se puede cargar " + file + ": " + LoadError(file);
+      return nullptr;
+    }
+    return reinterpret_cast<PcWindowModuleCreator>(entry);
+  }
+  reason = "falta " + std::string(PcWindowModuleFile) + ", que la ventana necesita, en " +
+           places[0].string() + " y en " + places[1].string();
+  return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<PcBackend> PcCreateWindowBackend(const std::string& title, std::string& reason) {
+  const PcWindowModuleCreator create = FindModule(reason);
+  if (create == nullptr) return nullptr;
+  return std::unique_ptr<PcBackend>(create(Keyboard, title, reason));
+}

@@ -1,0 +1,19 @@
+// Screen captures of mode 13h as 8-bit indexed PNG images, 320x200, with the DAC as palette.
+// A name holding %d numbers the images 1, 2, 3, ... (%04d: 0001, 0002, ...): one for each
+// picture shown that differs from the one written before it. Otherwise one image is written each
+// time graphics end. A name ending in .gif records each stay in graphics as an animated GIF, on
+// the machine's clock (pc/capture/gif.h). A capture that cannot be written is reported on standard
+// error and ends capturing.
+#pragma once
+
+#include <cstdint>
+
+// Captures from now on go to `name`. Returns null, or the reason the name cannot be used.
+const char* PcCaptureStart(const char* name);
+void PcCaptureStop();
+
+// The program's graphics session: entered (the cleared screen is the baseline, not written), a
+// picture shown at a retrace, and left or ended.
+void PcCaptureBegin(const uint8_t* videoMemory, const uint8_t* dac);
+void PcCaptureFrame(const uint8_t* videoMemory, const uint8_t* dac);
+void PcCaptureEnd(const uint8_t* videoMemory, const uint8_t* dac);

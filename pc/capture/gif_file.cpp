@@ -1,0 +1,91 @@
+#include "pc/capture/gif_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr uint8_t Trailer = 0x3B;
+
+// False, with errno set, when the bytes could not all be written.
+bool WriteAt(int fd, const uint8_t* bytes, size_t size, uint64_t offset) {
+  while (size > 0) {
+    const ssize_t written = pwrite(fd, bytes, size, static_cast<off_t>(offset));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes += written;
+    size -= static_cast<size_t>(written);
+    offset += static_cast<uint64_t>(written);
+  }
+  return true;
+}
+
+// The temporary file gets the mode a file created under the name would have had.
+void GiveUsualMode(int fd) {
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);
+}
+
+}  // namespace
+
+GifFileOnDisk::~GifFileOnDisk() {
+  if (fd_ >= 0) close(fd_);
+}
+
+bool GifFileOnDisk::Create(const std::string& path, const uint8_t* bytes, size_t size) {
+  length_ = 0;
+  std::string temporary = path + ".XXXXXX";
+  fd_ = mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd_ < 0) return Fail();
+  GiveUsualMode(fd_);
+  if (!WriteAt(fd_, bytes, size, 0) || !WriteAt(fd_, &Trailer, 1, size) ||
+      std::rename(temporary.c_str(), path.c_str()) != 0) {
+    const int error = errno;
+    unlink(temporary.c_str());
+    errno = error;
+    return Fail();
+  }
+  length_ = size + 1;
+  return true;
+}
+
+bool GifFileOnDisk::Append(const uint8_t* bytes, size_t size) {
+  if (size == 0) return true;
+  const uint64_t trailerAt = length_ - 1;
+  if (!WriteAt(fd_, bytes + 1, size - 1, length_) || !WriteAt(fd_, &Trailer, 1, trailerAt + size) ||
+      !WriteAt(fd_, bytes, 1, trailerAt)) {
+    return Fail();
+  }
+  length_ += size;
+  return true;
+}
+
+bool GifFileOnDisk::Close() {
+  const int fd = fd_;
+  fd_ = -1;
+  if (close(fd) != 0) {
+    failure_ = std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+// Whatever was written behind the last trailer goes; what is left is the GIF as it last stood. A
+// failed first part leaves no file: its temporary name is already gone.
+bool GifFileOnDisk::Fail() {
+  failure_ = std::strerror(errno != 0 ? errno : EIO);
+  if (fd_ >= 0) {
+    // Should this fail too, the bytes behind the trailer stay: a reader stops at it all the same.
+    [[maybe_unused]] const int truncated = ftruncate(fd_, static_cast<off_t>(length_));
+    close(fd_);
+    fd_ = -1;
+  }
+  return false;
+}

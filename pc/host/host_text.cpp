@@ -1,0 +1,94 @@
+// Host text decoded with the C library's mbrtowc, in the locale that the console set at
+// start-up, whose wide characters are Unicode (glibc's are).
+#include "pc/host/host_text.h"
+
+#include <unistd.h>
+
+#include <cwchar>
+
+#include "pc/cp437.h"
+#include "pc/host/trap_guard.h"
+
+namespace {
+
+constexpr char32_t Delete = 0x7F;
+constexpr char32_t FirstC1 = 0x80;
+constexpr char32_t EndC1 = 0xA0;
+
+bool IsControl(char32_t c) {
+  return c < 0x20 || c == Delete || (c >= FirstC1 && c < EndC1);
+}
+
+// ESC is ^[, DEL ^?, CSI (9Bh) M-^[.
+void AppendCaret(std::string& text, char32_t control) {
+  if (control >= FirstC1) {
+    text += "M-";
+    control -= FirstC1;
+  }
+  text += '^';
+  text += control == Delete ? '?' : static_cast<char>(control + 0x40);
+}
+
+// Calls `character(c, bytes)` for each character of the locale and `stray(byte)` for each byte
+// that begins none.
+template <typename Character, typename Stray>
+void Decode(std::string_view bytes, Character character, Stray stray) {
+  PcHostCode host;
+  std::mbstate_t state{};
+  while (!bytes.empty()) {
+    wchar_t wide = 0;
+    const size_t length = std::mbrtowc(&wide, bytes.data(), bytes.size(), &state);
+    if (length == static_cast<size_t>(-1) || length == static_cast<size_t>(-2)) {
+      stray(static_cast<unsigned char>(bytes.front()));
+      state = {};
+      bytes.remove_prefix(1);
+      continue;
+    }
+    const size_t taken = length == 0 ? 1 : length;  // a NUL byte is a character of its own
+    character(static_cast<char32_t>(wide), bytes.substr(0, taken));
+    bytes.remove_prefix(taken);
+  }
+}
+
+}  // namespace
+
+std::string PcHostTextForTerminal(std::string_view bytes) {
+  std::string text;
+  Decode(
+      bytes,
+      [&text](char32_t c, std::string_view encoded) {
+        if (IsControl(c)) {
+          AppendCaret(text, c);
+        } else {
+          text += encoded;
+        }
+      },
+      [&text](unsigned char byte) {
+        if (IsControl(byte)) {
+          AppendCaret(text, byte);
+        } else {
+          text += static_cast<char>(byte);
+        }
+      });
+  return text;
+}
+
+std::string PcHostTextFor(int fd, std::string_view bytes) {
+  return isatty(fd) != 0 ? PcHostTextForTerminal(bytes) : std::string(bytes);
+}
+
+std::string PcHostTextToCp437(std::string_view bytes) {
+  std::string text;
+  Decode(
+      bytes,
+      [&text](char32_t c, std::string_view) {
+        if (IsControl(c)) {
+          AppendCaret(text, c);
+          return;
+        }
+        const uint8_t byte = Cp437FromUnicode(c);
+        text += byte != 0 ? static_cast<char>(byte) : '?';
+      },
+      [&text](unsigned char) { text += '?'; });
+  return text;
+}

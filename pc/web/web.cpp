@@ -1,0 +1,143 @@
+#include "pc/web/web.h"
+
+#include <emscripten.h>
+
+#include <cstring>
+#include <memory>
+
+#include "pc/backends/text_picture.h"
+#include "pc/backends/window/window.h"
+#include "pc/keyboard.h"
+#include "pc/screen.h"
+#include "pc/web/web_keys.h"
+
+// clang-format off
+EM_JS(void, PageOpen, (const char* title), {
+  Module["pcHost"].open(UTF8ToString(title));
+});
+
+// The picture to show from the next animation frame on: `width` x `height` pixels of red, green,
+// blue and alpha bytes.
+EM_JS(void, PageShow, (const uint32_t* pixels, int width, int height), {
+  Module["pcHost"].show(pixels, width, height);
+});
+// clang-format on
+
+namespace {
+
+constexpr int KeyQueueLength = 64;
+
+// The page's back end is part of the PC: it pushes its keys into the keyboard directly.
+const PcWindowKeyboard Keyboard = {PcPushKey, PcPushExtendedKey, PcPushBreak};
+
+// The presses taken from the page and not yet polled, as the machine's keys.
+WindowKey keyQueue[KeyQueueLength];
+int keyCount = 0;
+
+void Queue(const WindowKey& key) {
+  if (keyCount < KeyQueueLength) keyQueue[keyCount++] = key;
+}
+
+// Red, green, blue and alpha in memory order, as the canvas takes them.
+uint32_t PagePixel(uint8_t red, uint8_t green, uint8_t blue) {
+  return red | green << 8 | blue << 16 | 0xFF000000u;
+}
+
+class WebBackend final : public PcBackend {
+ public:
+  explicit WebBackend(std::string title) : title_(std::move(title)) {
+    for (int i = 0; i < TextColourCount; ++i) {
+      textColours_[i] = PagePixel(TextColours[i].red, TextColours[i].green, TextColours[i].blue);
+    }
+  }
+
+  bool Open() override {
+    PageOpen(title_.c_str());
+    return true;
+  }
+
+  bool Show(const PcFrame& frame) override;
+  bool ShowText(const PcTextFrame& frame) override;
+  bool Poll() override;
+  bool KeepsLastPicture() const override { return true; }
+  const PcBackendFailure& Failure() const override { return none_; }
+
+ private:
+  bool SameText(const PcTextFrame& frame) const;
+
+  std::string title_;
+  PcBackendFailure none_;
+  bool coloursValid_ = false;
+  uint32_t colours_[DacEntries] = {};
+  uint32_t graphics_[SurfaceSize] = {};
+  uint32_t textColours_[TextColourCount] = {};
+  bool textValid_ = false;
+  uint8_t shownCells_[TextScreenBytes] = {};
+  PcCursor shownCursor_ = {};
+  bool shownCursorOn_ = false;
+  uint32_t text_[TextPictureWidth * TextPictureHeight] = {};
+};
+
+bool WebBackend::Show(const PcFrame& frame) {
+  if (frame.dacChanged || !coloursValid_) {
+    for (int i = 0; i < DacEntries; ++i) {
+      const uint8_t* entry = frame.dac + i * 3;
+      colours_[i] = PagePixel(PcDacLevelTo8Bit(entry[0]), PcDacLevelTo8Bit(entry[1]),
+                              PcDacLevelTo8Bit(entry[2]));
+    }
+    coloursValid_ = true;
+  }
+  for (int i = 0; i < SurfaceSize; ++i) graphics_[i] = colours_[frame.videoMemory[i]];
+  textValid_ = false;
+  PageShow(graphics_, ScreenWidth, ScreenHeight);
+  return true;
+}
+
+bool WebBackend::SameText(const PcTextFrame& frame) const {
+  return textValid_ && frame.cursor.column == shownCursor_.column &&
+         frame.cursor.row == shownCursor_.row && frame.cursorShown == shownCursorOn_ &&
+         std::memcmp(frame.textMemory, shownCells_, TextScreenBytes) == 0;
+}
+
+// The text screen is drawn again only when it has changed; it is shown each time, as the page
+// may have shown graphics in between.
+bool WebBackend::ShowText(const PcTextFrame& frame) {
+  if (!SameText(frame)) {
+    std::memcpy(shownCells_, frame.textMemory, TextScreenBytes);
+    shownCursor_ = frame.cursor;
+    shownCursorOn_ = frame.cursorShown;
+    textValid_ = true;
+    const Canvas canvas{reinterpret_cast<uint8_t*>(text_), TextPictureWidth * 4, TextPictureWidth,
+                        TextPictureHeight};
+    const TextScreenImage image{shownCells_, shownCursor_, shownCursorOn_};
+    DrawTextRows(canvas, image, textColours_, 0, TextRows);
+  }
+  PageShow(text_, TextPictureWidth, TextPictureHeight);
+  return true;
+}
+
+bool WebBackend::Poll() {
+  for (int i = 0; i < keyCount; ++i) PushWindowKey(keyQueue[i], Keyboard);
+  keyCount = 0;
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<PcBackend> PcCreateWindowBackend(const std::string& title, std::string&) {
+  return std::make_unique<WebBackend>(title);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int WebKeyDown(const char* key, const char* code,
+                                               unsigned modifiers) {
+  const WebKeyPress press = WebKeyForPress(key, code, modifiers);
+  if (press.key.kind == WindowKeyKind::ToggleFullscreen) return 2;
+  if (press.key.kind != WindowKeyKind::None) {
+    Queue(press.key);
+    return 1;
+  }
+  for (int i = 0; i < press.typed.count; ++i) {
+    Queue({WindowKeyKind::Character, press.typed.codes[i]});
+  }
+  return press.typed.count > 0 ? 1 : 0;
+}

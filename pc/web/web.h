@@ -1,0 +1,10 @@
+// The browser's back end: the page's canvas is the PC's monitor (web/pc_host.js draws it on
+// every animation frame, 4:3, nearest-neighbour), its key presses the keyboard, mapped as the
+// window maps them (pc/web/web_keys.h), on the real clock of the page (web_time.cpp). In
+// the browser edition it is what PcCreateWindowBackend (pc/backends/window/window.h) makes.
+#pragma once
+
+// Called by the page for each key press while a program runs: the press is kept for the next
+// poll. Returns 0 when the press is none of the PC's (the browser may act on it), 1 when it is,
+// 2 for Alt+Enter, the page's full screen.
+extern "C" int WebKeyDown(const char* key, const char* code, unsigned modifiers);
