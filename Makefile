@@ -152,12 +152,13 @@ uninstall:
 	@$(call check-built,uninstall)
 	@DESTDIR="$(DESTDIR)" cmake -DBUILD_DIR=$(BUILD) -P cmake/uninstall.cmake
 
-# The package's times are SOURCE_DATE_EPOCH: the last commit's, or without git the date of the
-# first release, so that the same tree packs to the same bytes.
+# The same tree packs to the same bytes: the package's times are SOURCE_DATE_EPOCH, the last
+# commit's, or without git the date of the first release, and the modes of the archive's members
+# do not follow the user's umask.
 SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null || echo 1798113600)
 deb:
 	@$(call check-built,deb)
-	@SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) cpack --config $(BUILD)/CPackConfig.cmake -B $(BUILD)
+	@umask 022 && SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) cpack --config $(BUILD)/CPackConfig.cmake -B $(BUILD)
 
 # Installs, runs, uninstalls and packages in scratch directories, and checks each step, then
 # builds as a packager would (scripts/test-packager-build).
