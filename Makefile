@@ -169,7 +169,7 @@ test-install: build
 # The programs alone, as a packager builds them: no tests, no ascconv, installed into a scratch
 # directory, in the layout of GNUInstallDirs' own defaults.
 test-packager-build: deps
-	@scripts/test-packager-build
+	@WERROR=$(WERROR) JOBS=$(JOBS) scripts/test-packager-build
 
 format: DEPS = test
 format: deps
