@@ -75,8 +75,8 @@ test-sanitize: DEPS = build test
 test-sanitize: deps
 	@$(call preset-suite,sanitize)
 
-# Fuzzes the loader and the drawing of either edition, FUZZ_SECONDS each, from the bundled and
-# the real models. Findings land in build-fuzz/findings-EDITION.
+# Fuzzes the loader and the drawing of either edition, FUZZ_SECONDS each, from the bundled models,
+# the tests' fixtures and the real models. Findings land in build-fuzz/findings-EDITION.
 FUZZ_SECONDS ?= 60
 fuzz: DEPS = build test
 fuzz: deps
@@ -85,7 +85,7 @@ fuzz: deps
 	  mkdir -p build-fuzz/corpus-$$ed build-fuzz/findings-$$ed && \
 	  build-fuzz/tests/fuzz/load_and_draw_fuzzer_$$ed -max_total_time=$(FUZZ_SECONDS) -timeout=20 \
 	    -print_final_stats=1 -artifact_prefix=build-fuzz/findings-$$ed/ \
-	    build-fuzz/corpus-$$ed models $(wildcard ../shared/asc-corpus) || exit 1; \
+	    build-fuzz/corpus-$$ed models tests/data $(wildcard ../shared/asc-corpus) || exit 1; \
 	done
 
 # The whole suite again with the software extended type instead of the x87's, in
@@ -115,14 +115,17 @@ test-extended-long: build
 	@EXTENDED_DIFF_OPERATIONS=$(EXTENDED_DIFF_OPERATIONS) $(BUILD)/tests/extended/extended_diff_tests
 
 # The browser edition in build-web/site/, built by Debian's Emscripten. Its JavaScript tools load
-# Debian's node modules, which a node not Debian's own does not look in.
+# Debian's node modules, which a node not Debian's own does not look in. The page's icons are
+# captured by the native polivista, built first.
 WEB_ENV := NODE_PATH=/usr/share/nodejs
 configure-web: DEPS += web
 configure-web: deps
 	@command -v emcmake > /dev/null || { echo "make web: emcmake not found; scripts/install-deps installs emscripten" >&2; exit 1; }
 	@$(WEB_ENV) emcmake cmake --preset web -DWERROR=$(WERROR) 2>&1 > /dev/null | { grep -v '^configure: ' || true; } >&2
 
-web: configure-web
+web: DEPS += web
+web: configure configure-web
+	@cmake --build --preset default --target polivista -j $(JOBS)
 	@$(WEB_ENV) $(call build-preset,web)
 
 # Serves the page on 127.0.0.1 (PORT=8000 unless given) and prints its address.
@@ -139,6 +142,18 @@ soak: build
 
 run: build
 	@$(BUILD)/$(PROGRAM) $(MODEL)
+
+# The long forms of the window's loops that make test runs short: the X server killed at a
+# random moment of the start in LOSS_RUNS runs (the exit codes seen are printed), and Alt+Enter
+# pressed STORM_PRESSES times before Esc.
+LOSS_RUNS     ?= 100
+STORM_PRESSES ?= 300
+.PHONY: test-window-long
+test-window-long: DEPS = build test
+test-window-long: TESTING = -DBUILD_TESTING=ON
+test-window-long: build
+	@POLIVISTA_LOSS_RUNS=$(LOSS_RUNS) POLIVISTA_STORM_PRESSES=$(STORM_PRESSES) \
+	  $(BUILD)/tests/e2e/window_tests --gtest_filter='WindowServerKilled.*:*AltEnterStorm*'
 
 # `make install` puts the programs, the models, the manual pages and the documents under PREFIX
 # (DESTDIR= stages them elsewhere, as a packager does); `make uninstall`, with the same DESTDIR,
