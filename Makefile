@@ -99,6 +99,16 @@ soak: build
 run: build
 	@$(BUILD)/$(PROGRAM) $(MODEL)
 
+# The long forms of the window's loops that make test runs short: the X server killed at a
+# random moment of the start in LOSS_RUNS runs (the exit codes seen are printed), and Alt+Enter
+# pressed STORM_PRESSES times before Esc.
+LOSS_RUNS     ?= 100
+STORM_PRESSES ?= 300
+.PHONY: test-window-long
+test-window-long: build
+	@POLIVISTA_LOSS_RUNS=$(LOSS_RUNS) POLIVISTA_STORM_PRESSES=$(STORM_PRESSES) \
+	  $(BUILD)/tests/e2e/window_tests --gtest_filter='WindowServerKilled.*:*AltEnterStorm*'
+
 # `make install` puts the programs, the models, the manual pages and the documents under PREFIX
 # (DESTDIR= stages them elsewhere, as a packager does); `make uninstall`, with the same DESTDIR,
 # removes them. `make deb` builds $(BUILD)/polivista_VERSION_ARCH.deb.
