@@ -5,6 +5,10 @@
 # umask. An installed program needs nothing from the source or the build tree. The `uninstall`
 # target removes what the last installation from this build put in place.
 
+# Installing builds nothing (nor does CPack, which installs through the same target): it takes
+# the tree as the build left it, so that an installation as root makes nothing in it.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
 # Everything is the package, except the licence file, which the package states in its
 # copyright file instead.
 set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME polivista)
@@ -21,16 +25,17 @@ endif()
 # The window module and the thumbnailer, both private to the programs.
 list(APPEND INSTALLED_DIRECTORIES ${INSTALL_MODULE_DIR})
 # The desktop's files: the entries, the metainfo, the MIME type, the thumbnailer's entry, the
-# icons in the hicolor theme's sizes, and ascconv's completion.
-set(INSTALL_APPLICATIONS_DIR ${CMAKE_INSTALL_DATADIR}/applications)
-set(INSTALL_METAINFO_DIR ${CMAKE_INSTALL_DATADIR}/metainfo)
-set(INSTALL_MIME_DIR ${CMAKE_INSTALL_DATADIR}/mime/packages)
-set(INSTALL_THUMBNAILERS_DIR ${CMAKE_INSTALL_DATADIR}/thumbnailers)
-set(INSTALL_COMPLETIONS_DIR ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+# icons in the hicolor theme's sizes, and ascconv's completion; in DATAROOTDIR (share), where the
+# desktop looks for them, not in the programs' own DATADIR (share/games).
+set(INSTALL_APPLICATIONS_DIR ${CMAKE_INSTALL_DATAROOTDIR}/applications)
+set(INSTALL_METAINFO_DIR ${CMAKE_INSTALL_DATAROOTDIR}/metainfo)
+set(INSTALL_MIME_DIR ${CMAKE_INSTALL_DATAROOTDIR}/mime/packages)
+set(INSTALL_THUMBNAILERS_DIR ${CMAKE_INSTALL_DATAROOTDIR}/thumbnailers)
+set(INSTALL_COMPLETIONS_DIR ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions)
 list(APPEND INSTALLED_DIRECTORIES ${INSTALL_APPLICATIONS_DIR} ${INSTALL_METAINFO_DIR}
      ${INSTALL_MIME_DIR} ${INSTALL_THUMBNAILERS_DIR})
 foreach(size IN LISTS ICON_SIZES)
-  list(APPEND INSTALLED_DIRECTORIES ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+  list(APPEND INSTALLED_DIRECTORIES ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
 if(TARGET ascconv)
   list(APPEND INSTALLED_DIRECTORIES ${INSTALL_COMPLETIONS_DIR})
@@ -89,7 +94,7 @@ install(FILES ${CMAKE_BINARY_DIR}/polivista.metainfo.xml DESTINATION ${INSTALL_M
 install(FILES desktop/polivista-mime.xml DESTINATION ${INSTALL_MIME_DIR} RENAME polivista.xml)
 foreach(size IN LISTS ICON_SIZES)
   install(FILES ${ICON_DIR}/${size}x${size}/apps/polivista.png
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
 if(TARGET ascconv)
   install(FILES desktop/ascconv.bash-completion DESTINATION ${INSTALL_COMPLETIONS_DIR}
@@ -98,6 +103,14 @@ endif()
 install(DIRECTORY models/ DESTINATION ${INSTALL_MODELS_DIR} FILES_MATCHING PATTERN "*.asc")
 install(FILES README.md ${CMAKE_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT license)
+
+# The notes of the last installation that `uninstall` reads, made here, so that they are whoever
+# builds': an installation as root writes into them and leaves the build tree its owner's.
+foreach(note install_manifest.txt install_directories.txt)
+  if(NOT EXISTS "${CMAKE_BINARY_DIR}/${note}")
+    file(TOUCH "${CMAKE_BINARY_DIR}/${note}")
+  endif()
+endforeach()
 
 add_custom_target(uninstall
   COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR}
