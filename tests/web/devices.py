@@ -336,10 +336,12 @@ class HiddenPageTest(DevicePage):
         self.choose_model("cubo.asc")
         self.started_demo()
         self.browser.press("s")
-        time.sleep(1)
-        how = self.hide_for(4)
+        # Ten seconds shown in all: the rate is counted in BIOS ticks, 18.2 a second, so that a
+        # shorter run could not tell 70 from 71.
+        time.sleep(5)
+        how = self.hide_for(3)
         print(f"hidden by {how}")
-        time.sleep(1)
+        time.sleep(5)
         self.browser.press("Escape")
         self.ended_with(0)
         self.assertAlmostEqual(self.rate(), 70.086, delta=1)
