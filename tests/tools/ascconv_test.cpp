@@ -1,8 +1,12 @@
 // ascconv as a user runs it: its command line, its refusals, where its output goes, the up
 // direction and the winding it gives, round trips of the bundled models and the corpus, and a
 // large model of our own fitted to the programs' capacity.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,8 +20,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/corpus.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/tools/bumpy_sphere.h"
+#include "tests/tools/child_process.h"
 #include "tests/tools/converter.h"
 
 namespace {
@@ -104,6 +110,7 @@ class Ascconv : public testing::Test {
  protected:
   ScratchDirectory scratch_{"ascconv"};
   std::string In(const std::string& name) const { return scratch_.Path() + "/" + name; }
+  void ExpectRoundTrips(const std::vector<std::string>& files);
 };
 
 TEST_F(Ascconv, AnswersItsCommandLine) {
@@ -408,15 +415,37 @@ void ExpectFittedFrom(const LoadedMesh& original, const LoadedMesh& back, const 
   }
 }
 
-TEST_F(Ascconv, RoundTripsTheBundledModelsAndTheCorpus) {
+// The .asc files of the directory, in order.
+std::vector<std::string> AscFilesIn(const std::string& dir) {
   std::vector<std::string> files;
-  for (const auto& dir : {std::string(MODELS_DIR), std::string(ASC_CORPUS_DIR)}) {
-    for (const auto& entry : fs::directory_iterator(dir)) {
-      if (entry.path().extension() == ".asc") files.push_back(entry.path());
-    }
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.path().extension() == ".asc") files.push_back(entry.path());
   }
   std::sort(files.begin(), files.end());
-  ASSERT_EQ(files.size(), 16u);
+  return files;
+}
+
+TEST_F(Ascconv, RoundTripsTheBundledModelsAndTheFixtures) {
+  const std::vector<std::string> models = AscFilesIn(MODELS_DIR);
+  const std::vector<std::string> fixtures = AscFilesIn(TEST_DATA_DIR);
+  ASSERT_EQ(models.size(), 5u);
+  ASSERT_EQ(fixtures.size(), 7u);
+  ExpectRoundTrips(models);
+  ExpectRoundTrips(fixtures);
+}
+
+TEST_F(Ascconv, RoundTripsTheCorpus) {
+  if (const std::string missing = CorpusMissing(ASC_CORPUS_DIR); !missing.empty()) {
+    GTEST_SKIP() << missing;
+  }
+  const std::vector<std::string> files = AscFilesIn(ASC_CORPUS_DIR);
+  ASSERT_EQ(files.size(), 11u);
+  ExpectRoundTrips(files);
+}
+
+// Each file to .asc and through every format and back: a file that fits comes back with the
+// same faces, a larger one fitted from its own vertices.
+void Ascconv::ExpectRoundTrips(const std::vector<std::string>& files) {
   for (const std::string& file : files) {
     const LoadedMesh original = LoadAscFile(file);
     const bool fits = original.vertices.size() <= 870 && original.faces.size() <= 870;
@@ -549,6 +578,46 @@ TEST_F(LargeModel, ReadingEndsAtItsTimeOrMemoryLimit) {
     EXPECT_EQ(run.err, "ascconv: " + Path() + ": " + c.says + "\n");
     EXPECT_FALSE(fs::exists(Out("limited.asc")));
   }
+}
+
+// The private directories beside an output, by name.
+std::vector<std::string> PrivateDirectories(const std::string& dir) {
+  std::vector<std::string> found;
+  for (const std::string& name : Entries(dir)) {
+    if (name.find(".ascconv-") != std::string::npos) found.push_back(name);
+  }
+  return found;
+}
+
+// SIGKILL of ascconv while it reads: its reading child ends with it, and the next conversion
+// into the same place removes the directory that the killed one left. A directory whose owner
+// still runs stays.
+TEST_F(LargeModel, AKilledConversionLeavesNothingRunningNorBehind) {
+  const ScratchDirectory place("ascconv-killed");
+  const std::string out = place.Path() + "/killed.asc";
+  const std::string running = ".killed.asc.ascconv-" + std::to_string(getpid()) + "-Abc123";
+  fs::create_directory(place.Path() + "/" + running);
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);  // the orphaned reading comes here
+  const pid_t converter = fork();
+  ASSERT_GE(converter, 0);
+  if (converter == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDERR_FILENO);
+    execl(ASCCONV_PATH, ASCCONV_PATH, Path().c_str(), out.c_str(), nullptr);
+    _exit(127);
+  }
+  const pid_t reading = ChildOf(converter);
+  kill(converter, SIGKILL);
+  waitpid(converter, nullptr, 0);
+  ASSERT_NE(reading, 0) << "the reading never started";
+  int status = 0;
+  EXPECT_TRUE(EndsSoon(reading, status)) << "the reading outlived ascconv";
+  EXPECT_EQ(PrivateDirectories(place.Path()).size(), 2u);
+
+  const RunResult next = ::Ascconv({Model("cubo.asc"), out});
+  ASSERT_EQ(next.exitCode, 0) << next.err;
+  EXPECT_EQ(PrivateDirectories(place.Path()), std::vector<std::string>{running});
+  EXPECT_TRUE(fs::exists(out));
 }
 
 }  // namespace

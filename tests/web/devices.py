@@ -8,7 +8,7 @@ native program ends with (a refused file, a run-time error, a normal end); a pag
 the demo runs changes nothing the program sees (the rate it reports); the page breaks nothing
 of its Content-Security-Policy; and after one visit it reloads and runs with the server gone.
 
-    devices.py SITE CORPUS [chromium|firefox [PROGRAMS]]
+    devices.py SITE FIXTURES [chromium|firefox [PROGRAMS]]
 """
 import os
 import pathlib
