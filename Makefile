@@ -40,8 +40,8 @@ test: build web
 test-sanitize: deps
 	@$(call preset-suite,sanitize)
 
-# Fuzzes the loader and the drawing of either edition, FUZZ_SECONDS each, from the bundled and
-# the real models. Findings land in build-fuzz/findings-EDITION.
+# Fuzzes the loader and the drawing of either edition, FUZZ_SECONDS each, from the bundled models,
+# the tests' fixtures and the real models. Findings land in build-fuzz/findings-EDITION.
 FUZZ_SECONDS ?= 60
 fuzz: deps
 	@$(call configure-preset,fuzz) && $(call build-preset,fuzz)
@@ -49,7 +49,7 @@ fuzz: deps
 	  mkdir -p build-fuzz/corpus-$$ed build-fuzz/findings-$$ed && \
 	  build-fuzz/tests/fuzz/load_and_draw_fuzzer_$$ed -max_total_time=$(FUZZ_SECONDS) -timeout=20 \
 	    -print_final_stats=1 -artifact_prefix=build-fuzz/findings-$$ed/ \
-	    build-fuzz/corpus-$$ed models $(wildcard ../shared/asc-corpus) || exit 1; \
+	    build-fuzz/corpus-$$ed models tests/data $(wildcard ../shared/asc-corpus) || exit 1; \
 	done
 
 # The whole suite again with the software extended type instead of the x87's, in

@@ -218,7 +218,7 @@ TEST_P(StartupTest, AKeyWithATwoPartCodeLeavesItsSecondPartWaiting) {
     fs::create_directories(frames);
     RunOptions options;
     options.env = HeadlessEnv({"PC_CAPTURE=" + (frames / "f%d.png").string()});
-    const RunResult run = RunHere({ASC_CORPUS_DIR "/red-cube.asc"}, keys, options);
+    const RunResult run = RunHere({MODELS_DIR "/cubo.asc"}, keys, options);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     const auto images = std::distance(fs::directory_iterator(frames), fs::directory_iterator());
     fs::remove_all(frames);

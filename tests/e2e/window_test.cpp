@@ -281,7 +281,7 @@ bool StartXvfb(pid_t& server, std::string& display, const char* screen = "1280x1
 class WindowTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    for (const char* tool : {"Xvfb", "xdotool", "xprop", "import"}) {
+    for (const char* tool : {"Xvfb", "xdotool", "import"}) {
       if (!OnPath(tool)) {
         skipReason_ = std::string(tool) + " is not installed (scripts/install-deps installs it)";
         return;
@@ -356,6 +356,30 @@ class WindowTest : public testing::Test {
     XDoTool("windowfocus --sync " + window + " key " + key);
   }
 
+  // The window's _NET_WM_NAME as a window manager reads it: its type and its bytes as they are
+  // (xprop would show them as the test's locale can, in octal under LC_ALL=C).
+  static std::string NetWmName(const std::string& window) {
+    Display* display = XOpenDisplay(display_.c_str());
+    if (display == nullptr) return "no display";
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* bytes = nullptr;
+    std::string name = "no _NET_WM_NAME";
+    if (XGetWindowProperty(display, std::stoul(window), XInternAtom(display, "_NET_WM_NAME", False),
+                           0, 1024, False, AnyPropertyType, &type, &format, &count, &after,
+                           &bytes) == Success &&
+        type != None) {
+      char* typeName = XGetAtomName(display, type);
+      name = std::string(typeName) + ": " + std::string(reinterpret_cast<char*>(bytes), count);
+      XFree(typeName);
+    }
+    if (bytes != nullptr) XFree(bytes);
+    XCloseDisplay(display);
+    return name;
+  }
+
   // What a window manager sends when the close button is pressed.
   static void RequestClose(const std::string& window) {
     Display* display = XOpenDisplay(display_.c_str());
@@ -385,8 +409,7 @@ TEST_F(WindowTest, ShowsTheDemoAndTakesItsKeys) {
   ASSERT_FALSE(window.empty());
   const auto started = Clock::now();
   // The title in UTF-8, as window managers read it (this xdotool reads only Latin-1 titles).
-  EXPECT_EQ(Output("xprop -id " + window + " _NET_WM_NAME"),
-            "_NET_WM_NAME(UTF8_STRING) = \"polivista \u2014 icosfera.asc\"\n");
+  EXPECT_EQ(NetWmName(window), "UTF8_STRING: polivista \u2014 icosfera.asc");
 
   const Shot wireframe = TakeShot(window);
   EXPECT_EQ(wireframe.width, 960);

@@ -1,9 +1,9 @@
 """What the tests of the page as a person uses it share: the site served, one browser for a
 class of tests, the page opened for each test, and what a test reads of it (the console's text,
 the root element's state, the canvas' colours and pixels). The command line names the site, the
-folder of real .asc files and the browser:
+folder of the tests' .asc fixtures and the browser:
 
-    TEST.py SITE CORPUS [chromium|firefox]     (Chromium unless named)
+    TEST.py SITE FIXTURES [chromium|firefox]     (Chromium unless named)
 """
 import pathlib
 import sys
@@ -13,7 +13,7 @@ import unittest
 
 import webtest
 
-CONFIG = {"site": None, "corpus": None, "browser": "chromium"}
+CONFIG = {"site": None, "fixtures": None, "browser": "chromium"}
 NO_OBJECT = "El archivo no contiene ning\u00fan objeto que se pueda mostrar."
 START_KEY = "Presiona una tecla para empezar..."
 
@@ -91,7 +91,7 @@ class PageCase(unittest.TestCase):
 
 
 def main():
-    """Runs the calling module's tests with the command line's site, corpus and browser."""
-    CONFIG["site"], CONFIG["corpus"] = (str(pathlib.Path(a).resolve()) for a in sys.argv[1:3])
+    """Runs the calling module's tests with the command line's site, fixtures and browser."""
+    CONFIG["site"], CONFIG["fixtures"] = (str(pathlib.Path(a).resolve()) for a in sys.argv[1:3])
     CONFIG["browser"] = webtest.browser_named(sys.argv, 3)
     unittest.main(module="__main__", argv=sys.argv[:1] + sys.argv[4:], verbosity=2)
