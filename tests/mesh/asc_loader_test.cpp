@@ -385,7 +385,8 @@ TEST(AscFixtureTest, BlanksTabsAndHeadingsWithoutColonsReadEveryField) {
                                    Face{3, 5, 4}, Face{4, 5, 1}));
 }
 
-// Lines ending in CR LF and in LF alone in one file (the Material lines): each is one line.
+// Lines ending in CR LF and in LF alone in one file (the Material lines and every other vertex
+// line): each is one line.
 TEST(AscFixtureTest, MixedLineEndsAreEachOneLine) {
   LoadAsc(Fixture("finales-mezclados.asc").c_str(), mesh, false);
   EXPECT_THAT(Vertices(), ElementsAre(Triple{2.5, 0, 0}, Triple{-2.5, 0, 0}, Triple{0, 2.5, 0},
