@@ -125,6 +125,18 @@ Model ReadModel(const Options& options, Progress& progress) {
   return model;
 }
 
+// Winds every part outward, or only its closed pieces.
+Winding Wind(Model& model, bool closedOnly = false) {
+  const Position centre = CentreOf(model.parts);
+  Winding all;
+  for (MeshPart& part : model.parts) {
+    const Winding winding = WindOutward(part, centre, closedOnly);
+    all.turned += winding.turned;
+    all.unsure += winding.unsure;
+  }
+  return all;
+}
+
 // Winds every part outward; returns what the reading and this did, to be said. Throws Failure
 // when the reading found no triangle.
 std::string Clean(Model& model, const std::string& path) {
@@ -134,11 +146,16 @@ std::string Clean(Model& model, const std::string& path) {
     throw BadFile(path, points + lines > 0 ? "holds no triangles, only points and lines"
                                            : "holds no triangles");
   }
-  size_t turned = 0;
-  for (MeshPart& part : model.parts) turned += WindOutward(part);
+  const Winding winding = Wind(model);
+  if (winding.unsure > 0) {
+    Say(path + ": " + Plural(winding.unsure, "face", "faces") +
+        " may not show: their pieces cannot run one way round (an edge of more than two faces, "
+        "or a twist)");
+  }
   std::string line = path + ": " + Counts(model);
   if (read != model.VertexCount()) line += " (welded from " + std::to_string(read) + ")";
-  if (turned > 0) line += ", " + Plural(turned, "face", "faces") + " turned outward";
+  if (winding.turned > 0)
+    line += ", " + Plural(winding.turned, "face", "faces") + " turned outward";
   if (points + lines > 0) {
     line += "; " + Plural(points, "point", "points") + " and " + Plural(lines, "line", "lines") +
             " dropped";
@@ -156,14 +173,20 @@ void FitToCapacity(Model& model, const Options& options, Progress& progress) {
   if (options.inputIsAsc) {
     for (MeshPart& part : model.parts) Weld(part);
   }
-  const Fit fit = FitCapacity(model.parts, options.maxVertices, options.maxFaces);
+  const Fit fit = FitCapacity(model.parts, options.maxVertices, options.maxFaces, options.join);
   if (model.parts.empty()) throw BadFile(options.input, "cannot be simplified to the capacity");
   progress.Clear();
+  // Simplifying keeps the faces' way round, but may close a piece that then is inside out.
+  const Winding again = Wind(model, true);
   std::string line =
       std::string("simplified for ") + options.program + " from " + std::to_string(faces) + " to " +
       std::to_string(model.FaceCount()) + " faces and from " + std::to_string(vertices) + " to " +
       std::to_string(model.VertexCount()) + " vertices, relative error " + Number(fit.error);
   if (fit.sloppy) line += " (coarsely, where the shape could not be kept)";
+  if (again.turned > 0) line += ", " + Plural(again.turned, "face", "faces") + " turned outward";
+  if (fit.joinedParts > 0) {
+    line += "; " + Plural(fit.joinedParts, "object", "objects") + " joined into one";
+  }
   if (fit.droppedParts > 0) {
     line += "; " + Plural(fit.droppedParts, "object", "objects") + " too small to keep dropped";
   }

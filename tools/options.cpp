@@ -102,7 +102,7 @@ void CheckFormats(Options& options, bool fitting) {
     throw BadUsage("a model is converted into .asc, and only .asc into other formats");
   }
   if (fitting && options.outputFormat != Format::Asc) {
-    throw BadUsage("--for, --max-vertices and --max-faces are for an .asc output");
+    throw BadUsage("--for, --max-vertices, --max-faces and --merge are for an .asc output");
   }
 }
 
@@ -130,6 +130,9 @@ Options ParseOptions(int argc, char** argv) {
       fitting = true;
     } else if (arg == "--max-faces") {
       maxFaces = value();
+      fitting = true;
+    } else if (arg == "--merge") {
+      options.join = true;
       fitting = true;
     } else if (arg == "--up") {
       options.up = UpOf(value());
@@ -165,13 +168,16 @@ const char* UsageText() {
          "triangulated and welded; points and lines are dropped. The model keeps its up\n"
          "direction: Y-up formats (OBJ, glTF, COLLADA, FBX) are turned so that up is +Z, as in\n"
          "3D Studio. Faces are wound so that the outside of a closed surface faces the viewer.\n"
-         "A model above the program's capacity is simplified to fit it.\n"
+         "A model above the program's capacity is simplified to fit it, its objects sharing\n"
+         "the faces by how much of the picture they make.\n"
          "\n"
          "Options:\n"
          "  --for PROGRAM       fit the capacity of polivista (870 vertices, 870 faces; the\n"
          "                      default) or dudidaz (920 and 920)\n"
          "  --max-vertices N    at most N vertices in all (up to the program's capacity)\n"
          "  --max-faces N       at most N faces in all (up to the program's capacity)\n"
+         "  --merge             join the scene's objects into one before fitting (done anyway\n"
+         "                      for thousands of tiny objects)\n"
          "  --up y|z            the model's up axis, instead of the guess from its format\n"
          "  --time-limit S      give up reading the model after S seconds (default 120)\n"
          "  --memory-limit MB   give up reading the model beyond MB megabytes (default 4096)\n"

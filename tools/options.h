@@ -18,6 +18,7 @@ struct Options {
   int maxVertices = 0;
   int maxFaces = 0;
   UpAxis up = UpAxis::Guess;
+  bool join = false;              // --merge: the scene as one object before fitting
   double timeLimitSeconds = 120;  // for reading the input, in a child process
   long memoryLimitMegabytes = 4096;
 };

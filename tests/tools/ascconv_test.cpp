@@ -381,18 +381,25 @@ bool SamePoint(const std::array<double, 3>& a, const std::array<double, 3>& b) {
   return true;
 }
 
-// The faces come back in order, each with its corners as printed and in the same order; every
-// vertex a face uses comes back once (welding joins copies at one position, and a vertex no
-// face uses is dropped).
-void ExpectSameFaces(const LoadedMesh& original, const LoadedMesh& back, const std::string& what) {
+// The faces come back in order, each with its corners as printed and in the same order, or,
+// `turned` of them, turned over (first corner kept, the other two swapped) by the way in's
+// winding; every vertex a face uses comes back once (welding joins copies at one position, and
+// a vertex no face uses is dropped).
+void ExpectSameFaces(const LoadedMesh& original, const LoadedMesh& back, const std::string& what,
+                     size_t turned = 0) {
   ASSERT_EQ(back.faces.size(), original.faces.size()) << what;
+  size_t turnedBack = 0;
   for (size_t f = 0; f < original.faces.size(); ++f) {
-    for (int k = 0; k < 3; ++k) {
-      ASSERT_TRUE(
-          SamePoint(original.vertices[original.faces[f][k]], back.vertices[back.faces[f][k]]))
-          << what << ": face " << f << " corner " << k;
-    }
+    const auto corner = [&](int k) { return original.vertices[original.faces[f][k]]; };
+    const auto backCorner = [&](int k) { return back.vertices[back.faces[f][k]]; };
+    const bool same = SamePoint(corner(0), backCorner(0)) && SamePoint(corner(1), backCorner(1)) &&
+                      SamePoint(corner(2), backCorner(2));
+    const bool over = SamePoint(corner(0), backCorner(0)) && SamePoint(corner(1), backCorner(2)) &&
+                      SamePoint(corner(2), backCorner(1));
+    ASSERT_TRUE(same || over) << what << ": face " << f;
+    turnedBack += same ? 0 : 1;
   }
+  EXPECT_EQ(turnedBack, turned) << what;
   std::vector<std::array<double, 3>> used;
   for (const auto& f : original.faces) {
     for (const int i : f) used.push_back(original.vertices[i]);
@@ -400,6 +407,15 @@ void ExpectSameFaces(const LoadedMesh& original, const LoadedMesh& back, const s
   std::sort(used.begin(), used.end());
   used.erase(std::unique(used.begin(), used.end()), used.end());
   EXPECT_EQ(back.vertices.size(), used.size()) << what;
+}
+
+// The faces that the reading's report says it turned outward.
+size_t TurnedOutward(const std::string& report) {
+  const size_t end = report.find(" faces turned outward");
+  if (end == std::string::npos)
+    return report.find(" face turned outward") == std::string::npos ? 0 : 1;
+  const size_t start = report.rfind(' ', end - 1) + 1;
+  return std::stoul(report.substr(start, end - start));
 }
 
 // Every vertex of the simplified model is one of the original's, within the capacity.
@@ -441,7 +457,7 @@ TEST_F(Ascconv, RoundTripsTheBundledModelsAndTheCorpus) {
       const RunResult back = ::Ascconv({there, In("back.asc")});
       ASSERT_EQ(back.exitCode, 0) << what << ": " << back.err;
       if (fits) {
-        ExpectSameFaces(original, LoadAscFile(In("back.asc")), what);
+        ExpectSameFaces(original, LoadAscFile(In("back.asc")), what, TurnedOutward(back.err));
       } else {
         ExpectFittedFrom(original, LoadAscFile(In("back.asc")), what);
       }
