@@ -38,6 +38,8 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr size_t MaxNameLength = 64;
 
 // The input exists, is a regular file that can be read, and is not empty.
@@ -226,8 +228,21 @@ std::string AscOf(const Model& model, const std::string& input) {
   return AscText(blocks);
 }
 
+// A .gltf's .bin replaces no file that the user did not name: only the .bin of the .gltf it
+// replaces, or any with --force.
+void CheckBuffer(const Options& options) {
+  if (options.outputFormat != Format::Gltf || options.force) return;
+  const fs::path bin = fs::path(options.output).parent_path() / BufferName(options.output);
+  struct stat status;
+  if (lstat(bin.c_str(), &status) != 0) return;
+  if (NamesAsBuffer(options.output, bin.filename().string())) return;
+  throw BadFile(bin.string(), "would be replaced by the buffer of " + options.output +
+                                  ", and is not its own: not written (--force replaces it)");
+}
+
 void Convert(const Options& options) {
   CheckInput(options.input);
+  CheckBuffer(options);
   const bool toStandardOutput = options.output == "-";
   std::optional<OutputPlace> place;
   if (!toStandardOutput) place.emplace(options.output);

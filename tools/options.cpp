@@ -131,6 +131,8 @@ Options ParseOptions(int argc, char** argv) {
     } else if (arg == "--max-faces") {
       maxFaces = value();
       fitting = true;
+    } else if (arg == "--force") {
+      options.force = true;
     } else if (arg == "--merge") {
       options.join = true;
       fitting = true;
@@ -179,6 +181,7 @@ const char* UsageText() {
          "  --merge             join the scene's objects into one before fitting (done anyway\n"
          "                      for thousands of tiny objects)\n"
          "  --up y|z            the model's up axis, instead of the guess from its format\n"
+         "  --force             let a .gltf's .bin replace a file of that name\n"
          "  --time-limit S      give up reading the model after S seconds (default 120)\n"
          "  --memory-limit MB   give up reading the model beyond MB megabytes (default 4096)\n"
          "  -h, --help          this text\n"

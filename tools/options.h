@@ -19,6 +19,7 @@ struct Options {
   int maxFaces = 0;
   UpAxis up = UpAxis::Guess;
   bool join = false;              // --merge: the scene as one object before fitting
+  bool force = false;             // --force: a .gltf's .bin may replace a file of that name
   double timeLimitSeconds = 120;  // for reading the input, in a child process
   long memoryLimitMegabytes = 4096;
 };

@@ -256,6 +256,47 @@ TEST_F(Ascconv, ReplacesTheOutputWholeOrWritesItToStandardOutput) {
             (std::vector<std::string>{"cube.asc", "cube.obj", "toro.bin", "toro.gltf"}));
 }
 
+// A .gltf's .bin replaces only the .bin of the .gltf it replaces, or any with --force; its URI
+// is percent-encoded.
+TEST_F(Ascconv, WritesAGltfsBufferOnlyWhereNoOtherFileIs) {
+  const std::string gltf = In("a b#?%.gltf"), bin = In("a b#?%.bin");
+  WriteFile(bin, "someone else's");
+  const RunResult refused = ::Ascconv({Model("toro.asc"), gltf});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(LastLine(refused.err), "ascconv: " + bin + ": would be replaced by the buffer of " +
+                                       gltf +
+                                       ", and is not its own: not written (--force "
+                                       "replaces it)\n");
+  EXPECT_EQ(ReadFile(bin), "someone else's");
+  EXPECT_FALSE(fs::exists(gltf));
+
+  const RunResult forced = ::Ascconv({Model("toro.asc"), gltf, "--force"});
+  ASSERT_EQ(forced.exitCode, 0) << forced.err;
+  EXPECT_NE(ReadFile(gltf).find("\"uri\": \"a%20b%23%3F%25.bin\""), std::string::npos);
+  EXPECT_NE(ReadFile(bin), "someone else's");
+  // Its own .bin, from the conversion before: replaced with it.
+  const RunResult again = ::Ascconv({Model("nudo.asc"), gltf});
+  ASSERT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_EQ(Entries(scratch_.Path()), (std::vector<std::string>{"a b#?%.bin", "a b#?%.gltf"}));
+}
+
+// Each block of an .asc stays an object of its own, with its name, into every format.
+TEST_F(Ascconv, KeepsTheObjectsOfAnAsc) {
+  ASSERT_EQ(::Ascconv({Model("dos-bloques.asc"), In("same.asc")}).exitCode, 0);
+  const std::string same = ReadFile(In("same.asc"));
+  EXPECT_NE(same.find("Named object: \"Cubo\"\r\nTri-mesh, Vertices: 8     Faces: 12"),
+            std::string::npos);
+  EXPECT_NE(same.find("Named object: \"Piramide\"\r\nTri-mesh, Vertices: 5     Faces: 6"),
+            std::string::npos);
+  ASSERT_EQ(::Ascconv({Model("dos-bloques.asc"), In("two.obj")}).exitCode, 0);
+  const std::string obj = ReadFile(In("two.obj"));
+  EXPECT_LT(obj.find("o Cubo\n"), obj.find("o Piramide\n"));
+  EXPECT_EQ(obj.find("\nvn "), std::string::npos);
+  const RunResult back = ::Ascconv({In("two.obj"), In("back.asc")});
+  ASSERT_EQ(back.exitCode, 0) << back.err;
+  EXPECT_NE(back.err.find(": 2 objects, 13 vertices, 18 faces"), std::string::npos) << back.err;
+}
+
 TEST_F(Ascconv, TurnsYUpModelsToStandOnZAndKeepsZUpOnes) {
   WriteFile(In("tower.obj"), CubeObj(false, true));
   struct Case {
@@ -383,10 +424,10 @@ bool SamePoint(const std::array<double, 3>& a, const std::array<double, 3>& b) {
 
 // The faces come back in order, each with its corners as printed and in the same order, or,
 // `turned` of them, turned over (first corner kept, the other two swapped) by the way in's
-// winding; every vertex a face uses comes back once (welding joins copies at one position, and
-// a vertex no face uses is dropped).
+// winding; every vertex a face uses comes back once in each of the `objects` (welding joins
+// copies at one position, and a vertex no face uses is dropped).
 void ExpectSameFaces(const LoadedMesh& original, const LoadedMesh& back, const std::string& what,
-                     size_t turned = 0) {
+                     size_t turned, size_t objects) {
   ASSERT_EQ(back.faces.size(), original.faces.size()) << what;
   size_t turnedBack = 0;
   for (size_t f = 0; f < original.faces.size(); ++f) {
@@ -401,12 +442,34 @@ void ExpectSameFaces(const LoadedMesh& original, const LoadedMesh& back, const s
   }
   EXPECT_EQ(turnedBack, turned) << what;
   std::vector<std::array<double, 3>> used;
+  std::vector<int> usedNumbers;
   for (const auto& f : original.faces) {
-    for (const int i : f) used.push_back(original.vertices[i]);
+    for (const int i : f) {
+      used.push_back(original.vertices[i]);
+      usedNumbers.push_back(i);
+    }
   }
   std::sort(used.begin(), used.end());
   used.erase(std::unique(used.begin(), used.end()), used.end());
-  EXPECT_EQ(back.vertices.size(), used.size()) << what;
+  std::sort(usedNumbers.begin(), usedNumbers.end());
+  usedNumbers.erase(std::unique(usedNumbers.begin(), usedNumbers.end()), usedNumbers.end());
+  if (objects == 1) {
+    EXPECT_EQ(back.vertices.size(), used.size()) << what;
+  } else {
+    // Each object is welded on its own: a position that two objects share comes back in both.
+    EXPECT_GE(back.vertices.size(), used.size()) << what;
+    EXPECT_LE(back.vertices.size(), usedNumbers.size()) << what;
+  }
+}
+
+// The objects of an .asc: its Named object lines.
+size_t Objects(const std::string& asc) {
+  size_t count = 0;
+  for (size_t at = asc.find("Named object:"); at != std::string::npos;
+       at = asc.find("Named object:", at + 1)) {
+    ++count;
+  }
+  return std::max<size_t>(count, 1);
 }
 
 // The faces that the reading's report says it turned outward.
@@ -457,7 +520,8 @@ TEST_F(Ascconv, RoundTripsTheBundledModelsAndTheCorpus) {
       const RunResult back = ::Ascconv({there, In("back.asc")});
       ASSERT_EQ(back.exitCode, 0) << what << ": " << back.err;
       if (fits) {
-        ExpectSameFaces(original, LoadAscFile(In("back.asc")), what, TurnedOutward(back.err));
+        ExpectSameFaces(original, LoadAscFile(In("back.asc")), what, TurnedOutward(back.err),
+                        Objects(ReadFile(file)));
       } else {
         ExpectFittedFrom(original, LoadAscFile(In("back.asc")), what);
       }
