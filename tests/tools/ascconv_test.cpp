@@ -213,6 +213,107 @@ TEST_F(Ascconv, RefusesBadInputWithOneLineNamingTheFile) {
                                       "lines.obj", "nan.obj", "out.asc"}));
 }
 
+TEST_F(Ascconv, TellsItsVersion) {
+  const RunResult run = ::Ascconv({"--version"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, std::string("ascconv ") + PROJECT_VERSION + "\n");
+  EXPECT_EQ(run.err, "");
+}
+
+// Files cut short are called truncated, and an .asc beyond the loader's capacity says so.
+TEST_F(Ascconv, CallsATruncatedFileTruncated) {
+  ASSERT_EQ(::Ascconv({Model("toro.asc"), In("toro.glb")}).exitCode, 0);
+  ASSERT_EQ(::Ascconv({Model("toro.asc"), In("toro.stl")}).exitCode, 0);
+  const std::string glb = ReadFile(In("toro.glb")), stl = ReadFile(In("toro.stl"));
+  WriteFile(In("cut.glb"), glb.substr(0, glb.size() / 2));
+  WriteFile(In("cut.stl"), stl.substr(0, stl.size() - 10));
+  const std::string asc = ReadFile(Model("toro.asc"));
+  WriteFile(In("cut.asc"), asc.substr(0, asc.size() / 2));
+  WriteFile(In("large.asc"),
+            "Tri-mesh, Vertices: 3     Faces: 40000\r\nVertex list:\r\n"
+            "Vertex 0:  X:1 Y:0 Z:0\r\nVertex 1:  X:0 Y:1 Z:0\r\n"
+            "Vertex 2:  X:0 Y:0 Z:1\r\nFace list:\r\nFace 0:  A:0 B:1 C:2\r\nend\r\n");
+  struct Case {
+    std::string file;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"cut.glb", "is truncated: its header says " + std::to_string(glb.size()) +
+                      " bytes, and it holds " + std::to_string(glb.size() / 2)},
+      {"cut.stl", "is truncated: its header says " + std::to_string(stl.size())},
+      {"cut.asc", "is truncated: it declares 435 vertices and 870 faces, and holds "},
+      {"large.asc",
+       "holds 3 vertices and 40000 faces, more than the 32766 of each that the "
+       ".asc loader holds"},
+  };
+  for (const Case& c : cases) {
+    const RunResult run = ::Ascconv({In(c.file), In("out.asc")});
+    EXPECT_EQ(run.exitCode, 1) << c.file;
+    EXPECT_TRUE(IsOneLine(run.err)) << run.err;
+    EXPECT_TRUE(run.err.starts_with("ascconv: " + In(c.file) + ": " + c.says)) << run.err;
+  }
+}
+
+// A model of any size keeps its shape in the .asc's lines; --scale makes it another size.
+TEST_F(Ascconv, WritesCoordinatesWithDigitsForTheModelsSize) {
+  for (const double size : {1e-9, 1e-5, 1.0, 1e6}) {
+    std::ostringstream obj;
+    obj.precision(17);
+    obj << "v 0 0 0\nv " << size << " 0 0\nv 0 " << size << " 0\nv 0 0 " << 0.5 * size
+        << "\nf 1 3 2\nf 1 2 4\nf 1 4 3\nf 2 3 4\n";
+    WriteFile(In("small.obj"), obj.str());
+    for (const double scale : {1.0, 1000.0}) {
+      const RunResult run = ::Ascconv(
+          {In("small.obj"), In("small.asc"), "--up", "z", "--scale", std::to_string(scale)});
+      ASSERT_EQ(run.exitCode, 0) << run.err;
+      const Box box = BoundsOf(LoadAscFile(In("small.asc")));
+      const double expected = size * scale;
+      EXPECT_NEAR(box.high[0], expected, expected * 1e-5) << size << " x " << scale;
+      EXPECT_NEAR(box.high[1], expected, expected * 1e-5) << size << " x " << scale;
+      EXPECT_NEAR(box.high[2], 0.5 * expected, expected * 1e-5) << size << " x " << scale;
+    }
+  }
+  const RunResult refused = ::Ascconv({In("small.obj"), In("small.asc"), "--scale", "-2"});
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_NE(refused.err.find("--scale takes a number above 0, not '-2'"), std::string::npos);
+}
+
+// -o DIRECTORY: each model into the directory under its own name, one line each; exit 1 when
+// one failed, the others written all the same.
+TEST_F(Ascconv, ConvertsSeveralModelsIntoADirectory) {
+  fs::create_directory(In("out"));
+  WriteFile(In("cube.obj"), CubeObj());
+  WriteFile(In("broken.obj"), "this is not a model, it only has words in it\n");
+  const RunResult run =
+      ::Ascconv({"-o", In("out"), In("cube.obj"), In("broken.obj"), Model("toro.asc")});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "ascconv: wrote " + In("out") + "/cube.asc: 1 object, 8 vertices, 12 faces\n" +
+                         "ascconv: " + In("broken.obj") + ": holds no triangles\n" +
+                         "ascconv: wrote " + In("out") +
+                         "/toro.asc: 1 object, 435 vertices, 870 faces\n");
+  EXPECT_EQ(Entries(In("out")), (std::vector<std::string>{"cube.asc", "toro.asc"}));
+
+  const RunResult clash =
+      ::Ascconv({"-o", In("out"), In("cube.obj"), Model("cubo.asc"), In("cube.obj")});
+  EXPECT_EQ(clash.exitCode, 2);
+  EXPECT_NE(clash.err.find(In("cube.obj") + " and " + In("cube.obj") +
+                           " would both be written to " + In("out") + "/cube.asc"),
+            std::string::npos)
+      << clash.err;
+}
+
+// Faces of a piece that cannot run one way round are counted in one line.
+TEST_F(Ascconv, SaysWhichFacesMayNotShow) {
+  // A cube with a fin on one edge: that edge has three faces.
+  WriteFile(In("fin.obj"), CubeObj() + "v 0 3 3\nf 7 8 10\n");
+  const RunResult run = ::Ascconv({In("fin.obj"), In("fin.asc")});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(run.err.starts_with("ascconv: " + In("fin.obj") +
+                                  ": 13 faces may not show: their pieces cannot run one way round "
+                                  "(an edge of more than two faces, or a twist)\n"))
+      << run.err;
+}
+
 TEST_F(Ascconv, WritesNothingIntoAReadOnlyDirectory) {
   // Permissions do not bind root: there the read-only place is /sys.
   std::string dir = "/sys";
