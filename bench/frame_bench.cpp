@@ -11,6 +11,7 @@
 #include "mesh/drawing.h"
 #include "mesh/faces.h"
 #include "pc/memory.h"
+#include "shell/animation.h"
 #include "shell/light.h"
 
 namespace {
@@ -28,26 +29,10 @@ void Floor(benchmark::State& state) {
   }
 }
 
-// The light starts in front of the mesh, so the marker is drawn after it, as the loop does.
-void ShadedFrame(benchmark::State& state) {
+void Frames(benchmark::State& state, int16_t drawMode) {
   Scene& scene = PrepareScene(CapacityTorus);
-  for (auto _ : state) {
-    ClearBuffer(0, scene.buffer);
-    DrawShaded(*scene.mesh, scene.buffer);
-    DrawLightMarker(scene.buffer);
-    CopyToScreen(scene.buffer, ScreenSegment);
-    TurnAfterFrame(scene);
-  }
-}
-
-void WireframeFrame(benchmark::State& state) {
-  Scene& scene = PrepareScene(CapacityTorus);
-  for (auto _ : state) {
-    ClearBuffer(0, scene.buffer);
-    DrawWireframe(*scene.mesh, static_cast<uint8_t>(BaseColor + 63), scene.buffer);
-    CopyToScreen(scene.buffer, ScreenSegment);
-    TurnAfterFrame(scene);
-  }
+  DrawMode = drawMode;
+  for (auto _ : state) ShowFrame(scene);
 }
 
 void ProjectMeshPart(benchmark::State& state) {
@@ -57,7 +42,7 @@ void ProjectMeshPart(benchmark::State& state) {
 
 void RotateMeshPart(benchmark::State& state) {
   Scene& scene = PrepareScene(CapacityTorus);
-  for (auto _ : state) TurnAfterFrame(scene);
+  for (auto _ : state) TurnAfterFrame(*scene.mesh, scene.frameIndex);
 }
 
 void FrontFacePass(benchmark::State& state) {
@@ -131,8 +116,8 @@ void RegisterFloorBenchmark() {
 }
 
 void RegisterFrameBenchmarks() {
-  benchmark::RegisterBenchmark("frame/shaded", ShadedFrame);
-  benchmark::RegisterBenchmark("frame/wireframe", WireframeFrame);
+  benchmark::RegisterBenchmark("frame/shaded", Frames, DrawShadedMode);
+  benchmark::RegisterBenchmark("frame/wireframe", Frames, DrawWireframeMode);
   benchmark::RegisterBenchmark("part/ProjectMesh", ProjectMeshPart);
   benchmark::RegisterBenchmark("part/RotateMesh", RotateMeshPart);
   benchmark::RegisterBenchmark("part/front-face pass", FrontFacePass);

@@ -1,5 +1,5 @@
-// Loading as the program body does it: LoadAsc, then centring, fitting and the first turn, in
-// bytes of the file per second.
+// Loading as the program body does it (LoadAndPrepareMesh: LoadAsc, then centring, fitting and
+// the half turn), in bytes of the file per second.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -7,6 +7,7 @@
 #include "bench/benchmarks.h"
 #include "bench/scene.h"
 #include "pc/memory.h"
+#include "shell/startup.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ void Load(benchmark::State& state, const char* fileName) {
   PrepareScene(CapacityTorus);
   auto* mesh = static_cast<MeshObject*>(PcGetMem(sizeof(MeshObject)));
   const auto bytes = static_cast<int64_t>(std::filesystem::file_size(fileName));
-  for (auto _ : state) LoadAndPrepare(fileName, *mesh);
+  for (auto _ : state) LoadAndPrepareMesh(fileName, *mesh);
   state.SetBytesProcessed(state.iterations() * bytes);
   PcFreeMem(mesh);
 }
@@ -23,5 +24,9 @@ void Load(benchmark::State& state, const char* fileName) {
 
 void RegisterLoadBenchmarks() {
   benchmark::RegisterBenchmark("load/toro.asc", Load, CapacityTorus);
-  benchmark::RegisterBenchmark("load/nether-construction.asc", Load, LargestCorpusFile);
+  benchmark::RegisterBenchmark("load/demasiados-vertices.asc", Load, BeyondTheCapacities);
+  std::error_code error;
+  if (std::filesystem::is_regular_file(LargestCorpusFile, error)) {
+    benchmark::RegisterBenchmark("load/nether-construction.asc", Load, LargestCorpusFile);
+  }
 }

@@ -239,7 +239,7 @@ void PeerFrame(benchmark::State& state) {
   int16_t frameIndex = 0;
   for (; frameIndex < TurnsBeforeComparing; ++frameIndex) {
     TurnBy(turn, FrameRotation(frameIndex));
-    TurnAfterFrame(scene);
+    TurnAfterFrame(*scene.mesh, scene.frameIndex);
   }
   DrawPeerFrame(peer, turn);
   DrawShaded(*scene.mesh, scene.buffer);
@@ -250,7 +250,7 @@ void PeerFrame(benchmark::State& state) {
   }
   for (auto _ : state) {
     TurnBy(turn, FrameRotation(frameIndex));
-    frameIndex = static_cast<int16_t>(frameIndex == AngleCount - 1 ? 0 : frameIndex + 1);
+    frameIndex = NextFrameIndex(frameIndex);
     DrawPeerFrame(peer, turn);
   }
   state.counters["same_pixels"] = same;

@@ -1,7 +1,5 @@
 #include "bench/scene.h"
 
-#include "mesh/asc_loader.h"
-#include "mesh/drawing.h"
 #include "pc/memory.h"
 #include "shell/animation.h"
 #include "shell/light.h"
@@ -20,13 +18,6 @@ void StartModules() {
 
 }  // namespace
 
-void LoadAndPrepare(const char* fileName, MeshObject& mesh) {
-  LoadAsc(fileName, mesh, false);
-  CenterMesh(mesh);
-  FitMesh(mesh, FitRadius);
-  RotateMesh(mesh, 180, 0, 0);
-}
-
 Scene& PrepareScene(const char* fileName) {
   static Scene scene{};
   StartModules();
@@ -35,19 +26,16 @@ Scene& PrepareScene(const char* fileName) {
     void* block = nullptr;
     AllocFrameBuffer(block, scene.buffer);
   }
-  LoadAndPrepare(fileName, *scene.mesh);
-  InitLight();
-  BuildPalette();
-  BaseColor = 0;
-  ShadeLevels = 63;
+  LoadAndPrepareMesh(fileName, *scene.mesh);
+  SetUpLightAndPalette();
+  DrawMode = DrawWireframeMode;
   scene.frameIndex = 0;
   ClearBuffer(0, scene.buffer);
   return scene;
 }
 
-void TurnAfterFrame(Scene& scene) {
-  const FrameTurn turn = FrameRotation(scene.frameIndex);
-  scene.frameIndex =
-      static_cast<int16_t>(scene.frameIndex == AngleCount - 1 ? 0 : scene.frameIndex + 1);
-  RotateMesh(*scene.mesh, turn.x, turn.y, turn.z);
+void ShowFrame(Scene& scene) {
+  DrawFrame(*scene.mesh, scene.buffer);
+  CopyToScreen(scene.buffer, ScreenSegment);
+  TurnAfterFrame(*scene.mesh, scene.frameIndex);
 }

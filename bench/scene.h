@@ -9,7 +9,9 @@
 
 // The bundled torus that fills the sorted edition's capacity: 435 vertices, 870 faces.
 inline constexpr const char* CapacityTorus = MODELS_DIR "/toro.asc";
-// The largest file of the corpus.
+// The fixture with more vertices and faces than either edition holds.
+inline constexpr const char* BeyondTheCapacities = TEST_DATA_DIR "/demasiados-vertices.asc";
+// The largest file of the corpus, where the corpus is beside the checkout.
 inline constexpr const char* LargestCorpusFile = ASC_CORPUS_DIR "/nether-construction.asc";
 
 struct Scene {
@@ -18,13 +20,11 @@ struct Scene {
   int16_t frameIndex;    // the table index of the next frame's turn
 };
 
-// Starts the modules once, then loads, centres, fits and turns the mesh, and sets the light, the
-// palette and the shading state, as the program does before its first frame. Every call starts
-// afresh from the file, so a benchmark never sees the turns of another one.
+// Starts the modules once, then loads and prepares the mesh and sets up the light and the
+// palette, by the program's own steps, as it does before its first frame, in wireframe. Every
+// call starts afresh from the file, so a benchmark never sees the turns of another one.
 Scene& PrepareScene(const char* fileName);
 
-// LoadAsc, CenterMesh, FitMesh 180 and the first turn (180, 0, 0).
-void LoadAndPrepare(const char* fileName, MeshObject& mesh);
-
-// The turn after one frame, from the frame's table index, as the animation loop makes it.
-void TurnAfterFrame(Scene& scene);
+// One frame of the animation loop in the current DrawMode, by the program's own steps, without
+// its wait for the retrace: drawn, copied to the screen, and the mesh turned.
+void ShowFrame(Scene& scene);

@@ -1,27 +1,16 @@
-// The keyboard buffer and what fills it: the back end and standard input.
-//
-// Headless with standard input a pipe or file, the input is typed ahead: it is read one key at
-// a time, only when the buffer is empty, waiting for it, so a scripted run never depends on
-// timing; after its end an Esc is waiting for ever. A terminal, or a pipe beside the window, is
-// polled instead: what has arrived is taken, and the end of a pipe adds no key.
+// The keyboard buffer and what fills it: the back end and standard input (pc/host/stdin_keys.h).
+// Typed-ahead input is read only when the buffer is empty; after its end an Esc is waiting for
+// ever. The end of a polled pipe adds no key.
 #include "pc/keyboard.h"
 
-#include <poll.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
 #include <csignal>
-#include <string>
 
 #include "pc/host/host_time.h"
+#include "pc/host/stdin_keys.h"
 #include "pc/host/terminal.h"
 #include "pc/keycodes.h"
 
 namespace {
-
-constexpr int SequenceWaitMs = 30;   // after an Esc, for the rest of a terminal's sequence
-constexpr int ReadAheadWaitMs = 10;  // between looks at typed-ahead input while a read waits
 
 // The bytes the reads return, in order; a key without a character code takes two.
 class KeyBuffer {
@@ -80,89 +69,31 @@ enum class Source { None, TypedAhead, Terminal, Polled };
 
 KeyBuffer buffer;
 KeyStream stream;
-TerminalDecoder decoder;
-std::string decoded;
 Source source = Source::None;
-bool inputEnded = false;
 volatile sig_atomic_t breakPending = 0;
+volatile sig_atomic_t breakEchoed = 0;  // the pending break's ^C is on the terminal already
+bool takenBreakEchoed = false;
 
 void NoPump() {}
 PcKeyboardPump pump = NoPump;
 
-// Waits up to `timeoutMs` for standard input to have something; only sleeps once it has ended.
-bool InputReady(int timeoutMs) {
-  if (inputEnded) {
-    PcHostIdle(timeoutMs);
-    return false;
-  }
-  pollfd input{STDIN_FILENO, POLLIN, 0};
-  return poll(&input, 1, timeoutMs) > 0;
+int Room() {
+  return buffer.Room();
 }
 
-void TakeDecoded() {
-  for (const char byte : decoded) stream.Take(static_cast<uint8_t>(byte));
-  decoded.clear();
+bool WaitingForKey() {
+  return buffer.Empty() && !breakPending;
 }
 
-// A byte of input makes at most two bytes of keys.
-bool HasRoom() {
-  return buffer.Room() >= 2;
+void TakeFromStream(uint8_t byte) {
+  stream.Take(byte);
 }
 
-// Reads what standard input holds, once it is ready within `timeoutMs`; false if nothing came.
-// No more is taken than the buffer has room for, so what it cannot hold yet waits in the input
-// instead of being lost.
-bool ReadChunk(int timeoutMs) {
-  if (!HasRoom() || !InputReady(timeoutMs)) return false;
-  uint8_t bytes[128];
-  const size_t room = std::min<size_t>(sizeof bytes, buffer.Room() / 2);
-  const ssize_t length = read(STDIN_FILENO, bytes, room);
-  if (length <= 0) {
-    if (length == 0 || (errno != EINTR && errno != EAGAIN)) inputEnded = true;
-    return false;
-  }
-  for (ssize_t i = 0; i < length; ++i) {
-    if (source == Source::Terminal) {
-      decoder.Feed(bytes[i], decoded);
-    } else {
-      stream.Take(bytes[i]);
-    }
-  }
-  TakeDecoded();
-  return true;
-}
-
-// The rest of a sequence comes at once: when nothing follows within the short wait, what is
-// held was typed as it stands (a lone Esc).
-void PollTerminal(int timeoutMs) {
-  PcTerminalRaw();
-  ReadChunk(timeoutMs);
-  while (decoder.Holding() && HasRoom()) {
-    if (!ReadChunk(SequenceWaitMs)) {
-      decoder.Expire(decoded);
-      TakeDecoded();
-    }
-  }
-}
-
-// Takes bytes of typed-ahead input, waiting for each, until a key is complete. The wait is cut
-// into short ones, so that a Ctrl-Break that comes just before it is not missed.
-void ReadTypedAhead() {
-  while (buffer.Empty() && !breakPending && !inputEnded) {
-    if (!InputReady(ReadAheadWaitMs)) continue;
-    uint8_t byte = 0;
-    const ssize_t length = read(STDIN_FILENO, &byte, 1);
-    if (length == 1) {
-      stream.Take(byte);
-    } else if (length == 0 || (errno != EINTR && errno != EAGAIN)) {
-      inputEnded = true;
-    }
-  }
-}
+constexpr PcKeyIntake Intake = {Room, WaitingForKey, TakeFromStream};
 
 // Typed-ahead input that has ended leaves an Esc that is never taken.
 bool EndlessEsc() {
-  return source == Source::TypedAhead && inputEnded;
+  return source == Source::TypedAhead && PcStdinEnded();
 }
 
 }  // namespace
@@ -184,13 +115,13 @@ void PcKeyboardGather(int timeoutMs) {
   pump();
   switch (source) {
     case Source::TypedAhead:
-      if (buffer.Empty()) ReadTypedAhead();
+      if (buffer.Empty()) PcReadTypedAhead(Intake);
       break;
     case Source::Terminal:
-      PollTerminal(buffer.Empty() ? timeoutMs : 0);
+      PcReadTerminal(buffer.Empty() ? timeoutMs : 0, Intake);
       break;
     case Source::Polled:
-      ReadChunk(buffer.Empty() ? timeoutMs : 0);
+      PcReadPolled(buffer.Empty() ? timeoutMs : 0, Intake);
       break;
     case Source::None:
       if (buffer.Empty()) PcHostIdle(timeoutMs);
@@ -208,7 +139,9 @@ uint8_t PcKeyboardTake() {
 
 bool PcKeyboardTakeBreak() {
   if (!breakPending) return false;
+  takenBreakEchoed = breakEchoed != 0;
   breakPending = 0;
+  breakEchoed = 0;
   buffer.Clear();
   PcTerminalDiscardInput();
   return true;
@@ -227,17 +160,27 @@ void PcPushExtendedKey(uint8_t extendedCode) {
   buffer.Push(key, 2);
 }
 
+bool PcKeyboardBreakEchoed() {
+  return takenBreakEchoed;
+}
+
+void PcPushEchoedBreak() {
+  breakEchoed = 1;
+  breakPending = 1;
+}
+
 void PcPushBreak() {
+  breakEchoed = 0;
   breakPending = 1;
 }
 
 void PcKeyboardReset() {
   buffer.Clear();
   stream.Clear();
-  decoder = TerminalDecoder();
-  decoded.clear();
+  PcStdinReset();
   source = Source::None;
-  inputEnded = false;
   breakPending = 0;
+  breakEchoed = 0;
+  takenBreakEchoed = false;
   pump = NoPump;
 }

@@ -16,29 +16,35 @@ int32_t FrameCount = 0;
 int32_t TickCount = 0;
 #endif
 
-namespace {
-
-void DrawFrame(BufferSegment buffer) {
+void DrawFrame(MeshObject& mesh, BufferSegment buffer) {
   ClearBuffer(0, buffer);
   if (DrawMode == DrawWireframeMode) {
-    DrawWireframe(*Mesh, static_cast<uint8_t>(BaseColor + 63), buffer);
+    DrawWireframe(mesh, static_cast<uint8_t>(BaseColor + 63), buffer);
   } else if (Light.z < 0.0) {
     // A light behind the mesh is covered by it.
     DrawLightMarker(buffer);
-    DrawShaded(*Mesh, buffer);
+    DrawShaded(mesh, buffer);
   } else {
-    DrawShaded(*Mesh, buffer);
+    DrawShaded(mesh, buffer);
     DrawLightMarker(buffer);
   }
 }
-
-}  // namespace
 
 FrameTurn FrameRotation(int16_t p) {
   const Extended c = CosTable[p];
   const Extended s = SinTable[p];
   return FrameTurn{static_cast<int16_t>(Round(c * 3)), static_cast<int16_t>(Round(s * 2 - 1)),
                    static_cast<int16_t>(Round(-s * 2 + 1))};
+}
+
+int16_t NextFrameIndex(int16_t p) {
+  return static_cast<int16_t>(p == AngleCount - 1 ? 0 : p + 1);
+}
+
+void TurnAfterFrame(MeshObject& mesh, int16_t& frameIndex) {
+  const FrameTurn turn = FrameRotation(frameIndex);
+  frameIndex = NextFrameIndex(frameIndex);
+  RotateMesh(mesh, turn.x, turn.y, turn.z);
 }
 
 void HandleKey(uint8_t key) {
@@ -78,15 +84,13 @@ void RunDemo() {
 #endif
 
   while (lastKey != KeyEsc) {
-    DrawFrame(buffer);
+    DrawFrame(*Mesh, buffer);
     WaitRetrace();
     CopyToScreen(buffer, ScreenSegment);
 #if EDITION_SORTED
     ++FrameCount;
 #endif
-    const FrameTurn turn = FrameRotation(frameIndex);
-    frameIndex = static_cast<int16_t>(frameIndex == AngleCount - 1 ? 0 : frameIndex + 1);
-    RotateMesh(*Mesh, turn.x, turn.y, turn.z);
+    TurnAfterFrame(*Mesh, frameIndex);
     if (PcKeyPressed()) {
       lastKey = PcReadKey();
       HandleKey(lastKey);

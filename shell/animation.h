@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "gfx13/display.h"
 #include "mesh/mesh.h"
 
 inline constexpr int16_t DrawWireframeMode = 0;
@@ -23,6 +24,17 @@ struct FrameTurn {
   int16_t z;
 };
 FrameTurn FrameRotation(int16_t p);
+
+// The table index of the frame after the one drawn with index p, round the tables.
+int16_t NextFrameIndex(int16_t p);
+
+// Draws one frame of the mesh into the buffer: cleared, then the mesh in DrawMode and, when
+// shaded, the light's marker (first when the light is behind the mesh, which then covers it).
+void DrawFrame(MeshObject& mesh, BufferSegment buffer);
+
+// The frame's turn: the mesh turned by FrameRotation(frameIndex), the index moved on to the
+// next frame's.
+void TurnAfterFrame(MeshObject& mesh, int16_t& frameIndex);
 
 // Acts on one key read by the loop.
 void HandleKey(uint8_t key);

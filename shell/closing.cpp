@@ -58,10 +58,7 @@ void WriteFrameRate(int32_t frames, int32_t ticks) {
 }
 
 void RunAndClose() {
-  InitLight();
-  BuildPalette();
-  BaseColor = 0;
-  ShadeLevels = 63;
+  SetUpLightAndPalette();
   RunDemo();
   SetTextMode();
   PcFreeMem(Mesh);

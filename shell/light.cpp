@@ -58,3 +58,10 @@ void DrawLightMarker(BufferSegment segment) {
     DrawLine(shape.centerX, shape.centerY, shape.endX[i], shape.endY[i], color, segment);
   }
 }
+
+void SetUpLightAndPalette() {
+  InitLight();
+  BuildPalette();
+  BaseColor = 0;
+  ShadeLevels = 63;
+}

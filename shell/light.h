@@ -16,6 +16,10 @@ void InitLight();
 
 void BuildPalette();
 
+// The light and the colours as the demo starts: the light at its start, the palette, the first
+// ramp (red) and all 63 levels of shading.
+void SetUpLightAndPalette();
+
 // The marker's eight spoke ends, in drawing order, around its centre on the screen.
 struct MarkerShape {
   int16_t centerX;

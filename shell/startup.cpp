@@ -114,20 +114,29 @@ double LargestCoordinate(const MeshObject& mesh) {
   return largest;
 }
 
-// Allocates the mesh, loads it, and centres, fits and turns it.
+// Allocates the mesh, loads and prepares it, or refuses it.
 void LoadObject(const char* path) {
   Mesh = static_cast<MeshObject*>(PcGetMem(sizeof(MeshObject)));
-  LoadAsc(path, *Mesh, false);
-  CenterMesh(*Mesh);
-  if (!IsDisplayable(*Mesh)) {
+  if (!LoadAndPrepareMesh(path, *Mesh)) {
     WriteObjectCounts(path);
     RefuseObject();
   }
-  FitMesh(*Mesh, FitRadius);
-  RotateMesh(*Mesh, 180, 0, 0);
 }
 
 }  // namespace
+
+bool PrepareMesh(MeshObject& mesh) {
+  CenterMesh(mesh);
+  if (!IsDisplayable(mesh)) return false;
+  FitMesh(mesh, FitRadius);
+  RotateMesh(mesh, 180, 0, 0);
+  return true;
+}
+
+bool LoadAndPrepareMesh(const char* path, MeshObject& mesh) {
+  LoadAsc(path, mesh, false);
+  return PrepareMesh(mesh);
+}
 
 bool IsDisplayable(const MeshObject& mesh) {
   // The farthest vertex is at least as far as its largest coordinate; beyond this margin the

@@ -1,8 +1,9 @@
 "use strict";
 // The emulated PC's host in the page, one for each run of a program: the clock the machine
 // follows, the waits that give the page's thread back to the browser (pc/web/web_time.cpp),
-// the monitor drawn into the canvas on every animation frame (pc/web/web.cpp), the keys
-// passed on, and what the program leaves when it ends.
+// the monitor drawn into the canvas at the animation frame after the program changed it
+// (pc/web/web.cpp), the keys passed on (those pressed while it loads kept for it), and what the
+// program leaves when it ends.
 
 // The page's time in milliseconds: the time since it was loaded less the time it was hidden, so
 // that a hidden page stops the machine's clock and a page shown again goes on without a burst of
@@ -21,6 +22,10 @@ const pageClock = (() => {
   return () => (hiddenSince !== null ? hiddenSince : performance.now()) - hiddenFor;
 })();
 
+// How long a machine waiting for a key sleeps before it looks at its screen again, unless it said
+// how long its screen stays as it is (till the cursor's next blink).
+const KEY_WAIT_MS = 40;
+
 // How long a run on the virtual clock, or a long file read, keeps the thread before it lets the
 // page go on for a moment.
 const BREATH_EVERY_MS = 50;
@@ -31,9 +36,26 @@ const WEB_CTRL = 2;
 const WEB_ALT = 4;
 const WEB_NUM_LOCK = 8;
 
+// A key press as the page passes it on: KeyboardEvent's `key` and `code`, its modifiers, and
+// whether it is the keyboard's repeat.
+function pcKeyPress(key, code, { shift = false, ctrl = false, alt = false, numLock = false,
+                                 repeat = false } = {}) {
+  const modifiers = (shift ? WEB_SHIFT : 0) | (ctrl ? WEB_CTRL : 0) | (alt ? WEB_ALT : 0) |
+      (numLock ? WEB_NUM_LOCK : 0);
+  return { key, code, modifiers, repeat };
+}
+
+function pcKeyPressOf(event) {
+  return pcKeyPress(event.key, event.code, {
+    shift: event.shiftKey, ctrl: event.ctrlKey,
+    alt: event.altKey && !event.getModifierState("AltGraph"),
+    numLock: event.getModifierState("NumLock"), repeat: event.repeat });
+}
+
 class PcHost {
   // `canvas` is the monitor; `events` is told of the run's end: `ended(code)` or
-  // `failed(message)`, and `opened(title)` when the program first needs its monitor.
+  // `failed(message)`, `opened(title)` when the program first needs its monitor, `shown()` at
+  // each new picture and `wrote()` when the program has written to its console.
   constructor(canvas, events) {
     this.canvas = canvas;
     this.context = canvas.getContext("2d", { alpha: false });
@@ -47,11 +69,15 @@ class PcHost {
     this.pictureDrawn = false;
     this.screen = null;  // what a capture would save: {pixels, dac}
     this.output = [];
-    this.frames = 0;  // pictures shown, for the benchmark
+    this.frames = 0;  // pictures the program showed
+    this.drawn = 0;  // pictures the canvas showed
+    this.pendingKeys = [];  // pressed before the program could take them
     this.channel = new MessageChannel();
     this.channel.port1.onmessage = () => this.wakeFromMessage();
     this.messageWake = null;
-    this.animation = requestAnimationFrame(() => this.onAnimationFrame());
+    this.animation = null;  // the animation frame asked for, if any
+    this.keyTimer = null;
+    this.quietMs = KEY_WAIT_MS;
   }
 
   // ----- Called by the program (EM_JS) -----
@@ -62,10 +88,19 @@ class PcHost {
 
   waitForFrame(wakeUp) {
     this.frameWake = wakeUp;
+    this.askForFrame();
   }
 
+  // Until a key is pressed, or KEY_WAIT_MS have passed for the machine to look at its screen
+  // again.
   waitForKey(wakeUp) {
     this.keyWake = wakeUp;
+    this.keyTimer = setTimeout(() => this.wakeFromKeyWait(), this.quietMs + 1);
+    this.quietMs = KEY_WAIT_MS;
+  }
+
+  quietFor(milliseconds) {
+    this.quietMs = milliseconds;
   }
 
   breathDue() {
@@ -81,10 +116,23 @@ class PcHost {
     this.events.opened(title);
   }
 
-  show(pointer, width, height) {
-    this.picture = { pointer, width, height };
+  // The rows from `top` up to `bottom` are new; rows new in a picture not yet drawn stay new.
+  show(pointer, width, height, top, bottom) {
+    const before = this.picture;
+    if (before !== null && !this.pictureDrawn && before.pointer === pointer &&
+        before.width === width && before.height === height) {
+      top = Math.min(top, before.top);
+      bottom = Math.max(bottom, before.bottom);
+    }
+    this.picture = { pointer, width, height, top, bottom };
     this.pictureDrawn = false;
     this.frames += 1;
+    this.askForFrame();
+  }
+
+  wrote(byte) {
+    this.output.push(byte & 0xFF);
+    this.events.wrote();
   }
 
   keepScreen(pixels, dac) {
@@ -93,22 +141,34 @@ class PcHost {
 
   // ----- Called by the page -----
 
-  // A key press on the page: true when it is one of the PC's, and the browser should not act on
-  // it. A machine waiting for a key is woken at once.
-  keyDown(event) {
-    if (!this.alive || this.module === null || !this.module.calledRun) return false;
-    const modifiers = (event.shiftKey ? WEB_SHIFT : 0) | (event.ctrlKey ? WEB_CTRL : 0) |
-        (event.altKey && !event.getModifierState("AltGraph") ? WEB_ALT : 0) |
-        (event.getModifierState("NumLock") ? WEB_NUM_LOCK : 0);
+  // The machine waits for a key.
+  get waitingForKey() {
+    return this.keyWake !== null;
+  }
+
+  // A key press (pcKeyPress) for the PC: true when it is one of the PC's, and the browser should
+  // not act on it. A machine waiting for a key is woken at once. While the program loads, every
+  // press is kept for it.
+  keyDown(press) {
+    if (!this.alive) return false;
+    if (this.module === null || !this.module.calledRun) {
+      this.pendingKeys.push(press);
+      return true;
+    }
+    return this.passKey(press);
+  }
+
+  passKey(press) {
     // Called straight, not through ccall, which would take the machine's own wait for this
     // call's and answer with a promise.
     const module = this.module;
     const stack = module.stackSave();
-    const taken = module._WebKeyDown(module.allocateUTF8OnStack(event.key),
-                                     module.allocateUTF8OnStack(event.code), modifiers);
+    const taken = module._WebKeyDown(module.allocateUTF8OnStack(press.key),
+                                     module.allocateUTF8OnStack(press.code), press.modifiers);
     module.stackRestore(stack);
-    if (taken === 2 && !event.repeat) this.events.toggleFullscreen();
+    if (taken === 2 && !press.repeat) this.events.toggleFullscreen();
     if (taken !== 0 && this.keyWake !== null) {
+      clearTimeout(this.keyTimer);
       this.messageWake = this.keyWake;
       this.keyWake = null;
       this.channel.port2.postMessage(0);
@@ -116,10 +176,19 @@ class PcHost {
     return taken !== 0;
   }
 
+  // The program's runtime is up and its main not yet called: the keys pressed while it loaded
+  // are handed over, in order, before it first looks for one.
+  passPendingKeys() {
+    const keys = this.pendingKeys;
+    this.pendingKeys = [];
+    for (const press of keys) this.passKey(press);
+  }
+
   // The run is given up: no wake-up and no picture any more.
   stop() {
     this.alive = false;
-    cancelAnimationFrame(this.animation);
+    if (this.animation !== null) cancelAnimationFrame(this.animation);
+    clearTimeout(this.keyTimer);
     this.frameWake = this.keyWake = this.messageWake = null;
     this.channel.port1.onmessage = null;
   }
@@ -132,17 +201,29 @@ class PcHost {
     if (wakeUp !== null) this.resume(wakeUp);
   }
 
-  // Each animation frame lets a waiting machine go on (it runs the retraces that are due and
-  // waits again), then shows its latest picture.
-  onAnimationFrame() {
-    if (!this.alive) return;
-    const wakes = [this.frameWake, this.keyWake];
-    this.frameWake = this.keyWake = null;
-    for (const wakeUp of wakes) {
-      if (wakeUp !== null) this.resume(wakeUp);
+  wakeFromKeyWait() {
+    const wakeUp = this.keyWake;
+    this.keyWake = null;
+    if (wakeUp !== null) this.resume(wakeUp);
+  }
+
+  // An animation frame is asked for only while the machine waits for one or has a new picture,
+  // so that a page at rest does nothing at all between the machine's looks at its keys.
+  askForFrame() {
+    if (this.animation === null && this.alive) {
+      this.animation = requestAnimationFrame(() => this.onAnimationFrame());
     }
+  }
+
+  // The animation frame lets a machine waiting for it go on (it runs the retraces that are due
+  // and waits again), then shows its latest picture.
+  onAnimationFrame() {
+    this.animation = null;
+    if (!this.alive) return;
+    const wakeUp = this.frameWake;
+    this.frameWake = null;
+    if (wakeUp !== null) this.resume(wakeUp);
     this.draw();
-    if (this.alive) this.animation = requestAnimationFrame(() => this.onAnimationFrame());
   }
 
   resume(wakeUp) {
@@ -163,14 +244,17 @@ class PcHost {
 
   draw() {
     if (this.picture === null || this.pictureDrawn || this.module === null) return;
-    const { pointer, width, height } = this.picture;
+    const { pointer, width, height, top, bottom } = this.picture;
     if (this.canvas.width !== width || this.canvas.height !== height) {
       this.canvas.width = width;
       this.canvas.height = height;
     }
     const bytes = new Uint8ClampedArray(this.module.HEAPU8.buffer, pointer, width * height * 4);
-    this.context.putImageData(new ImageData(bytes, width, height), 0, 0);
+    this.context.putImageData(new ImageData(bytes, width, height), 0, 0, 0, top, width,
+                              bottom - top);
     this.pictureDrawn = true;
+    this.drawn += 1;
+    this.events.shown(width, height);
   }
 
   ended(code) {
@@ -200,11 +284,12 @@ function startProgram(host, edition, { argument, file, keys, headless }) {
     pcHost: host,
     preRun: [() => {
       module.FS.init(() => (keyIndex < keys.length ? keys[keyIndex++] : null),
-                     (byte) => { if (byte !== null) host.output.push(byte & 0xFF); },
+                     (byte) => { if (byte !== null) host.wrote(byte); },
                      () => {});
       module.ENV.PC_VIDEO = headless ? "headless" : "window";
       if (file !== null) storeFile(module.FS, argument, file);
     }],
+    onRuntimeInitialized: () => host.passPendingKeys(),
     onExit: (code) => host.ended(code),
     onAbort: (what) => host.failed(String(what)),
     print: () => {},

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pc/capture/publish.h"
+
 namespace {
 
 constexpr uint8_t Trailer = 0x3B;
@@ -26,13 +28,6 @@ bool WriteAt(int fd, const uint8_t* bytes, size_t size, uint64_t offset) {
   return true;
 }
 
-// The temporary file gets the mode a file created under the name would have had.
-void GiveUsualMode(int fd) {
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-}
-
 }  // namespace
 
 GifFileOnDisk::~GifFileOnDisk() {
@@ -41,17 +36,19 @@ GifFileOnDisk::~GifFileOnDisk() {
 
 bool GifFileOnDisk::Create(const std::string& path, const uint8_t* bytes, size_t size) {
   length_ = 0;
-  std::string temporary = path + ".XXXXXX";
-  fd_ = mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd_ < 0) return Fail();
-  GiveUsualMode(fd_);
-  if (!WriteAt(fd_, bytes, size, 0) || !WriteAt(fd_, &Trailer, 1, size) ||
-      std::rename(temporary.c_str(), path.c_str()) != 0) {
-    const int error = errno;
-    unlink(temporary.c_str());
-    errno = error;
-    return Fail();
+  PcPublishedFile published;
+  if (!PcPublishOpen(path, published, failure_)) return false;
+  if (!WriteAt(published.fd, bytes, size, 0) || !WriteAt(published.fd, &Trailer, 1, size)) {
+    failure_ = std::strerror(errno != 0 ? errno : EIO);
+    close(published.fd);
+    PcPublishAbandon(published);
+    return false;
   }
+  if (!PcPublishCommit(published, failure_)) {
+    close(published.fd);
+    return false;
+  }
+  fd_ = published.fd;
   length_ = size + 1;
   return true;
 }
@@ -65,6 +62,10 @@ bool GifFileOnDisk::Append(const uint8_t* bytes, size_t size) {
   }
   length_ += size;
   return true;
+}
+
+bool GifFileOnDisk::Overwrite(uint64_t offset, const uint8_t* bytes, size_t size) {
+  return WriteAt(fd_, bytes, size, offset) || Fail();
 }
 
 bool GifFileOnDisk::Close() {

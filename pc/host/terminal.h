@@ -1,12 +1,7 @@
 // The host terminal on standard input: raw mode while the program reads keys, put back as it was
-// found on every way out, and the decoder of the bytes its keys send.
-//
-// Keys travel as a key stream, the form typed-ahead standard input also has: one byte a key; a
-// byte 0 followed by the extended code for a key without a character code; byte 3 is Ctrl-Break.
+// found on every way out and before a stop, taken again after it. Its keys' bytes are decoded
+// by pc/host/terminal_keys.h.
 #pragma once
-
-#include <cstdint>
-#include <string>
 
 // Notes whether standard input is a terminal and, if so, the settings to return to. From then
 // on a stop (SIGTSTP: Ctrl+Z while the terminal is not raw, or kill) puts the terminal back
@@ -18,6 +13,10 @@ bool PcTerminalAttached();
 // No echo, no line editing, no signals from the keyboard (Ctrl+C arrives as byte 3), CR kept.
 void PcTerminalRaw();
 
+// Whether the terminal, as found, shows a Ctrl+C typed while it is not raw as ^C itself (ECHO and
+// ECHOCTL); safe inside a signal handler.
+bool PcTerminalEchoesControls();
+
 // The settings found at start-up; safe inside a signal handler.
 void PcTerminalRestore();
 
@@ -27,30 +26,3 @@ void PcTerminalDiscardInput();
 // Puts the terminal back and forgets it, and the stop and continue signals act as by default,
 // as at power-on.
 void PcTerminalReset();
-
-// Turns the bytes of the terminal's keys into the key stream: escape sequences of the cursor,
-// editing and function keys and of Alt+letter become 0 and the PC's extended code. A lone Esc is
-// told from the start of a sequence by time: when no byte follows it within a short wait, the
-// caller says so with Expire.
-class TerminalDecoder {
- public:
-  // Takes one byte from the terminal and appends to `keys` what it completes.
-  void Feed(uint8_t byte, std::string& keys);
-
-  // The short wait ended with no further byte: the bytes held are keys as they stand.
-  void Expire(std::string& keys);
-
-  // True while the bytes seen so far may be the start of a sequence.
-  bool Holding() const { return heldCount_ > 0; }
-
- private:
-  static constexpr int MaxHeld = 8;
-
-  void Decide(std::string& keys);
-  void GiveUpHeld(int count, std::string& keys);
-  void Clear();
-
-  uint8_t held_[MaxHeld] = {};
-  int heldCount_ = 0;
-  bool overlong_ = false;
-};

@@ -1,7 +1,8 @@
-// Feeds arbitrary bytes, as an .asc file, through loading, preparation and one wireframe and one
-// shaded frame into a frame buffer. The floating-point traps stay masked here, so the garbage
-// that a real run would stop with a run-time error flows on into the drawing, which must still
-// never touch memory outside the mesh and the surfaces.
+// Feeds arbitrary bytes, as an .asc file, through loading, the program's preparation and, when
+// it would show the mesh, the program's wireframe frame, its turn and its shaded frame. The
+// floating-point traps stay masked here, so the garbage that a real run would stop with a run-time
+// error flows on into the drawing, which must still never touch memory outside the mesh and the
+// surfaces.
 #include <unistd.h>
 
 #include <cstdint>
@@ -11,9 +12,10 @@
 
 #include "gfx13/display.h"
 #include "mesh/asc_loader.h"
-#include "mesh/drawing.h"
 #include "pc/memory.h"
+#include "shell/animation.h"
 #include "shell/light.h"
+#include "shell/startup.h"
 
 namespace {
 
@@ -35,10 +37,7 @@ bool WriteInput(const std::string& path, const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   InitAngleTables();
   InitGraphics();
-  InitLight();
-  BuildPalette();
-  BaseColor = 0;
-  ShadeLevels = 63;
+  SetUpLightAndPalette();
   return 0;
 }
 
@@ -52,15 +51,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   AllocFrameBuffer(block, buffer);
 
   LoadAsc(path.c_str(), *mesh, (size & 1) != 0);
-  CenterMesh(*mesh);
-  FitMesh(*mesh, 180.0);
-  RotateMesh(*mesh, 180, 0, 0);
-  ClearBuffer(0, buffer);
-  DrawWireframe(*mesh, 63, buffer);
-  RotateMesh(*mesh, 3, -1, 1);
-  DrawShaded(*mesh, buffer);
-  DrawLightMarker(buffer);
-  CopyToScreen(buffer, ScreenSegment);
+  if (PrepareMesh(*mesh)) {
+    int16_t frameIndex = 0;
+    DrawMode = DrawWireframeMode;
+    DrawFrame(*mesh, buffer);
+    TurnAfterFrame(*mesh, frameIndex);
+    DrawMode = DrawShadedMode;
+    DrawFrame(*mesh, buffer);
+    CopyToScreen(buffer, ScreenSegment);
+  }
 
   FreeFrameBuffer(block);
   PcFreeMem(mesh);

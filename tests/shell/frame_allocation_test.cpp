@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <new>
 
-#include "mesh/asc_loader.h"
 #include "mesh/drawing.h"
 #include "pc/keyboard.h"
 #include "pc/memory.h"
 #include "shell/animation.h"
 #include "shell/light.h"
+#include "shell/startup.h"
 
 namespace {
 
@@ -101,14 +101,8 @@ TEST(FrameAllocationTest, TheAnimationLoopAllocatesNothing) {
   InitAngleTables();
   InitGraphics();
   Mesh = static_cast<MeshObject*>(PcGetMem(sizeof(MeshObject)));
-  LoadAsc(MODELS_DIR "/toro.asc", *Mesh, false);
-  CenterMesh(*Mesh);
-  FitMesh(*Mesh, 180.0);
-  RotateMesh(*Mesh, 180, 0, 0);
-  InitLight();
-  BuildPalette();
-  BaseColor = 0;
-  ShadeLevels = 63;
+  ASSERT_TRUE(LoadAndPrepareMesh(MODELS_DIR "/toro.asc", *Mesh));
+  SetUpLightAndPalette();
   PushKeys("s                                                  \rmx\x1B");
 
   allocations = 0;

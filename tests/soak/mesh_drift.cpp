@@ -12,27 +12,14 @@
 #include <memory>
 
 #include "math3d/math3d.h"
-#include "mesh/asc_loader.h"
 #include "shell/animation.h"
 #include "shell/startup.h"
 
 namespace {
 
-// As the program body does after loading.
-void Prepare(MeshObject& mesh) {
-  CenterMesh(mesh);
-  FitMesh(mesh, FitRadius);
-  RotateMesh(mesh, 180, 0, 0);
-}
-
-// As the animation loop does after each frame.
 void TurnForFrames(MeshObject& mesh, long frames) {
   int16_t frameIndex = 0;
-  for (long frame = 0; frame < frames; ++frame) {
-    const FrameTurn turn = FrameRotation(frameIndex);
-    frameIndex = static_cast<int16_t>(frameIndex == AngleCount - 1 ? 0 : frameIndex + 1);
-    RotateMesh(mesh, turn.x, turn.y, turn.z);
-  }
+  for (long frame = 0; frame < frames; ++frame) TurnAfterFrame(mesh, frameIndex);
 }
 
 long double Distance(long double x, long double y, long double z) {
@@ -71,12 +58,10 @@ int main(int argc, char** argv) {
   const long double tolerance = argc > 3 ? std::strtold(argv[3], nullptr) : 1e-6L;
   InitAngleTables();
   const auto mesh = std::make_unique<MeshObject>();
-  LoadAsc(argv[1], *mesh, false);
-  if (mesh->vertexCount == 0) {
-    std::fprintf(stderr, "%s: no vertices\n", argv[1]);
+  if (!LoadAndPrepareMesh(argv[1], *mesh)) {
+    std::fprintf(stderr, "%s: nothing the program would show\n", argv[1]);
     return 2;
   }
-  Prepare(*mesh);
   const long double before = Farthest(*mesh);
   TurnForFrames(*mesh, frames);
   const long double after = Farthest(*mesh);

@@ -12,6 +12,7 @@ import struct
 import subprocess
 import tempfile
 import threading
+import time
 import zlib
 
 import marionette
@@ -38,11 +39,19 @@ def chromium_flags(profile):
     return flags
 
 
-class _Handler(http.server.SimpleHTTPRequestHandler):
-    """The site at /, and the test's own files at /files/."""
+# The page's own policy, sent by the server too, with a place to report what breaks it.
+CONTENT_SECURITY_POLICY = ("default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; "
+                           "style-src 'self'")
+CSP_REPORTS = "/csp-reports"
 
-    def __init__(self, *args, site, files, **kwargs):
+
+class _Handler(http.server.SimpleHTTPRequestHandler):
+    """The site at /, under the page's Content-Security-Policy, whose breaches are reported to
+    CSP_REPORTS and kept in `reports`; and the test's own files at /files/."""
+
+    def __init__(self, *args, site, files, reports, **kwargs):
         self.files = files
+        self.reports = reports
         super().__init__(*args, directory=site, **kwargs)
 
     def translate_path(self, path):
@@ -51,8 +60,19 @@ class _Handler(http.server.SimpleHTTPRequestHandler):
             return str(pathlib.Path(self.files) / os.path.basename(name))
         return super().translate_path(path)
 
+    def do_POST(self):  # pylint: disable=invalid-name
+        length = int(self.headers.get("Content-Length") or 0)
+        body = self.rfile.read(length).decode("utf-8", "replace")
+        if self.path.startswith(CSP_REPORTS):
+            self.reports.append(body)
+        self.send_response(204)
+        self.end_headers()
+
     def end_headers(self):
         self.send_header("Cache-Control", "no-store")
+        if not self.path.startswith("/files/"):
+            self.send_header("Content-Security-Policy",
+                             f"{CONTENT_SECURITY_POLICY}; report-uri {CSP_REPORTS}")
         super().end_headers()
 
     def log_message(self, *args):
@@ -60,11 +80,13 @@ class _Handler(http.server.SimpleHTTPRequestHandler):
 
 
 @contextlib.contextmanager
-def serve(site, files):
-    """Serves `site` at / and the folder `files` at /files/ on 127.0.0.1; yields the base URL."""
+def serve(site, files, reports=None):
+    """Serves `site` at / and the folder `files` at /files/ on 127.0.0.1; yields the base URL.
+    What breaches the page's Content-Security-Policy is added to the list `reports`."""
     if not (pathlib.Path(site) / "index.html").exists():
         raise SystemExit(f"{site}/index.html is missing: run make web")
-    handler = functools.partial(_Handler, site=str(site), files=str(files))
+    handler = functools.partial(_Handler, site=str(site), files=str(files),
+                                reports=reports if reports is not None else [])
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
     thread = threading.Thread(target=server.serve_forever, daemon=True)
     thread.start()
@@ -176,6 +198,11 @@ def quit_driver(driver):
     shutil.rmtree(driver.profile_folder, ignore_errors=True)
 
 
+# The keys the tests press by name, as selenium names them: Enter is the main keyboard's, which
+# WebDriver calls Return (its Enter is the keypad's).
+KEY_NAMES = {"Enter": "RETURN", "Escape": "ESCAPE", "Tab": "TAB", "ArrowDown": "ARROW_DOWN"}
+
+
 class Chromium:
     """Chromium under chromedriver with the few calls the page's tests make, named as
     marionette.Firefox names them."""
@@ -203,18 +230,33 @@ class Chromium:
     def leave_frame(self):
         self.driver.switch_to.default_content()
 
-    def press(self, key, with_control=False):
-        """A key pressed and let go, with Control held when asked; `key` is a character,
-        "Enter" or "Escape"."""
+    def press(self, key, with_control=False, with_shift=False):
+        """A key pressed and let go, with Control or Shift held when asked; `key` is a
+        character or a name of KEY_NAMES."""
         from selenium.webdriver.common.action_chains import ActionChains  # pylint: disable=import-outside-toplevel
         from selenium.webdriver.common.keys import Keys  # pylint: disable=import-outside-toplevel
-        key = {"Enter": Keys.ENTER, "Escape": Keys.ESCAPE}.get(key, key)
+        key = getattr(Keys, KEY_NAMES.get(key, ""), key)
+        held = [modifier for modifier, wanted in ((Keys.CONTROL, with_control),
+                                                  (Keys.SHIFT, with_shift)) if wanted]
         actions = ActionChains(self.driver)
-        if with_control:
-            actions.key_down(Keys.CONTROL).send_keys(key).key_up(Keys.CONTROL)
-        else:
-            actions.send_keys(key)
+        for modifier in held:
+            actions.key_down(modifier)
+        actions.send_keys(key)
+        for modifier in held:
+            actions.key_up(modifier)
         actions.perform()
+
+    def hide_for(self, seconds):
+        """A new tab opened over the page for `seconds`, then closed."""
+        page = self.driver.current_window_handle
+        self.driver.switch_to.new_window("tab")
+        time.sleep(seconds)
+        self.driver.close()
+        self.driver.switch_to.window(page)
+
+    def cdp(self, command, parameters):
+        """A command of Chromium's DevTools protocol."""
+        return self.driver.execute_cdp_cmd(command, parameters)
 
     def errors(self):
         """The page's errors since it was opened: the browser's log at its SEVERE level."""

@@ -1,4 +1,4 @@
-#include "pc/host/terminal.h"
+#include "pc/host/terminal_keys.h"
 
 #include <gtest/gtest.h>
 

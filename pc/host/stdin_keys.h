@@ -1,0 +1,32 @@
+// The readers of the host's standard input, which bring its keys to the keyboard in the key
+// stream's form (pc/host/terminal_keys.h).
+//
+// Headless with standard input a pipe or file, the input is typed ahead: it is read one key at
+// a time, only when the keyboard is waiting for one, so a scripted run never depends on timing.
+// A terminal, or a pipe beside the window, is polled instead: what has arrived is taken. Neither
+// takes more than the keyboard has room for, so what it cannot hold yet waits in the input.
+#pragma once
+
+#include <cstdint>
+
+// What a reader hands its bytes to: the keyboard.
+struct PcKeyIntake {
+  int (*room)();               // the bytes the keyboard can still hold
+  bool (*waiting)();           // no key and no Ctrl-Break has come yet
+  void (*take)(uint8_t byte);  // one byte of the key stream
+};
+
+// Typed-ahead input: bytes, waiting for each, until a key has come or the input has ended.
+void PcReadTypedAhead(const PcKeyIntake& intake);
+
+// A terminal, in raw mode: what has come within `timeoutMs`, its keys' sequences decoded.
+void PcReadTerminal(int timeoutMs, const PcKeyIntake& intake);
+
+// A pipe beside the window: what has come within `timeoutMs`, byte for byte.
+void PcReadPolled(int timeoutMs, const PcKeyIntake& intake);
+
+// True once standard input has ended (or failed).
+bool PcStdinEnded();
+
+// Nothing held and the input not ended, as at power-on.
+void PcStdinReset();
