@@ -25,7 +25,8 @@ struct PcFrame {
 struct PcTextFrame {
   const uint8_t* textMemory;  // 80x25 character and attribute pairs
   PcCursor cursor;
-  bool cursorShown;  // the cursor blinks
+  bool cursorShown;         // the cursor blinks
+  uint64_t untilBlinkDots;  // the machine's time until the blink's next phase, in dots
 };
 
 // Why a back end cannot go on.

@@ -317,11 +317,14 @@ TEST(AscconvCompletion, OffersTheOptionsOfTheHelpTextAndTheirValues) {
     const char* line;
     const char* offered;
   } cases[] = {
-      {"--fo", "--for\n"},
+      {"--fo", "--for\n--force\n"},
+      {"--max-v", "--max-vertices\n"},
       {"--for ", "polivista\ndudidaz\n"},
       {"--for d", "dudidaz\n"},
       {"--up ", "y\nz\n"},
       {"--max-faces ", "\n"},
+      {"-o sal", "salida\n"},
+      {"-o salida --sc", "--scale\n"},
       {"mod", "modelo.obj\n"},
       {"modelo.obj sal", "salida\n"},
   };
