@@ -267,7 +267,10 @@ function runChosen() {
     return response.arrayBuffer();
   }).then((buffer) => run({ edition, argument: name, file: new Uint8Array(buffer), keys: [],
                             headless: false }),
-          () => say(SERVED_AS_FILE ? SERVE_HINT : `No se pudo leer el modelo ${name}.`));
+          () => {
+            loading.hidden = true;
+            say(SERVED_AS_FILE ? SERVE_HINT : `No se pudo leer el modelo ${name}.`);
+          });
 }
 
 // A file of the user's, whatever it is (the program itself says what it makes of it): kept as
