@@ -23,6 +23,7 @@ struct AscBlock {
   std::string name;
   std::vector<AscVertex> vertices;
   std::vector<AscFace> faces;
+  int decimals = 6;  // of each coordinate: six as 3D Studio prints them, more for a tiny model
 };
 
 // The loader reads a line into at most this many characters.

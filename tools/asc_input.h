@@ -1,6 +1,7 @@
 // Reading an .asc with the programs' own loader, built to hold as many vertices and faces as
-// its 16-bit vertex numbers can name: every block into one mesh, with the loader's mends (faces
-// that name a vertex the file does not have are dropped). Runs in the child process.
+// its 16-bit vertex numbers can name, with the loader's mends (faces that name a vertex the file
+// does not have are dropped): each block an object of its own, named as the file names it, or
+// the whole file one object where faces join blocks. Runs in the child process.
 #pragma once
 
 #include <string>

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -23,6 +24,7 @@
 #include "mesh/asc_writer.h"
 #include "tools/asc_input.h"
 #include "tools/failure.h"
+#include "tools/input_check.h"
 #include "tools/isolation.h"
 #include "tools/model_codec.h"
 #include "tools/options.h"
@@ -38,19 +40,9 @@
 
 namespace {
 
-constexpr size_t MaxNameLength = 64;
+namespace fs = std::filesystem;
 
-// The input exists, is a regular file that can be read, and is not empty.
-void CheckInput(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw BadFile(path, std::strerror(errno));
-  struct stat status;
-  const bool known = fstat(fd, &status) == 0;
-  close(fd);
-  if (known && S_ISDIR(status.st_mode)) throw BadFile(path, "is a directory");
-  if (!known || !S_ISREG(status.st_mode)) throw BadFile(path, "is not a regular file");
-  if (status.st_size == 0) throw BadFile(path, "is empty");
-}
+constexpr size_t MaxNameLength = 64;
 
 std::string Plural(size_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
@@ -69,8 +61,15 @@ std::string Number(double value) {
   return text;
 }
 
+// With -o DIRECTORY only the last line of each conversion is said.
+bool quiet = false;
+
 void Say(const std::string& line) {
   std::fprintf(stderr, "ascconv: %s\n", line.c_str());
+}
+
+void Tell(const std::string& line) {
+  if (!quiet) Say(line);
 }
 
 // The child's end, as the cause of a failed reading.
@@ -116,13 +115,25 @@ Model ReadModel(const Options& options, Progress& progress) {
   progress.KeepTicking();
   if (!outcome.sandboxed) {
     progress.Clear();
-    Say("the reading ran without a sandbox: this kernel has no seccomp filters");
+    Tell("the reading ran without a sandbox: this kernel has no seccomp filters");
   }
   Model model;
   if (outcome.kind != ChildOutcome::Kind::Done || !DecodeModel(outcome.bytes, model)) {
     ReportReading(outcome, options);
   }
   return model;
+}
+
+// Winds every part outward, or only its closed pieces.
+Winding Wind(Model& model, bool closedOnly = false) {
+  const Position centre = CentreOf(model.parts);
+  Winding all;
+  for (MeshPart& part : model.parts) {
+    const Winding winding = WindOutward(part, centre, closedOnly);
+    all.turned += winding.turned;
+    all.unsure += winding.unsure;
+  }
+  return all;
 }
 
 // Winds every part outward; returns what the reading and this did, to be said. Throws Failure
@@ -134,11 +145,16 @@ std::string Clean(Model& model, const std::string& path) {
     throw BadFile(path, points + lines > 0 ? "holds no triangles, only points and lines"
                                            : "holds no triangles");
   }
-  size_t turned = 0;
-  for (MeshPart& part : model.parts) turned += WindOutward(part);
+  const Winding winding = Wind(model);
+  if (winding.unsure > 0) {
+    Tell(path + ": " + Plural(winding.unsure, "face", "faces") +
+         " may not show: their pieces cannot run one way round (an edge of more than two faces, "
+         "or a twist)");
+  }
   std::string line = path + ": " + Counts(model);
   if (read != model.VertexCount()) line += " (welded from " + std::to_string(read) + ")";
-  if (turned > 0) line += ", " + Plural(turned, "face", "faces") + " turned outward";
+  if (winding.turned > 0)
+    line += ", " + Plural(winding.turned, "face", "faces") + " turned outward";
   if (points + lines > 0) {
     line += "; " + Plural(points, "point", "points") + " and " + Plural(lines, "line", "lines") +
             " dropped";
@@ -156,18 +172,24 @@ void FitToCapacity(Model& model, const Options& options, Progress& progress) {
   if (options.inputIsAsc) {
     for (MeshPart& part : model.parts) Weld(part);
   }
-  const Fit fit = FitCapacity(model.parts, options.maxVertices, options.maxFaces);
+  const Fit fit = FitCapacity(model.parts, options.maxVertices, options.maxFaces, options.join);
   if (model.parts.empty()) throw BadFile(options.input, "cannot be simplified to the capacity");
   progress.Clear();
+  // Simplifying keeps the faces' way round, but may close a piece that then is inside out.
+  const Winding again = Wind(model, true);
   std::string line =
       std::string("simplified for ") + options.program + " from " + std::to_string(faces) + " to " +
       std::to_string(model.FaceCount()) + " faces and from " + std::to_string(vertices) + " to " +
       std::to_string(model.VertexCount()) + " vertices, relative error " + Number(fit.error);
   if (fit.sloppy) line += " (coarsely, where the shape could not be kept)";
+  if (again.turned > 0) line += ", " + Plural(again.turned, "face", "faces") + " turned outward";
+  if (fit.joinedParts > 0) {
+    line += "; " + Plural(fit.joinedParts, "object", "objects") + " joined into one";
+  }
   if (fit.droppedParts > 0) {
     line += "; " + Plural(fit.droppedParts, "object", "objects") + " too small to keep dropped";
   }
-  Say(line);
+  Tell(line);
 }
 
 // A name the .asc can hold: printable ASCII without quotes, at most 64 characters. A part
@@ -184,11 +206,26 @@ std::string BlockName(const std::string& name, size_t number, const std::string&
   return clean;
 }
 
+// Decimals enough for six significant digits of the largest coordinate, and never fewer than six:
+// a model a millionth of a unit across keeps its shape.
+int DecimalsFor(const Model& model) {
+  double largest = 0;
+  for (const MeshPart& part : model.parts) {
+    for (const Position& p : part.vertices) {
+      largest = std::max({largest, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+    }
+  }
+  if (!(largest > 0)) return 6;
+  const int digits = 6 - static_cast<int>(std::ceil(std::log10(largest)));
+  return std::clamp(digits, 6, 60);
+}
+
 std::string AscOf(const Model& model, const std::string& input) {
+  const int decimals = DecimalsFor(model);
   std::vector<AscBlock> blocks;
   for (size_t i = 0; i < model.parts.size(); ++i) {
     const MeshPart& part = model.parts[i];
-    AscBlock block{BlockName(part.name, i, input), {}, {}};
+    AscBlock block{BlockName(part.name, i, input), {}, {}, decimals};
     for (const Position& p : part.vertices) block.vertices.push_back({p.x, p.y, p.z});
     for (size_t f = 0; f < part.FaceCount(); ++f) {
       block.faces.push_back({static_cast<int32_t>(part.indices[f * 3]),
@@ -203,8 +240,21 @@ std::string AscOf(const Model& model, const std::string& input) {
   return AscText(blocks);
 }
 
+// A .gltf's .bin replaces no file that the user did not name: only the .bin of the .gltf it
+// replaces, or any with --force.
+void CheckBuffer(const Options& options) {
+  if (options.outputFormat != Format::Gltf || options.force) return;
+  const fs::path bin = fs::path(options.output).parent_path() / BufferName(options.output);
+  struct stat status;
+  if (lstat(bin.c_str(), &status) != 0) return;
+  if (NamesAsBuffer(options.output, bin.filename().string())) return;
+  throw BadFile(bin.string(), "would be replaced by the buffer of " + options.output +
+                                  ", and is not its own: not written (--force replaces it)");
+}
+
 void Convert(const Options& options) {
   CheckInput(options.input);
+  CheckBuffer(options);
   const bool toStandardOutput = options.output == "-";
   std::optional<OutputPlace> place;
   if (!toStandardOutput) place.emplace(options.output);
@@ -217,8 +267,14 @@ void Convert(const Options& options) {
   const std::string read =
       options.inputIsAsc ? options.input + ": " + Counts(model) : Clean(model, options.input);
   progress.Clear();
-  Say(read);
+  Tell(read);
   TurnUpToZ(model, GuessUp(model.facts, options.up));
+  if (options.scale != 1) {
+    for (MeshPart& part : model.parts) {
+      for (Position& p : part.vertices)
+        p = {p.x * options.scale, p.y * options.scale, p.z * options.scale};
+    }
+  }
   if (options.outputFormat == Format::Asc) {
     FitToCapacity(model, options, progress);
     progress.Stage("writing");
@@ -238,6 +294,21 @@ void Convert(const Options& options) {
   Say("wrote " + options.output + ": " + Counts(model));
 }
 
+// Every conversion of -o DIRECTORY in turn, each said in one line: what it wrote, or why not.
+int ConvertEach(const Options& options) {
+  quiet = true;
+  int exitCode = ExitDone;
+  for (const Options& one : Conversions(options)) {
+    try {
+      Convert(one);
+    } catch (const Failure& failure) {
+      Say(failure.what());
+      exitCode = ExitBadInput;
+    }
+  }
+  return exitCode;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -249,8 +320,15 @@ int main(int argc, char** argv) {
       std::fputs(UsageText(), stdout);
       return ExitDone;
     }
-    Convert(options);
-    return ExitDone;
+    if (options.version) {
+      std::puts("ascconv " ASCCONV_VERSION);
+      return ExitDone;
+    }
+    if (options.inputs.empty()) {
+      Convert(options);
+      return ExitDone;
+    }
+    return ConvertEach(options);
   } catch (const Failure& failure) {
     Say(failure.what());
     return failure.exitCode;

@@ -64,6 +64,16 @@ double Seconds(const std::string& option, const std::string& text) {
   return value;
 }
 
+double Factor(const std::string& option, const std::string& text) {
+  errno = 0;
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != '\0' || errno != 0 || !(value > 0 && value < 1e300)) {
+    throw BadUsage(option + " takes a number above 0, not '" + text + "'");
+  }
+  return value;
+}
+
 const Capacity& CapacityOf(const std::string& program) {
   for (const Capacity& c : Capacities) {
     if (program == c.program) return c;
@@ -102,7 +112,7 @@ void CheckFormats(Options& options, bool fitting) {
     throw BadUsage("a model is converted into .asc, and only .asc into other formats");
   }
   if (fitting && options.outputFormat != Format::Asc) {
-    throw BadUsage("--for, --max-vertices and --max-faces are for an .asc output");
+    throw BadUsage("--for, --max-vertices, --max-faces and --merge are for an .asc output");
   }
 }
 
@@ -122,6 +132,9 @@ Options ParseOptions(int argc, char** argv) {
     if (arg == "--help" || arg == "-h") {
       options.help = true;
       return options;
+    } else if (arg == "--version") {
+      options.version = true;
+      return options;
     } else if (arg == "--for") {
       program = value();
       fitting = true;
@@ -131,6 +144,16 @@ Options ParseOptions(int argc, char** argv) {
     } else if (arg == "--max-faces") {
       maxFaces = value();
       fitting = true;
+    } else if (arg == "-o") {
+      options.outputDirectory = value();
+      if (options.outputDirectory.empty()) throw BadUsage(arg + " needs a directory");
+    } else if (arg == "--force") {
+      options.force = true;
+    } else if (arg == "--merge") {
+      options.join = true;
+      fitting = true;
+    } else if (arg == "--scale") {
+      options.scale = Factor(arg, value());
     } else if (arg == "--up") {
       options.up = UpOf(value());
     } else if (arg == "--time-limit") {
@@ -143,19 +166,49 @@ Options ParseOptions(int argc, char** argv) {
       files.push_back(arg);
     }
   }
+  SetMaxima(options, CapacityOf(program), maxVertices, maxFaces);
+  options.program = CapacityOf(program).program;
+  if (!options.outputDirectory.empty()) {
+    if (files.empty()) throw BadUsage("give the models to read into " + options.outputDirectory);
+    options.inputs = files;
+    Conversions(options);  // two inputs of one name are refused before any work
+    return options;
+  }
   if (files.size() != 2) throw BadUsage("give one model to read and one file to write");
   options.input = files[0];
   options.output = files[1];
-  SetMaxima(options, CapacityOf(program), maxVertices, maxFaces);
-  options.program = CapacityOf(program).program;
   CheckFormats(options, fitting);
   return options;
 }
 
+std::vector<Options> Conversions(const Options& options) {
+  std::vector<Options> conversions;
+  std::vector<std::string> outputs;
+  for (const std::string& input : options.inputs) {
+    Options one = options;
+    one.inputs.clear();
+    one.input = input;
+    std::string name = input.substr(input.find_last_of('/') + 1);
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) name.erase(dot);
+    one.output = options.outputDirectory + "/" + name + ".asc";
+    CheckFormats(one, false);
+    const auto same = std::find(outputs.begin(), outputs.end(), one.output);
+    if (same != outputs.end()) {
+      throw BadUsage(options.inputs[static_cast<size_t>(same - outputs.begin())] + " and " + input +
+                     " would both be written to " + one.output);
+    }
+    outputs.push_back(one.output);
+    conversions.push_back(std::move(one));
+  }
+  return conversions;
+}
+
 const char* UsageText() {
   return "Usage: ascconv MODEL OUT.asc [--for polivista|dudidaz] [--max-vertices N]\n"
-         "                             [--max-faces N] [--up y|z]\n"
-         "       ascconv MODEL.asc OUT.obj|OUT.stl|OUT.ply|OUT.gltf|OUT.glb|OUT.asc\n"
+         "                             [--max-faces N] [--merge] [--up y|z] [--scale S]\n"
+         "       ascconv MODEL.asc OUT.obj|OUT.stl|OUT.ply|OUT.gltf|OUT.glb|OUT.asc [--force]\n"
+         "       ascconv -o DIRECTORY MODEL... [options]\n"
          "\n"
          "Converts a 3D model into a 3D Studio ASCII mesh (.asc) that polivista and dudidaz\n"
          "show, and an .asc into today's formats.\n"
@@ -165,16 +218,24 @@ const char* UsageText() {
          "triangulated and welded; points and lines are dropped. The model keeps its up\n"
          "direction: Y-up formats (OBJ, glTF, COLLADA, FBX) are turned so that up is +Z, as in\n"
          "3D Studio. Faces are wound so that the outside of a closed surface faces the viewer.\n"
-         "A model above the program's capacity is simplified to fit it.\n"
+         "A model above the program's capacity is simplified to fit it, its objects sharing\n"
+         "the faces by how much of the picture they make.\n"
          "\n"
          "Options:\n"
          "  --for PROGRAM       fit the capacity of polivista (870 vertices, 870 faces; the\n"
          "                      default) or dudidaz (920 and 920)\n"
          "  --max-vertices N    at most N vertices in all (up to the program's capacity)\n"
          "  --max-faces N       at most N faces in all (up to the program's capacity)\n"
+         "  --merge             join the scene's objects into one before fitting (done anyway\n"
+         "                      for thousands of tiny objects)\n"
          "  --up y|z            the model's up axis, instead of the guess from its format\n"
+         "  --scale S           every coordinate times S\n"
+         "  -o DIRECTORY        convert every MODEL given into DIRECTORY/NAME.asc, one line\n"
+         "                      for each; the exit code is 1 if any failed\n"
+         "  --force             let a .gltf's .bin replace a file of that name\n"
          "  --time-limit S      give up reading the model after S seconds (default 120)\n"
          "  --memory-limit MB   give up reading the model beyond MB megabytes (default 4096)\n"
+         "  --version           the version of ascconv\n"
          "  -h, --help          this text\n"
          "\n"
          "OUT is written to a temporary file beside it and renamed at the end; '-' writes\n"

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tools/failure.h"
+#include "tools/scene_export.h"
 
 namespace fs = std::filesystem;
 
@@ -23,7 +24,7 @@ namespace {
 
 // What the interruption handler removes: the files, then the directory; plain storage, since
 // the handler may only make system calls.
-constexpr int MaxCleanupPaths = 4;
+constexpr int MaxCleanupPaths = 6;
 constexpr size_t MaxCleanupPath = 4096;
 char cleanupPaths[MaxCleanupPaths][MaxCleanupPath];
 volatile sig_atomic_t cleanupCount = 0;
@@ -115,7 +116,9 @@ OutputPlace::OutputPlace(const std::string& output) : output_(output) {
   directory_ = pattern;
   workPath_ = (fs::path(directory_) / path.filename()).string();
   const fs::path bin = fs::path(workPath_).replace_extension(".bin");
-  SetCleanup({workPath_, bin.string(), directory_});
+  const fs::path dir(directory_);
+  SetCleanup({workPath_, bin.string(), (dir / GltfWorkName).string(),
+              (dir / GltfWorkBuffer).string(), directory_});
 }
 
 OutputPlace::~OutputPlace() {

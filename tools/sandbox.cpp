@@ -104,15 +104,16 @@ bool AddRules(scmp_filter_ctx filter) {
   }
   const auto self = static_cast<scmp_datum_t>(getpid());
   for (const int call : SignalCalls) {
-    if (seccomp_rule_add(filter, SCMP_ACT_TRAP, call, 1, SCMP_A0(SCMP_CMP_NE, self)) != 0) {
+    if (seccomp_rule_add(filter, SCMP_ACT_TRAP, call, 1, scmp_arg_cmp{0, SCMP_CMP_NE, self, 0}) !=
+        0) {
       return false;
     }
   }
   for (const unsigned flag : WritingFlags) {
     if (seccomp_rule_add(filter, SCMP_ACT_TRAP, SCMP_SYS(open), 1,
-                         SCMP_A1(SCMP_CMP_MASKED_EQ, flag, flag)) != 0 ||
+                         scmp_arg_cmp{1, SCMP_CMP_MASKED_EQ, flag, flag}) != 0 ||
         seccomp_rule_add(filter, SCMP_ACT_TRAP, SCMP_SYS(openat), 1,
-                         SCMP_A2(SCMP_CMP_MASKED_EQ, flag, flag)) != 0) {
+                         scmp_arg_cmp{2, SCMP_CMP_MASKED_EQ, flag, flag}) != 0) {
       return false;
     }
   }

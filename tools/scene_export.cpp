@@ -4,27 +4,35 @@
 #include <assimp/scene.h>
 #include <assimp/Exporter.hpp>
 
+#include <cctype>
+#include <cerrno>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "tools/failure.h"
+#include "tools/plain_export.h"
 #include "tools/up_axis.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
 const char* ExporterId(Format format) {
   switch (format) {
-    case Format::Obj:
-      return "objnomtl";
     case Format::Stl:
       return "stlb";
-    case Format::Ply:
-      return "plyb";
     case Format::Gltf:
       return "gltf2";
     case Format::Glb:
       return "glb2";
+    case Format::Obj:
+    case Format::Ply:
     case Format::Asc:
       break;
   }
@@ -32,7 +40,7 @@ const char* ExporterId(Format format) {
 }
 
 bool IsYUpFormat(Format format) {
-  return format == Format::Obj || format == Format::Gltf || format == Format::Glb;
+  return format == Format::Gltf || format == Format::Glb;
 }
 
 aiMesh* ToMesh(const MeshPart& part, bool yUp) {
@@ -80,6 +88,23 @@ std::unique_ptr<aiScene> ToScene(const Model& model, bool yUp) {
   return scene;
 }
 
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteFile(const std::string& path, const std::string& bytes, const std::string& shownPath) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr)
+    throw BadFile(shownPath, std::string("cannot write: ") + std::strerror(errno));
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  const int error = errno;
+  if (std::fclose(file) != 0 || !written) {
+    throw BadFile(shownPath,
+                  std::string("cannot write: ") + std::strerror(written ? errno : error));
+  }
+}
+
 }  // namespace
 
 void ExportScene(const Model& model, Format format, const std::string& path,
@@ -92,9 +117,56 @@ void ExportScene(const Model& model, Format format, const std::string& path,
       }
     }
   }
+  if (format == Format::Obj || format == Format::Ply) {
+    WriteFile(path, format == Format::Obj ? ObjText(model) : PlyBytes(model), shownPath);
+    return;
+  }
   const std::unique_ptr<aiScene> scene = ToScene(model, IsYUpFormat(format));
+  // A .gltf is written under a plain name, whose buffer name assimp writes as it is; then
+  // renamed, its buffer named as a URI must be.
+  const fs::path plain = fs::path(path).parent_path() / GltfWorkName;
+  const std::string written = format == Format::Gltf ? plain.string() : path;
   Assimp::Exporter exporter;
-  if (exporter.Export(scene.get(), ExporterId(format), path) != AI_SUCCESS) {
+  if (exporter.Export(scene.get(), ExporterId(format), written) != AI_SUCCESS) {
     throw BadFile(shownPath, std::string("assimp cannot write it: ") + exporter.GetErrorString());
   }
+  if (format != Format::Gltf) return;
+  const std::string plainBin = BufferName(plain.filename().string());
+  const std::string bin = BufferName(fs::path(path).filename().string());
+  std::string text = ReadWhole(plain.string());
+  const std::string quoted = "\"" + plainBin + "\"";
+  const size_t at = text.find(quoted);
+  if (at == std::string::npos) throw BadFile(shownPath, "assimp wrote no buffer for it");
+  text.replace(at, quoted.size(), "\"" + PercentEncoded(bin) + "\"");
+  WriteFile(path, text, shownPath);
+  std::error_code error;
+  fs::rename(plain.parent_path() / plainBin, fs::path(path).parent_path() / bin, error);
+  if (error) throw BadFile(shownPath, "cannot write its buffer: " + error.message());
+  if (plain != fs::path(path)) fs::remove(plain, error);
+}
+
+std::string BufferName(const std::string& gltf) {
+  return fs::path(gltf).replace_extension(".bin").filename().string();
+}
+
+std::string PercentEncoded(const std::string& name) {
+  std::string encoded;
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) != 0 || c == '-' || c == '.' || c == '_' || c == '~') {
+      encoded += c;
+    } else {
+      char escape[4];
+      std::snprintf(escape, sizeof escape, "%%%02X", byte);
+      encoded += escape;
+    }
+  }
+  return encoded;
+}
+
+bool NamesAsBuffer(const std::string& gltf, const std::string& bin) {
+  const std::string text = ReadWhole(gltf);
+  const std::string uri = "\"" + PercentEncoded(bin) + "\"";
+  return text.find("\"uri\": " + uri) != std::string::npos ||
+         text.find("\"uri\":" + uri) != std::string::npos;
 }

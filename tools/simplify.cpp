@@ -3,13 +3,24 @@
 #include <meshoptimizer.h>
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <numeric>
 
 #include "tools/weld.h"
 
 namespace {
+
+// Fewer faces than a tetrahedron's keep no solid.
+constexpr size_t SolidFaces = 4;
+// The share of the surface that parts too small to keep a solid may make before the parts are
+// joined: a scene of many tiny objects rather than a few large ones with small details.
+constexpr double StarvedSurface = 0.5;
+// A fit that uses this much of the budget is taken; below it the rest is shared out again.
+constexpr double FullEnough = 0.95;
+constexpr int MaxRounds = 8;  // of sharing out again, once the model fits
 
 size_t Vertices(const std::vector<MeshPart>& parts) {
   size_t count = 0;
@@ -23,15 +34,29 @@ size_t Faces(const std::vector<MeshPart>& parts) {
   return count;
 }
 
-// The budget shared by size: each part its proportional share, rounded down, and what the
+double Area(const MeshPart& part) {
+  double area = 0;
+  for (size_t t = 0; t < part.indices.size(); t += 3) {
+    const Position& a = part.vertices[part.indices[t]];
+    const Position& b = part.vertices[part.indices[t + 1]];
+    const Position& c = part.vertices[part.indices[t + 2]];
+    const double ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
+    const double vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
+    area += std::hypot(uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx) / 2;
+  }
+  return area;
+}
+
+// The budget shared by weight: each part its proportional share, rounded down, and what the
 // rounding left over to the parts with the largest remainders.
-std::vector<size_t> Shares(const std::vector<size_t>& sizes, size_t budget) {
-  const double total = std::accumulate(sizes.begin(), sizes.end(), 0.0);
-  std::vector<size_t> shares(sizes.size());
+std::vector<size_t> Proportional(const std::vector<double>& weights, size_t budget) {
+  const double total = std::accumulate(weights.begin(), weights.end(), 0.0);
+  std::vector<size_t> shares(weights.size(), 0);
+  if (total <= 0) return shares;
   std::vector<std::pair<double, size_t>> remainders;
   size_t given = 0;
-  for (size_t i = 0; i < sizes.size(); ++i) {
-    const double exact = static_cast<double>(budget) * static_cast<double>(sizes[i]) / total;
+  for (size_t i = 0; i < weights.size(); ++i) {
+    const double exact = static_cast<double>(budget) * weights[i] / total;
     shares[i] = static_cast<size_t>(exact);
     given += shares[i];
     remainders.push_back({exact - static_cast<double>(shares[i]), i});
@@ -41,6 +66,47 @@ std::vector<size_t> Shares(const std::vector<size_t>& sizes, size_t budget) {
     ++shares[remainders[k].second];
   }
   return shares;
+}
+
+// The budget shared by weight, each part holding at most its own faces: a part whose faces fit
+// in its share keeps them, and the rest of the budget is shared again among the others.
+std::vector<size_t> Shares(const std::vector<double>& weights, const std::vector<size_t>& faces,
+                           size_t budget) {
+  std::vector<size_t> shares(weights.size(), 0);
+  std::vector<bool> whole(weights.size(), false);
+  for (bool settled = false; !settled;) {
+    settled = true;
+    std::vector<double> open(weights.size(), 0);
+    size_t left = budget;
+    for (size_t i = 0; i < weights.size(); ++i) {
+      if (whole[i]) {
+        left -= faces[i];
+      } else {
+        open[i] = std::max(weights[i], DBL_MIN);
+      }
+    }
+    const std::vector<size_t> proportional = Proportional(open, left);
+    for (size_t i = 0; i < weights.size(); ++i) {
+      if (whole[i]) continue;
+      shares[i] = proportional[i];
+      if (faces[i] <= shares[i]) {
+        shares[i] = faces[i];
+        whole[i] = true;
+        settled = false;
+      }
+    }
+  }
+  return shares;
+}
+
+// The parts too small to keep a solid make more than half of the surface.
+bool Starved(const std::vector<double>& weights, const std::vector<size_t>& faces, size_t budget) {
+  const std::vector<size_t> shares = Shares(weights, faces, budget);
+  double starved = 0;
+  for (size_t i = 0; i < shares.size(); ++i) {
+    if (shares[i] < faces[i] && shares[i] < SolidFaces) starved += weights[i];
+  }
+  return starved > StarvedSurface * std::accumulate(weights.begin(), weights.end(), 0.0);
 }
 
 // Simplifies one part to at most `target` faces where the simplifiers can; returns the
@@ -58,14 +124,20 @@ double SimplifyPart(MeshPart& part, size_t target, bool& sloppy) {
       meshopt_simplify(kept.data(), part.indices.data(), part.indices.size(), positions.data(),
                        part.vertices.size(), sizeof(float) * 3, target * 3, FLT_MAX, 0, &error);
   if (count > target * 3) {
-    float sloppyError = 0;
-    std::vector<uint32_t> coarse(count);
-    count = meshopt_simplifySloppy(coarse.data(), kept.data(), count, positions.data(),
-                                   part.vertices.size(), sizeof(float) * 3, target * 3, FLT_MAX,
-                                   &sloppyError);
-    coarse.resize(count);
-    kept = std::move(coarse);
-    error += sloppyError;
+    // Coarsely, from where the simplifier stopped or from the part as it was, whichever keeps
+    // the shape closer.
+    float fromStop = 0, fromStart = 0;
+    std::vector<uint32_t> coarse(count), direct(part.indices.size());
+    const size_t stopCount = meshopt_simplifySloppy(
+        coarse.data(), kept.data(), count, positions.data(), part.vertices.size(),
+        sizeof(float) * 3, target * 3, FLT_MAX, &fromStop);
+    const size_t startCount = meshopt_simplifySloppy(
+        direct.data(), part.indices.data(), part.indices.size(), positions.data(),
+        part.vertices.size(), sizeof(float) * 3, target * 3, FLT_MAX, &fromStart);
+    const bool start = startCount > 0 && (fromStart < error + fromStop || stopCount == 0);
+    kept = start ? std::move(direct) : std::move(coarse);
+    count = start ? startCount : stopCount;
+    error = start ? fromStart : error + fromStop;
     sloppy = true;
   }
   kept.resize(count);
@@ -74,32 +146,141 @@ double SimplifyPart(MeshPart& part, size_t target, bool& sloppy) {
   return error;
 }
 
+// Each part at its share: whole, dropped, simplified further, or simplified anew from the
+// original where its share grew.
+void ApplyShares(const std::vector<MeshPart>& originals, const std::vector<size_t>& shares,
+                 std::vector<MeshPart>& parts, std::vector<double>& errors, bool& sloppy) {
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const size_t share = shares[i];
+    if (share >= originals[i].FaceCount()) {
+      if (parts[i].FaceCount() != originals[i].FaceCount()) parts[i] = originals[i];
+      errors[i] = 0;
+    } else if (share == 0) {
+      parts[i].indices.clear();
+      parts[i].vertices.clear();
+    } else if (share < parts[i].FaceCount()) {
+      errors[i] += SimplifyPart(parts[i], share, sloppy);
+    } else if (share > parts[i].FaceCount() * 21 / 20) {
+      parts[i] = originals[i];
+      errors[i] = SimplifyPart(parts[i], share, sloppy);
+    }
+  }
+}
+
+// Two faces on the same three vertices, running opposite ways, are where two solids touch: the
+// inside of the one they make, which only holds the simplifier back. Both go; of faces on the
+// same vertices running the same way, one stays.
+void DropFacesBetweenSolids(MeshPart& part) {
+  struct Face {
+    std::array<uint32_t, 3> sorted;
+    bool ascending;  // the corners run as their sorted order turns (an even permutation)
+    size_t index;
+  };
+  std::vector<Face> faces;
+  faces.reserve(part.FaceCount());
+  for (size_t f = 0; f < part.FaceCount(); ++f) {
+    const uint32_t a = part.indices[f * 3], b = part.indices[f * 3 + 1],
+                   c = part.indices[f * 3 + 2];
+    std::array<uint32_t, 3> sorted = {a, b, c};
+    std::sort(sorted.begin(), sorted.end());
+    // Rotated so that the least comes first, the corners run ascending or not.
+    const uint32_t next = a == sorted[0] ? b : b == sorted[0] ? c : a;
+    faces.push_back({sorted, next == sorted[1], f});
+  }
+  std::sort(faces.begin(), faces.end(), [](const Face& x, const Face& y) {
+    return x.sorted != y.sorted ? x.sorted < y.sorted : x.ascending < y.ascending;
+  });
+  std::vector<bool> keep(part.FaceCount(), true);
+  for (size_t i = 0; i < faces.size();) {
+    size_t end = i;
+    size_t up = 0, down = 0;
+    for (; end < faces.size() && faces[end].sorted == faces[i].sorted; ++end) {
+      (faces[end].ascending ? up : down) += 1;
+    }
+    // Opposite pairs cancel; of what is left, one face stays.
+    const size_t pairs = std::min(up, down);
+    bool kept = false;
+    for (size_t k = i; k < end; ++k) {
+      const bool rest = faces[k].ascending ? up > pairs : down > pairs;
+      keep[faces[k].index] = rest && !kept;
+      kept = kept || rest;
+    }
+    i = end;
+  }
+  std::vector<uint32_t> indices;
+  for (size_t f = 0; f < part.FaceCount(); ++f) {
+    if (keep[f])
+      indices.insert(indices.end(), part.indices.begin() + f * 3, part.indices.begin() + f * 3 + 3);
+  }
+  part.indices = std::move(indices);
+}
+
 }  // namespace
 
-Fit FitCapacity(std::vector<MeshPart>& parts, size_t maxVertices, size_t maxFaces) {
-  Fit fit;
-  std::vector<size_t> sizes;
-  for (const MeshPart& part : parts) sizes.push_back(part.FaceCount());
-  std::vector<double> errors(parts.size(), 0.0);
-  size_t budget = maxFaces;
-  while (Vertices(parts) > maxVertices || Faces(parts) > maxFaces) {
-    if (budget == 0) {
-      parts.clear();  // nothing fits
-      return fit;
-    }
-    fit.simplified = true;
-    const std::vector<size_t> shares = Shares(sizes, budget);
-    for (size_t i = 0; i < parts.size(); ++i) {
-      if (parts[i].FaceCount() > shares[i])
-        errors[i] += SimplifyPart(parts[i], shares[i], fit.sloppy);
-    }
-    // Tighten by the share that is over, and by one face at least.
-    const double over = std::max(static_cast<double>(Vertices(parts)) / maxVertices,
-                                 static_cast<double>(Faces(parts)) / maxFaces);
-    const auto tighter = static_cast<size_t>(std::floor(budget / over * 0.98));
-    budget = std::min(budget - 1, tighter);
+MeshPart Joined(const std::vector<MeshPart>& parts) {
+  MeshPart joined{"", {}, {}};
+  for (const MeshPart& part : parts) {
+    const auto base = static_cast<uint32_t>(joined.vertices.size());
+    joined.vertices.insert(joined.vertices.end(), part.vertices.begin(), part.vertices.end());
+    for (const uint32_t i : part.indices) joined.indices.push_back(base + i);
   }
-  for (size_t i = 0; i < parts.size(); ++i) fit.error = std::max(fit.error, errors[i]);
+  Weld(joined);
+  DropFacesBetweenSolids(joined);
+  Weld(joined);  // drops the vertices only those faces used
+  return joined;
+}
+
+Fit FitCapacity(std::vector<MeshPart>& parts, size_t maxVertices, size_t maxFaces, bool join) {
+  Fit fit;
+  if (Vertices(parts) <= maxVertices && Faces(parts) <= maxFaces) return fit;
+  fit.simplified = true;
+  std::vector<double> weights;
+  std::vector<size_t> faces;
+  for (const MeshPart& part : parts) {
+    weights.push_back(Area(part));
+    faces.push_back(part.FaceCount());
+  }
+  if (parts.size() > 1 && (join || Starved(weights, faces, maxFaces))) {
+    fit.joinedParts = parts.size();
+    parts = {Joined(parts)};
+    weights = {1};
+    faces = {parts[0].FaceCount()};
+  }
+  const std::vector<MeshPart> originals = parts;
+  std::vector<double> errors(parts.size(), 0.0);
+  std::vector<MeshPart> best;
+  std::vector<double> bestErrors;
+  // The budget that last fitted and the least that went over: once one fits, the budget is
+  // raised by what the simplifiers left, and then halved between the two.
+  size_t budget = maxFaces, fitted = 0, over = SIZE_MAX;
+  for (int tries = 0; budget > 0 && tries < MaxRounds;) {
+    ApplyShares(originals, Shares(weights, faces, budget), parts, errors, fit.sloppy);
+    const size_t v = Vertices(parts), f = Faces(parts);
+    size_t next = 0;
+    if (v <= maxVertices && f <= maxFaces) {
+      best = parts;
+      bestErrors = errors;
+      fitted = budget;
+      const bool full = f >= FullEnough * maxFaces || v >= FullEnough * maxVertices;
+      if (full || budget >= Faces(originals)) break;
+      next = over == SIZE_MAX ? budget + (maxFaces - f) : (budget + over) / 2;
+    } else if (best.empty()) {
+      // Tighten by the share that is over, and by one face at least.
+      const double ratio = std::max(static_cast<double>(v) / static_cast<double>(maxVertices),
+                                    static_cast<double>(f) / static_cast<double>(maxFaces));
+      next = std::min(budget - 1, static_cast<size_t>(std::floor(budget / ratio * 0.98)));
+    } else {
+      over = budget;
+      next = (fitted + over) / 2;
+    }
+    if (!best.empty()) {
+      ++tries;
+      if (next <= fitted) break;
+    }
+    budget = next;
+  }
+  parts = std::move(best);
+  for (const double e : bestErrors) fit.error = std::max(fit.error, e);
   const size_t before = parts.size();
   std::erase_if(parts, [](const MeshPart& part) { return part.indices.empty(); });
   fit.droppedParts = before - parts.size();

@@ -9,12 +9,21 @@ struct Fit {
   bool simplified = false;
   bool sloppy = false;      // the topology-keeping simplifier could not reach the target
   double error = 0;         // the simplifier's relative error, the largest over the parts
-  size_t droppedParts = 0;  // parts too small to keep a face of the budget
+  size_t droppedParts = 0;  // parts too small in the picture to keep a face of the budget
+  size_t joinedParts = 0;   // the parts joined into one before fitting; 0 when they were not
 };
 
 // Simplifies the parts until they hold at most `maxVertices` vertices and `maxFaces` faces in
-// all, sharing the face budget among them by their size. Each part is simplified with
-// meshopt_simplify, and with meshopt_simplifySloppy where that stops short of its target; the
-// simplifiers aim at faces, so while the vertices are too many the budget is tightened. The
-// vertices kept are vertices of the input.
-Fit FitCapacity(std::vector<MeshPart>& parts, size_t maxVertices, size_t maxFaces);
+// all. The face budget is shared by how much of the picture each part makes (its surface
+// area): a part whose faces fit in its share keeps them all, and what it leaves goes to the
+// others; where the simplifiers leave part of the budget unused it is shared out again. The
+// parts are joined into one first when `join` says so, or when the parts too small to keep a
+// solid make more than half of the surface (thousands of tiny objects). Each part is
+// simplified with meshopt_simplify, and with meshopt_simplifySloppy where that stops short of
+// its target; while the vertices are too many the budget is tightened. The vertices kept are
+// vertices of the input.
+Fit FitCapacity(std::vector<MeshPart>& parts, size_t maxVertices, size_t maxFaces,
+                bool join = false);
+
+// The parts as one, welded, without a name.
+MeshPart Joined(const std::vector<MeshPart>& parts);

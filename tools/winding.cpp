@@ -1,17 +1,24 @@
 // The faces are joined across their shared edges; a walk over each connected piece turns every
 // face to run like the one it came from (two faces run alike when they cross their shared edge
-// in opposite directions). An edge of one face only, or of more than two, joins nothing and
-// leaves its piece open; so does a piece that cannot run one way throughout. Only a closed
-// piece has an outside: an open one keeps its faces as they are.
+// in opposite directions). An edge of one face is the piece's border; an edge of more than two
+// joins nothing, and makes its piece unsure, as does a face that the walk reaches turned both
+// ways. Then the whole piece is turned over where its outside is on the other side.
 #include "tools/winding.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <utility>
 #include <vector>
 
 namespace {
 
-constexpr uint32_t NoFace = 0xFFFFFFFF;
+constexpr uint32_t Border = 0xFFFFFFFF;   // an edge of this face only
+constexpr uint32_t Crowded = 0xFFFFFFFE;  // an edge of more than two faces
+// A piece whose border edges are at most this share of its edges counts as closed.
+constexpr double NearlyClosed = 0.05;
+// A piece whose faces face its centre as much as away, within this share of its area, is flat.
+constexpr double Flat = 1e-6;
 
 // One face's side of an edge, filed under the edge's lower vertex number.
 struct EdgeUse {
@@ -23,7 +30,7 @@ struct EdgeUse {
 
 // Across each side of each face: the face there and whether it runs the other way.
 struct Neighbour {
-  uint32_t face = NoFace;
+  uint32_t face = Border;
   bool opposed = false;
 };
 
@@ -60,6 +67,8 @@ std::vector<Neighbour> Neighbours(const MeshPart& part) {
         const bool opposed = p.ascending == q.ascending;
         across[p.face * 3 + p.side] = {q.face, opposed};
         across[q.face * 3 + q.side] = {p.face, opposed};
+      } else if (end - i > 2) {
+        for (auto u = i; u != end; ++u) across[u->face * 3 + u->side].face = Crowded;
       }
       i = end;
     }
@@ -67,69 +76,155 @@ std::vector<Neighbour> Neighbours(const MeshPart& part) {
   return across;
 }
 
-// Six times the volume that the piece's faces, turned as `turned` says, enclose.
+struct Vector {
+  double x, y, z;
+};
+
+Vector Minus(const Position& a, const Position& b) {
+  return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+
+Vector CrossOf(const Vector& u, const Vector& v) {
+  return {u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+}
+
+double DotOf(const Vector& u, const Vector& v) {
+  return u.x * v.x + u.y * v.y + u.z * v.z;
+}
+
+// The corners of face f as `turned` says it runs.
+struct Corners {
+  const Position &a, &b, &c;
+};
+
+Corners CornersOf(const MeshPart& part, uint32_t f, bool turned) {
+  return {part.vertices[part.indices[f * 3]], part.vertices[part.indices[f * 3 + (turned ? 2 : 1)]],
+          part.vertices[part.indices[f * 3 + (turned ? 1 : 2)]]};
+}
+
+// Six times the volume that the piece's faces enclose, seen from `o`.
 double SignedVolume(const MeshPart& part, const std::vector<uint32_t>& piece,
-                    const std::vector<int8_t>& turned) {
-  const Position& o = part.vertices[part.indices[piece[0] * 3]];
+                    const std::vector<int8_t>& turned, const Position& o) {
   double volume = 0;
   for (const uint32_t f : piece) {
-    const Position& a = part.vertices[part.indices[f * 3]];
-    const Position& b = part.vertices[part.indices[f * 3 + (turned[f] ? 2 : 1)]];
-    const Position& c = part.vertices[part.indices[f * 3 + (turned[f] ? 1 : 2)]];
-    const double ax = a.x - o.x, ay = a.y - o.y, az = a.z - o.z;
-    const double bx = b.x - o.x, by = b.y - o.y, bz = b.z - o.z;
-    const double cx = c.x - o.x, cy = c.y - o.y, cz = c.z - o.z;
-    volume += ax * (by * cz - bz * cy) + ay * (bz * cx - bx * cz) + az * (bx * cy - by * cx);
+    const Corners k = CornersOf(part, f, turned[f] != 0);
+    volume += DotOf(Minus(k.a, o), CrossOf(Minus(k.b, o), Minus(k.c, o)));
   }
   return volume;
 }
 
-// Walks the piece that holds `seed`, turning each face to run like its neighbours; false when
-// the piece is open, or cannot be turned one way throughout.
-bool WalkPiece(uint32_t seed, const std::vector<Neighbour>& across, std::vector<int8_t>& turned,
-               std::vector<uint32_t>& piece) {
-  bool closed = true;
+// How far the faces face away from `o`, each by its area (twice it), and the area in all.
+std::pair<double, double> Facing(const MeshPart& part, const std::vector<uint32_t>& piece,
+                                 const std::vector<int8_t>& turned, const Position& o) {
+  double away = 0, area = 0;
+  for (const uint32_t f : piece) {
+    const Corners k = CornersOf(part, f, turned[f] != 0);
+    const Vector normal = CrossOf(Minus(k.b, k.a), Minus(k.c, k.a));
+    const Position middle = {(k.a.x + k.b.x + k.c.x) / 3, (k.a.y + k.b.y + k.c.y) / 3,
+                             (k.a.z + k.b.z + k.c.z) / 3};
+    const Vector out = Minus(middle, o);
+    const double length = std::sqrt(DotOf(out, out));
+    if (length > 0) away += DotOf(normal, out) / length;
+    area += std::sqrt(DotOf(normal, normal));
+  }
+  return {away, area};
+}
+
+// The mean of the piece's corners.
+Position MiddleOf(const MeshPart& part, const std::vector<uint32_t>& piece) {
+  Position sum = {0, 0, 0};
+  for (const uint32_t f : piece) {
+    for (int k = 0; k < 3; ++k) {
+      const Position& p = part.vertices[part.indices[f * 3 + k]];
+      sum = {sum.x + p.x, sum.y + p.y, sum.z + p.z};
+    }
+  }
+  const double n = 3.0 * static_cast<double>(piece.size());
+  return {sum.x / n, sum.y / n, sum.z / n};
+}
+
+// What the walk over a piece found.
+struct Piece {
+  size_t borderEdges = 0;
+  bool unsure = false;
+};
+
+// Walks the piece that holds `seed`, turning each face to run like its neighbours.
+Piece WalkPiece(uint32_t seed, const std::vector<Neighbour>& across, std::vector<int8_t>& turned,
+                std::vector<uint32_t>& piece) {
+  Piece found;
   piece.assign(1, seed);
   turned[seed] = 0;
   for (size_t next = 0; next < piece.size(); ++next) {
     const uint32_t f = piece[next];
     for (int side = 0; side < 3; ++side) {
       const Neighbour& n = across[f * 3 + side];
-      if (n.face == NoFace) {
-        closed = false;
-        continue;
-      }
+      if (n.face == Border) ++found.borderEdges;
+      if (n.face == Crowded) found.unsure = true;
+      if (n.face >= Crowded) continue;
       const int8_t want = static_cast<int8_t>(turned[f] ^ (n.opposed ? 1 : 0));
       if (turned[n.face] < 0) {
         turned[n.face] = want;
         piece.push_back(n.face);
       } else if (turned[n.face] != want) {
-        closed = false;
+        found.unsure = true;
       }
     }
   }
-  return closed;
+  return found;
+}
+
+// Whether the piece, as the walk turned it, has its outside on the other side.
+bool InsideOut(const MeshPart& part, const std::vector<uint32_t>& piece,
+               const std::vector<int8_t>& turned, const Piece& found, const Position& modelCentre) {
+  const Position middle = MiddleOf(part, piece);
+  if (static_cast<double>(found.borderEdges) <= NearlyClosed * 3.0 * piece.size()) {
+    const double volume = SignedVolume(part, piece, turned, middle);
+    if (volume != 0) return volume < 0;
+  }
+  const auto [away, area] = Facing(part, piece, turned, middle);
+  if (std::fabs(away) > Flat * area) return away < 0;
+  const auto [fromModel, same] = Facing(part, piece, turned, modelCentre);
+  if (std::fabs(fromModel) > Flat * same) return fromModel < 0;
+  // No side is outside: the way most of its faces ran in the file.
+  size_t turnedOver = 0;
+  for (const uint32_t f : piece) turnedOver += turned[f] != 0 ? 1 : 0;
+  return 2 * turnedOver > piece.size();
 }
 
 }  // namespace
 
-size_t WindOutward(MeshPart& part) {
+Winding WindOutward(MeshPart& part, const Position& modelCentre, bool closedOnly) {
   const size_t faces = part.FaceCount();
   const std::vector<Neighbour> across = Neighbours(part);
   std::vector<int8_t> turned(faces, -1);
   std::vector<uint32_t> piece;
-  size_t turnedOver = 0;
+  Winding winding;
   for (uint32_t seed = 0; seed < faces; ++seed) {
     if (turned[seed] >= 0) continue;
-    if (!WalkPiece(seed, across, turned, piece)) continue;  // open: left as the file has it
-    const bool invert = SignedVolume(part, piece, turned) < 0;
+    const Piece found = WalkPiece(seed, across, turned, piece);
+    if (found.unsure) winding.unsure += piece.size();
+    if (closedOnly && (found.borderEdges > 0 || found.unsure)) continue;
+    const bool invert = InsideOut(part, piece, turned, found, modelCentre);
     for (const uint32_t f : piece) {
       if (invert) turned[f] ^= 1;
       if (turned[f]) {
         std::swap(part.indices[f * 3 + 1], part.indices[f * 3 + 2]);
-        ++turnedOver;
+        ++winding.turned;
       }
     }
   }
-  return turnedOver;
+  return winding;
+}
+
+Position CentreOf(const std::vector<MeshPart>& parts) {
+  Position low = {DBL_MAX, DBL_MAX, DBL_MAX}, high = {-DBL_MAX, -DBL_MAX, -DBL_MAX};
+  for (const MeshPart& part : parts) {
+    for (const Position& p : part.vertices) {
+      low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+      high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+    }
+  }
+  if (low.x > high.x) return {0, 0, 0};
+  return {(low.x + high.x) / 2, (low.y + high.y) / 2, (low.z + high.z) / 2};
 }

@@ -215,6 +215,107 @@ TEST_F(Ascconv, RefusesBadInputWithOneLineNamingTheFile) {
                                       "lines.obj", "nan.obj", "out.asc"}));
 }
 
+TEST_F(Ascconv, TellsItsVersion) {
+  const RunResult run = ::Ascconv({"--version"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, std::string("ascconv ") + PROJECT_VERSION + "\n");
+  EXPECT_EQ(run.err, "");
+}
+
+// Files cut short are called truncated, and an .asc beyond the loader's capacity says so.
+TEST_F(Ascconv, CallsATruncatedFileTruncated) {
+  ASSERT_EQ(::Ascconv({Model("toro.asc"), In("toro.glb")}).exitCode, 0);
+  ASSERT_EQ(::Ascconv({Model("toro.asc"), In("toro.stl")}).exitCode, 0);
+  const std::string glb = ReadFile(In("toro.glb")), stl = ReadFile(In("toro.stl"));
+  WriteFile(In("cut.glb"), glb.substr(0, glb.size() / 2));
+  WriteFile(In("cut.stl"), stl.substr(0, stl.size() - 10));
+  const std::string asc = ReadFile(Model("toro.asc"));
+  WriteFile(In("cut.asc"), asc.substr(0, asc.size() / 2));
+  WriteFile(In("large.asc"),
+            "Tri-mesh, Vertices: 3     Faces: 40000\r\nVertex list:\r\n"
+            "Vertex 0:  X:1 Y:0 Z:0\r\nVertex 1:  X:0 Y:1 Z:0\r\n"
+            "Vertex 2:  X:0 Y:0 Z:1\r\nFace list:\r\nFace 0:  A:0 B:1 C:2\r\nend\r\n");
+  struct Case {
+    std::string file;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"cut.glb", "is truncated: its header says " + std::to_string(glb.size()) +
+                      " bytes, and it holds " + std::to_string(glb.size() / 2)},
+      {"cut.stl", "is truncated: its header says " + std::to_string(stl.size())},
+      {"cut.asc", "is truncated: it declares 435 vertices and 870 faces, and holds "},
+      {"large.asc",
+       "holds 3 vertices and 40000 faces, more than the 32766 of each that the "
+       ".asc loader holds"},
+  };
+  for (const Case& c : cases) {
+    const RunResult run = ::Ascconv({In(c.file), In("out.asc")});
+    EXPECT_EQ(run.exitCode, 1) << c.file;
+    EXPECT_TRUE(IsOneLine(run.err)) << run.err;
+    EXPECT_TRUE(run.err.starts_with("ascconv: " + In(c.file) + ": " + c.says)) << run.err;
+  }
+}
+
+// A model of any size keeps its shape in the .asc's lines; --scale makes it another size.
+TEST_F(Ascconv, WritesCoordinatesWithDigitsForTheModelsSize) {
+  for (const double size : {1e-9, 1e-5, 1.0, 1e6}) {
+    std::ostringstream obj;
+    obj.precision(17);
+    obj << "v 0 0 0\nv " << size << " 0 0\nv 0 " << size << " 0\nv 0 0 " << 0.5 * size
+        << "\nf 1 3 2\nf 1 2 4\nf 1 4 3\nf 2 3 4\n";
+    WriteFile(In("small.obj"), obj.str());
+    for (const double scale : {1.0, 1000.0}) {
+      const RunResult run = ::Ascconv(
+          {In("small.obj"), In("small.asc"), "--up", "z", "--scale", std::to_string(scale)});
+      ASSERT_EQ(run.exitCode, 0) << run.err;
+      const Box box = BoundsOf(LoadAscFile(In("small.asc")));
+      const double expected = size * scale;
+      EXPECT_NEAR(box.high[0], expected, expected * 1e-5) << size << " x " << scale;
+      EXPECT_NEAR(box.high[1], expected, expected * 1e-5) << size << " x " << scale;
+      EXPECT_NEAR(box.high[2], 0.5 * expected, expected * 1e-5) << size << " x " << scale;
+    }
+  }
+  const RunResult refused = ::Ascconv({In("small.obj"), In("small.asc"), "--scale", "-2"});
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_NE(refused.err.find("--scale takes a number above 0, not '-2'"), std::string::npos);
+}
+
+// -o DIRECTORY: each model into the directory under its own name, one line each; exit 1 when
+// one failed, the others written all the same.
+TEST_F(Ascconv, ConvertsSeveralModelsIntoADirectory) {
+  fs::create_directory(In("out"));
+  WriteFile(In("cube.obj"), CubeObj());
+  WriteFile(In("broken.obj"), "this is not a model, it only has words in it\n");
+  const RunResult run =
+      ::Ascconv({"-o", In("out"), In("cube.obj"), In("broken.obj"), Model("toro.asc")});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "ascconv: wrote " + In("out") + "/cube.asc: 1 object, 8 vertices, 12 faces\n" +
+                         "ascconv: " + In("broken.obj") + ": holds no triangles\n" +
+                         "ascconv: wrote " + In("out") +
+                         "/toro.asc: 1 object, 435 vertices, 870 faces\n");
+  EXPECT_EQ(Entries(In("out")), (std::vector<std::string>{"cube.asc", "toro.asc"}));
+
+  const RunResult clash =
+      ::Ascconv({"-o", In("out"), In("cube.obj"), Model("cubo.asc"), In("cube.obj")});
+  EXPECT_EQ(clash.exitCode, 2);
+  EXPECT_NE(clash.err.find(In("cube.obj") + " and " + In("cube.obj") +
+                           " would both be written to " + In("out") + "/cube.asc"),
+            std::string::npos)
+      << clash.err;
+}
+
+// Faces of a piece that cannot run one way round are counted in one line.
+TEST_F(Ascconv, SaysWhichFacesMayNotShow) {
+  // A cube with a fin on one edge: that edge has three faces.
+  WriteFile(In("fin.obj"), CubeObj() + "v 0 3 3\nf 7 8 10\n");
+  const RunResult run = ::Ascconv({In("fin.obj"), In("fin.asc")});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(run.err.starts_with("ascconv: " + In("fin.obj") +
+                                  ": 13 faces may not show: their pieces cannot run one way round "
+                                  "(an edge of more than two faces, or a twist)\n"))
+      << run.err;
+}
+
 TEST_F(Ascconv, WritesNothingIntoAReadOnlyDirectory) {
   // Permissions do not bind root: there the read-only place is /sys.
   std::string dir = "/sys";
@@ -256,6 +357,47 @@ TEST_F(Ascconv, ReplacesTheOutputWholeOrWritesItToStandardOutput) {
   EXPECT_NE(ReadFile(In("toro.gltf")).find("\"uri\": \"toro.bin\""), std::string::npos);
   EXPECT_EQ(Entries(scratch_.Path()),
             (std::vector<std::string>{"cube.asc", "cube.obj", "toro.bin", "toro.gltf"}));
+}
+
+// A .gltf's .bin replaces only the .bin of the .gltf it replaces, or any with --force; its URI
+// is percent-encoded.
+TEST_F(Ascconv, WritesAGltfsBufferOnlyWhereNoOtherFileIs) {
+  const std::string gltf = In("a b#?%.gltf"), bin = In("a b#?%.bin");
+  WriteFile(bin, "someone else's");
+  const RunResult refused = ::Ascconv({Model("toro.asc"), gltf});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(LastLine(refused.err), "ascconv: " + bin + ": would be replaced by the buffer of " +
+                                       gltf +
+                                       ", and is not its own: not written (--force "
+                                       "replaces it)\n");
+  EXPECT_EQ(ReadFile(bin), "someone else's");
+  EXPECT_FALSE(fs::exists(gltf));
+
+  const RunResult forced = ::Ascconv({Model("toro.asc"), gltf, "--force"});
+  ASSERT_EQ(forced.exitCode, 0) << forced.err;
+  EXPECT_NE(ReadFile(gltf).find("\"uri\": \"a%20b%23%3F%25.bin\""), std::string::npos);
+  EXPECT_NE(ReadFile(bin), "someone else's");
+  // Its own .bin, from the conversion before: replaced with it.
+  const RunResult again = ::Ascconv({Model("nudo.asc"), gltf});
+  ASSERT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_EQ(Entries(scratch_.Path()), (std::vector<std::string>{"a b#?%.bin", "a b#?%.gltf"}));
+}
+
+// Each block of an .asc stays an object of its own, with its name, into every format.
+TEST_F(Ascconv, KeepsTheObjectsOfAnAsc) {
+  ASSERT_EQ(::Ascconv({Model("dos-bloques.asc"), In("same.asc")}).exitCode, 0);
+  const std::string same = ReadFile(In("same.asc"));
+  EXPECT_NE(same.find("Named object: \"Cubo\"\r\nTri-mesh, Vertices: 8     Faces: 12"),
+            std::string::npos);
+  EXPECT_NE(same.find("Named object: \"Piramide\"\r\nTri-mesh, Vertices: 5     Faces: 6"),
+            std::string::npos);
+  ASSERT_EQ(::Ascconv({Model("dos-bloques.asc"), In("two.obj")}).exitCode, 0);
+  const std::string obj = ReadFile(In("two.obj"));
+  EXPECT_LT(obj.find("o Cubo\n"), obj.find("o Piramide\n"));
+  EXPECT_EQ(obj.find("\nvn "), std::string::npos);
+  const RunResult back = ::Ascconv({In("two.obj"), In("back.asc")});
+  ASSERT_EQ(back.exitCode, 0) << back.err;
+  EXPECT_NE(back.err.find(": 2 objects, 13 vertices, 18 faces"), std::string::npos) << back.err;
 }
 
 TEST_F(Ascconv, TurnsYUpModelsToStandOnZAndKeepsZUpOnes) {
@@ -383,25 +525,63 @@ bool SamePoint(const std::array<double, 3>& a, const std::array<double, 3>& b) {
   return true;
 }
 
-// The faces come back in order, each with its corners as printed and in the same order; every
-// vertex a face uses comes back once (welding joins copies at one position, and a vertex no
-// face uses is dropped).
-void ExpectSameFaces(const LoadedMesh& original, const LoadedMesh& back, const std::string& what) {
+// The faces come back in order, each with its corners as printed and in the same order, or,
+// `turned` of them, turned over (first corner kept, the other two swapped) by the way in's
+// winding; every vertex a face uses comes back once in each of the `objects` (welding joins
+// copies at one position, and a vertex no face uses is dropped).
+void ExpectSameFaces(const LoadedMesh& original, const LoadedMesh& back, const std::string& what,
+                     size_t turned, size_t objects) {
   ASSERT_EQ(back.faces.size(), original.faces.size()) << what;
+  size_t turnedBack = 0;
   for (size_t f = 0; f < original.faces.size(); ++f) {
-    for (int k = 0; k < 3; ++k) {
-      ASSERT_TRUE(
-          SamePoint(original.vertices[original.faces[f][k]], back.vertices[back.faces[f][k]]))
-          << what << ": face " << f << " corner " << k;
-    }
+    const auto corner = [&](int k) { return original.vertices[original.faces[f][k]]; };
+    const auto backCorner = [&](int k) { return back.vertices[back.faces[f][k]]; };
+    const bool same = SamePoint(corner(0), backCorner(0)) && SamePoint(corner(1), backCorner(1)) &&
+                      SamePoint(corner(2), backCorner(2));
+    const bool over = SamePoint(corner(0), backCorner(0)) && SamePoint(corner(1), backCorner(2)) &&
+                      SamePoint(corner(2), backCorner(1));
+    ASSERT_TRUE(same || over) << what << ": face " << f;
+    turnedBack += same ? 0 : 1;
   }
+  EXPECT_EQ(turnedBack, turned) << what;
   std::vector<std::array<double, 3>> used;
+  std::vector<int> usedNumbers;
   for (const auto& f : original.faces) {
-    for (const int i : f) used.push_back(original.vertices[i]);
+    for (const int i : f) {
+      used.push_back(original.vertices[i]);
+      usedNumbers.push_back(i);
+    }
   }
   std::sort(used.begin(), used.end());
   used.erase(std::unique(used.begin(), used.end()), used.end());
-  EXPECT_EQ(back.vertices.size(), used.size()) << what;
+  std::sort(usedNumbers.begin(), usedNumbers.end());
+  usedNumbers.erase(std::unique(usedNumbers.begin(), usedNumbers.end()), usedNumbers.end());
+  if (objects == 1) {
+    EXPECT_EQ(back.vertices.size(), used.size()) << what;
+  } else {
+    // Each object is welded on its own: a position that two objects share comes back in both.
+    EXPECT_GE(back.vertices.size(), used.size()) << what;
+    EXPECT_LE(back.vertices.size(), usedNumbers.size()) << what;
+  }
+}
+
+// The objects of an .asc: its Named object lines.
+size_t Objects(const std::string& asc) {
+  size_t count = 0;
+  for (size_t at = asc.find("Named object:"); at != std::string::npos;
+       at = asc.find("Named object:", at + 1)) {
+    ++count;
+  }
+  return std::max<size_t>(count, 1);
+}
+
+// The faces that the reading's report says it turned outward.
+size_t TurnedOutward(const std::string& report) {
+  const size_t end = report.find(" faces turned outward");
+  if (end == std::string::npos)
+    return report.find(" face turned outward") == std::string::npos ? 0 : 1;
+  const size_t start = report.rfind(' ', end - 1) + 1;
+  return std::stoul(report.substr(start, end - start));
 }
 
 // Every vertex of the simplified model is one of the original's, within the capacity.
@@ -465,7 +645,8 @@ void Ascconv::ExpectRoundTrips(const std::vector<std::string>& files) {
       const RunResult back = ::Ascconv({there, In("back.asc")});
       ASSERT_EQ(back.exitCode, 0) << what << ": " << back.err;
       if (fits) {
-        ExpectSameFaces(original, LoadAscFile(In("back.asc")), what);
+        ExpectSameFaces(original, LoadAscFile(In("back.asc")), what, TurnedOutward(back.err),
+                        Objects(ReadFile(file)));
       } else {
         ExpectFittedFrom(original, LoadAscFile(In("back.asc")), what);
       }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <utility>
 
@@ -79,7 +80,7 @@ TEST(Weld, JoinsSeparateTrianglesIntoTheClosedSurface) {
   EXPECT_EQ(soup.vertices.size(), 8u);
   EXPECT_EQ(soup.FaceCount(), 12u);
   EXPECT_GT(Volume(soup), 0);
-  EXPECT_EQ(WindOutward(soup), 0u);  // closed and one way round: nothing to turn
+  EXPECT_EQ(WindOutward(soup, {0, 0, 0}).turned, 0u);  // closed and one way round: nothing to turn
 }
 
 TEST(Weld, DropsCollapsedTrianglesAndUnusedVerticesAndKeepsTheOrderOfUse) {
@@ -108,27 +109,118 @@ TEST(WindOutward, TurnsEveryPieceOutward) {
   for (const Case& c : cases) {
     MeshPart cube = Cube();
     for (const size_t f : c.turnedInInput) TurnOver(cube, f);
-    EXPECT_EQ(WindOutward(cube), c.expectTurned) << c.what;
+    const Winding winding = WindOutward(cube, {0, 0, 0});
+    EXPECT_EQ(winding.turned, c.expectTurned) << c.what;
+    EXPECT_EQ(winding.unsure, 0u) << c.what;
     const MeshPart outward = Cube();
     EXPECT_EQ(cube.indices, outward.indices) << c.what;
   }
 }
 
-TEST(WindOutward, TreatsSeparatePiecesApartAndLeavesOpenOnesAsTheyAre) {
+// Every face of the part faces away from `centre`.
+bool FacesAwayFrom(const MeshPart& part, const Position& centre) {
+  for (size_t t = 0; t < part.indices.size(); t += 3) {
+    const Position& a = part.vertices[part.indices[t]];
+    const Position& b = part.vertices[part.indices[t + 1]];
+    const Position& c = part.vertices[part.indices[t + 2]];
+    const double ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
+    const double vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
+    const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+    const double mx = (a.x + b.x + c.x) / 3 - centre.x, my = (a.y + b.y + c.y) / 3 - centre.y,
+                 mz = (a.z + b.z + c.z) / 3 - centre.z;
+    if (nx * mx + ny * my + nz * mz <= 0) return false;
+  }
+  return true;
+}
+
+MeshPart Without(MeshPart part, const std::vector<size_t>& faces) {
+  std::vector<uint32_t> kept;
+  for (size_t f = 0; f < part.FaceCount(); ++f) {
+    if (std::find(faces.begin(), faces.end(), f) != faces.end()) continue;
+    kept.insert(kept.end(), part.indices.begin() + f * 3, part.indices.begin() + f * 3 + 3);
+  }
+  part.indices = kept;
+  return part;
+}
+
+TEST(WindOutward, WindsOpenAndSeparatePiecesOutwardToo) {
   MeshPart two = Cube();
   const MeshPart second = Cube({5, 0, 0});
   for (const uint32_t i : second.indices) two.indices.push_back(i + 8);
   two.vertices.insert(two.vertices.end(), second.vertices.begin(), second.vertices.end());
   for (size_t f = 12; f < 24; ++f) TurnOver(two, f);  // the second cube inside out
-  EXPECT_EQ(WindOutward(two), 12u);
+  EXPECT_EQ(WindOutward(two, {2.5, 0, 0}).turned, 12u);
   EXPECT_GT(Volume(two), 0);
 
-  // An open grid has no outside: its faces stay as the file has them, one of them turned.
-  MeshPart grid = Grid(2, 0);
-  TurnOver(grid, 3);
-  const std::vector<uint32_t> asRead = grid.indices;
-  EXPECT_EQ(WindOutward(grid), 0u);
-  EXPECT_EQ(grid.indices, asRead);
+  // Cubes with faces missing, turned every way: each comes out facing away from its centre.
+  struct Case {
+    const char* what;
+    std::vector<size_t> missing, turned;
+  };
+  const Case cases[] = {
+      {"one triangle missing, inside out", {5}, {0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 11}},
+      {"one triangle missing, mixed", {5}, {0, 3, 8}},
+      {"open box, inside out", {6, 7}, {0, 1, 2, 3, 4, 5, 8, 9, 10, 11}},
+      {"open box, mixed", {6, 7}, {1, 2, 10}},
+      {"two opposite sides only, mixed", {4, 5, 6, 7, 8, 9, 10, 11}, {1}},
+  };
+  for (const Case& c : cases) {
+    MeshPart cube = Cube();
+    for (const size_t f : c.turned) TurnOver(cube, f);
+    cube = Without(cube, c.missing);
+    const Winding winding = WindOutward(cube, {0, 0, 0});
+    EXPECT_TRUE(FacesAwayFrom(cube, {0, 0, 0})) << c.what;
+    EXPECT_EQ(winding.unsure, 0u) << c.what;
+  }
+
+  // A flat piece faces away from the model's centre, each face turned to run like the others.
+  for (const double side : {-5.0, 5.0}) {
+    MeshPart grid = Grid(2, 0);
+    TurnOver(grid, 3);
+    WindOutward(grid, {1, 1, side});
+    MeshPart expected = Grid(2, 0);  // facing +z
+    if (side > 0) {
+      for (size_t f = 0; f < expected.FaceCount(); ++f) TurnOver(expected, f);
+    }
+    EXPECT_EQ(grid.indices, expected.indices) << side;
+  }
+}
+
+// A strip of `segments` squares about the z axis with a half twist: one side only.
+MeshPart MoebiusStrip(int segments) {
+  MeshPart strip{"strip", {}, {}};
+  const double pi = std::acos(-1.0);
+  for (int i = 0; i < segments; ++i) {
+    const double turn = 2 * pi * i / segments, twist = turn / 2;
+    for (const double w : {-0.3, 0.3}) {
+      const double r = 2 + w * std::cos(twist);
+      strip.vertices.push_back({r * std::cos(turn), r * std::sin(turn), w * std::sin(twist)});
+    }
+  }
+  for (int i = 0; i < segments; ++i) {
+    const auto a = static_cast<uint32_t>(2 * i), b = a + 1;
+    // Past the last segment the strip meets its start the other way up.
+    const bool last = i == segments - 1;
+    const uint32_t c = last ? 1 : a + 2, d = last ? 0 : a + 3;
+    strip.indices.insert(strip.indices.end(), {a, c, d, a, d, b});
+  }
+  return strip;
+}
+
+TEST(WindOutward, CountsThePiecesThatCannotRunOneWay) {
+  const MeshPart strip = MoebiusStrip(12);
+  MeshPart twisted = strip;
+  EXPECT_EQ(WindOutward(twisted, {0, 0, 0}).unsure, 24u);
+
+  // A fin on one edge of a cube: that edge has three faces.
+  MeshPart finned = Cube();
+  finned.vertices.push_back({0, 3, 3});
+  finned.indices.insert(finned.indices.end(), {6, 7, 8});  // on the edge from 6 to 7
+  EXPECT_EQ(WindOutward(finned, {0, 0, 0}).unsure, 13u);
+
+  // A clean piece beside them counts nothing.
+  MeshPart cube = Cube();
+  EXPECT_EQ(WindOutward(cube, {0, 0, 0}).unsure, 0u);
 }
 
 TEST(FitCapacity, SharesTheBudgetBySizeAndMeetsBothMaxima) {
@@ -161,6 +253,49 @@ TEST(FitCapacity, SharesTheBudgetBySizeAndMeetsBothMaxima) {
       EXPECT_NEAR(parts[1].FaceCount(), 20u, 4u);
     }
   }
+}
+
+TEST(FitCapacity, SharesByWhatShowsAndKeepsWholeThePartsThatFit) {
+  // A large floor of two faces beside a fine, small grid: the floor stays whole and the grid
+  // takes the rest of the budget.
+  MeshPart floor{
+      "floor", {{-50, -50, -1}, {50, -50, -1}, {50, 50, -1}, {-50, 50, -1}}, {0, 1, 2, 2, 3, 0}};
+  std::vector<MeshPart> scene = {Grid(30, 0), floor};
+  const Fit fit = FitCapacity(scene, 870, 300);
+  ASSERT_EQ(scene.size(), 2u);
+  EXPECT_EQ(fit.droppedParts, 0u);
+  EXPECT_EQ(scene[1].indices, floor.indices);
+  EXPECT_GE(scene[0].FaceCount() + 2, 300u * 95 / 100);
+  EXPECT_LE(scene[0].FaceCount() + 2, 300u);
+
+  // Many tiny objects are joined into one; so are a few when asked.
+  struct Case {
+    size_t cubes;
+    bool join;
+    size_t joined;
+  };
+  for (const Case c : {Case{400, false, 400}, Case{3, true, 3}, Case{3, false, 0}}) {
+    std::vector<MeshPart> cubes;
+    for (size_t i = 0; i < c.cubes; ++i)
+      cubes.push_back(Cube({3.0 * static_cast<double>(i), 0, 0}));
+    const Fit joined = FitCapacity(cubes, 870, 30, c.join);
+    EXPECT_EQ(joined.joinedParts, c.joined) << c.cubes;
+    EXPECT_EQ(cubes.size(), c.joined > 0 ? 1u : c.cubes) << c.cubes;
+    size_t faces = 0;
+    for (const MeshPart& part : cubes) faces += part.FaceCount();
+    EXPECT_LE(faces, 30u);
+    EXPECT_GT(faces, 0u);
+  }
+}
+
+TEST(Joined, DropsTheFacesWhereSolidsTouch) {
+  // Two cubes side by side: the square between them is the inside of the block they make.
+  const MeshPart block = Joined({Cube(), Cube({2, 0, 0})});
+  EXPECT_EQ(block.FaceCount(), 20u);
+  EXPECT_EQ(block.vertices.size(), 12u);
+  EXPECT_GT(Volume(block), 0);
+  // The same cube twice is one cube.
+  EXPECT_EQ(Joined({Cube(), Cube()}).FaceCount(), 12u);
 }
 
 TEST(ModelCodec, CarriesTheModelWholeAndRefusesCutBytes) {

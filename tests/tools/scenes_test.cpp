@@ -1,0 +1,106 @@
+// Scenes of many objects fitted to the programs' capacity: the first frame of the .asc covers
+// what the original's first frame covers, its large simple parts included.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/support/scratch_directory.h"
+#include "tests/tools/converter.h"
+#include "tests/tools/silhouette.h"
+#include "tools/scene_import.h"
+#include "tools/up_axis.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// `count` unit cubes, each its own object ("o"), in OBJ (Y-up), stacked in columns one to three
+// high on a ground of `perRow` columns a row: a block of many tiny objects.
+std::string CubesObj(int count, int perRow) {
+  std::string obj;
+  const int quads[6][4] = {{1, 5, 7, 3}, {2, 4, 8, 6}, {1, 2, 6, 5},
+                           {3, 7, 8, 4}, {1, 3, 4, 2}, {5, 6, 8, 7}};
+  int column = 0, level = 0;
+  for (int n = 0; n < count; ++n) {
+    obj += "o cube" + std::to_string(n) + "\n";
+    for (int i = 0; i < 8; ++i) {
+      obj += "v " + std::to_string(column % perRow + (i & 1)) + " " +
+             std::to_string(level + ((i & 2) != 0)) + " " +
+             std::to_string(column / perRow + ((i & 4) != 0)) + "\n";
+    }
+    for (const auto& q : quads) {
+      obj += "f";
+      for (const int k : q) obj += " " + std::to_string(n * 8 + k);
+      obj += "\n";
+    }
+    if (++level > column * 7 % 3) {
+      level = 0;
+      ++column;
+    }
+  }
+  return obj;
+}
+
+// The model as ascconv reads it, before any fitting: every part in one mesh, Z-up.
+LoadedMesh Original(const std::string& path) {
+  Model model = ImportScene(path);
+  TurnUpToZ(model, GuessUp(model.facts, UpAxis::Guess));
+  LoadedMesh mesh;
+  for (const MeshPart& part : model.parts) {
+    const int base = static_cast<int>(mesh.vertices.size());
+    for (const Position& p : part.vertices) mesh.vertices.push_back({p.x, p.y, p.z});
+    for (size_t f = 0; f < part.FaceCount(); ++f) {
+      mesh.faces.push_back({base + static_cast<int>(part.indices[f * 3]),
+                            base + static_cast<int>(part.indices[f * 3 + 1]),
+                            base + static_cast<int>(part.indices[f * 3 + 2])});
+    }
+  }
+  return mesh;
+}
+
+TEST(Scenes, FittedToTheCapacityTheyShowWhatTheOriginalShows) {
+  const ScratchDirectory scratch("ascconv-scenes");
+  const std::string models = ASSIMP_MODELS_DIR;
+  std::ofstream(scratch.Path() + "/300 cubes.obj") << CubesObj(300, 12);
+  std::ofstream(scratch.Path() + "/5000 cubes.obj") << CubesObj(5000, 50);
+  struct Case {
+    std::string scene;
+    double least;  // overlap
+  };
+  const Case cases[] = {
+      {models + "/Collada/COLLADA.dae", 0.90},
+      {models + "/NFF/NFF/spheres.nff", 0.90},
+      {models + "/IFC/AC14-FZK-Haus.ifc", 0.90},
+      // 115 objects of 110 000 faces, many of them fine machined shapes in 870 faces: the
+      // coarse simplifier loses a fifth of the outline.
+      {models + "/glTF2/2CylinderEngine-glTF-Binary/2CylinderEngine.glb", 0.80},
+      {scratch.Path() + "/300 cubes.obj", 0.90},
+      {scratch.Path() + "/5000 cubes.obj", 0.90},
+  };
+  for (const auto& [scene, least] : cases) {
+    if (!fs::exists(scene)) {
+      std::printf("skipped %s: not installed (assimp-testmodels)\n", scene.c_str());
+      continue;
+    }
+    const std::string out = scratch.Path() + "/scene.asc";
+    const RunResult run = Ascconv({scene, out});
+    ASSERT_EQ(run.exitCode, 0) << scene << ": " << run.err;
+    const LoadedMesh fitted = LoadAscFile(out);
+    EXPECT_LE(fitted.faces.size(), 870u) << scene;
+    const LoadedMesh whole = Original(scene);
+    const Coverage original = FirstFrame(whole, true);
+    // The faces the programs show, placed where the original is: what the fitting kept and how
+    // it runs. The programs place the fitted model by the mean of the vertices it kept, which
+    // moves the picture by a little more (the first number).
+    const double shown = Overlap(FirstFrame(fitted, false, PlacementOf(whole)), original);
+    const double placed = Overlap(FirstFrame(fitted, false), original);
+    std::printf("overlap %.3f (placed by its own vertices %.3f), %zu faces: %s\n", shown, placed,
+                fitted.faces.size(), fs::path(scene).filename().c_str());
+    EXPECT_GE(shown, least) << scene << "\n" << run.err;
+  }
+}
+
+}  // namespace
