@@ -3,11 +3,13 @@
 // what the screen showed then, whichever way the run ends; and a program killed while recording
 // leaves a GIF that a reader takes whole.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -148,6 +150,41 @@ bool WaitForSize(const fs::path& file, uintmax_t size) {
 
 // On a terminal the frames run on without keys until the signal comes: as soon as the file is
 // there, and once it holds some frames.
+// A file the user may write in a directory the user may not: no temporary file can be made
+// beside it, so each capture is written into the file itself, which stays the same file with
+// its mode. Run as a user without privileges: root writes in any directory.
+TEST(Recording, AWritableFileInAReadOnlyDirectoryIsWrittenInPlace) {
+  if (!UnprivilegedUser()) GTEST_SKIP() << "no user other than root exists to run the program as";
+  const UnprivilegedStage stage(POLIVISTA_PATH);
+  ASSERT_EQ(stage.Problem(), "");
+  const fs::path closed = fs::path(stage.Directory()) / "cerrada";
+  fs::create_directory(closed);
+  fs::copy_file(Torus, fs::path(stage.Directory()) / "toro.asc");
+  const fs::perms everyone = fs::perms::owner_read | fs::perms::owner_write |
+                             fs::perms::group_read | fs::perms::group_write |
+                             fs::perms::others_read | fs::perms::others_write;
+  for (const char* name : {"toma.png", "toma.gif"}) {
+    const fs::path file = closed / name;
+    { std::ofstream(file) << "lo que habia"; }
+    fs::permissions(file, everyone);
+    struct stat before {};
+    stat(file.c_str(), &before);
+    fs::permissions(closed, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+    const RunResult run = stage.Run({"toro.asc"}, "x" + Filler(5), {"PC_CAPTURE=" + file.string()});
+    EXPECT_EQ(run.exitCode, 0) << name << ": " << run.err;
+    EXPECT_EQ(run.err, "") << name;
+    struct stat after {};
+    stat(file.c_str(), &after);
+    EXPECT_EQ(after.st_ino, before.st_ino) << name;
+    EXPECT_EQ(fs::status(file).permissions(), everyone) << name;
+    PngImage png;
+    GifAnimation gif;
+    EXPECT_TRUE(std::string(name).ends_with(".png") ? ReadPng(file, png) : ReadGif(file, gif))
+        << name;
+  }
+}
+
 TEST(Recording, AProgramKilledWhileRecordingLeavesAWholeGif) {
   for (const int signal : {SIGKILL, SIGTERM}) {
     for (const uintmax_t size : {1, 200000}) {

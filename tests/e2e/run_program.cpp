@@ -90,9 +90,10 @@ UnprivilegedStage::UnprivilegedStage(const std::string& program)
   program_ = copy.string();
 }
 
-RunResult UnprivilegedStage::Run(const std::vector<std::string>& args,
-                                 std::string_view input) const {
+RunResult UnprivilegedStage::Run(const std::vector<std::string>& args, std::string_view input,
+                                 const std::vector<std::string>& env) const {
   RunOptions options;
+  options.env = HeadlessEnv(env);
   options.directory = Directory();
   options.unprivileged = true;
   return ::Run(program_, args, input, options);

@@ -106,8 +106,9 @@ class UnprivilegedStage {
   const std::string& Problem() const { return problem_; }
   const std::string& Directory() const { return scratch_.Path(); }
 
-  // Runs the copy from Directory() as the unprivileged user.
-  RunResult Run(const std::vector<std::string>& args, std::string_view input) const;
+  // Runs the copy from Directory() as the unprivileged user, with HeadlessEnv(`env`).
+  RunResult Run(const std::vector<std::string>& args, std::string_view input,
+                const std::vector<std::string>& env = {}) const;
 
  private:
   ScratchDirectory scratch_;

@@ -336,10 +336,11 @@ TEST_P(StartupTest, CtrlCOnTheTerminalIsACtrlBreakAndLeavesItCooked) {
 
 // Every signal whose default ends the process, those that dump its core among them, and those
 // that nothing of the program sends (SIGXFSZ from a file size limit, SIGPIPE sent by kill).
+// (qemu-user, which runs a cross build's programs, keeps the last real-time signals for itself.)
 TEST_P(StartupTest, TerminatedWhileRawLeavesTheTerminalCookedAndDiesOfTheSignal) {
   for (const int signal : {SIGTERM, SIGHUP,    SIGQUIT, SIGABRT, SIGSEGV, SIGBUS,   SIGILL,
                            SIGTRAP, SIGSYS,    SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU,  SIGXFSZ,
-                           SIGPIPE, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGRTMIN, SIGRTMAX}) {
+                           SIGPIPE, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGRTMIN, SIGRTMIN + 3}) {
     RunOptions options;
     options.directory = directory;
     Session session(GetParam().program, {"cuadro.asc"}, Session::Input::Terminal, options);

@@ -598,6 +598,33 @@ TEST_F(WindowTest, AWindowDestroyedByAnotherProgramEndsTheRunWithCode3AndOneLine
   }
 }
 
+// The same in the report the window keeps when there is no terminal: the run, ended by Esc,
+// ends with code 3 instead, as the report could not be shown to its end.
+TEST_F(WindowTest, ADisplayLostInTheKeptReportEndsTheRunWithCode3AndOneLine) {
+  pid_t server = 0;
+  std::string display;
+  ASSERT_TRUE(StartXvfb(server, display));
+  setenv("DISPLAY", display.c_str(), 1);
+  Session session(POLIVISTA_PATH, {"icosfera.asc"}, Session::Input::Pipe, DemoOptions(display));
+  session.CloseInput();
+  const std::string window = FindWindow();
+  Press(window, "space");
+  WaitForShot(window, [](const Shot& s) { return OnlyColours(s, Black, Red); });
+  Press(window, "Escape");
+  const std::vector<ShownCharacter> rate = {{0, 0, U'V'}, {10, 0, U'a'}, {19, 0, U':'}};
+  const bool kept = ShowsCharacters(
+      WaitForShot(window, [&rate](const Shot& s) { return ShowsCharacters(s, rate); }), rate);
+  kill(server, SIGKILL);
+  waitpid(server, nullptr, 0);
+  ASSERT_TRUE(kept);
+  const RunResult result = session.Finish();
+  EXPECT_FALSE(result.timedOut);
+  EXPECT_EQ(result.exitCode, 3);
+  EXPECT_EQ(result.err, "Se ha perdido la ventana: el servidor X de la pantalla " + display +
+                            " se ha cerrado o ha dejado de responder. Para ejecutar sin "
+                            "ventana, use PC_VIDEO=headless.\n");
+}
+
 // Started with no terminal at all (from a file manager, say), the window is the only screen:
 // it shows the dialogue before any key, in the font's glyphs, accents included, with the cursor
 // below the prompt; a key pressed in it starts the demo, though standard input has ended; and
@@ -686,8 +713,9 @@ TEST_F(WindowTest, AltEnterStormLeavesEscAnswered) {
   const RunResult result = session.Finish();
   const auto answered = Clock::now() - sent;
   EXPECT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_LT(answered, 3s) << std::chrono::duration<double>(answered).count() << " s after "
-                          << presses << " presses";
+  EXPECT_LT(answered, 3s);
+  std::printf("Esc answered %.2f s after %d presses\n",
+              std::chrono::duration<double>(answered).count(), presses);
 }
 
 // The first window is sized for its screen: on 640x480 the largest multiple of 320x240 within

@@ -3,6 +3,7 @@
 #include <SDL_syswm.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
@@ -11,8 +12,14 @@ namespace {
 
 XDisplayCatch caught = {};
 volatile sig_atomic_t connection = -1;  // the watched connection's socket; -1 none yet
-struct sigaction faultsBefore[2] = {};
-constexpr int Faults[2] = {SIGSEGV, SIGBUS};
+constexpr int Caught[3] = {SIGSEGV, SIGBUS, SIGPIPE};
+struct sigaction before[3] = {};  // the handlers found, of each signal in Caught
+
+void HandBack(int signal) {
+  for (int i = 0; i < 3; ++i) {
+    if (Caught[i] == signal) sigaction(signal, &before[i], nullptr);
+  }
+}
 
 int OnIoError(Display*) {
   if (caught.onLoss != nullptr) caught.onLoss();
@@ -41,9 +48,21 @@ bool ConnectionClosed() {
 void OnFault(int signal, siginfo_t* info, void*) {
   const int savedErrno = errno;
   if (ConnectionClosed() && caught.onLoss != nullptr) caught.onLoss();
-  const int which = signal == SIGSEGV ? 0 : 1;
-  sigaction(signal, &faultsBefore[which], nullptr);
+  HandBack(signal);
   if (info->si_code <= 0) raise(signal);
+  errno = savedErrno;
+}
+
+// A write of the process' own into the closed connection: the signal is let go, the write fails
+// with EPIPE, and Xlib meets the loss. Any other broken pipe (standard output's) or SIGPIPE sent
+// goes to the handler found before, which ends the program by it.
+void OnBrokenPipe(int signal, siginfo_t* info, void*) {
+  const int savedErrno = errno;
+  const bool ownWrite = info->si_code == SI_USER && info->si_pid == getpid();
+  if (!ownWrite || !ConnectionClosed()) {
+    HandBack(signal);
+    raise(signal);
+  }
   errno = savedErrno;
 }
 
@@ -53,11 +72,15 @@ void CatchXDisplayFailures(const XDisplayCatch& handlers) {
   caught = handlers;
   XSetIOErrorHandler(OnIoError);
   XSetErrorHandler(OnError);
-  struct sigaction fault = {};
-  fault.sa_sigaction = OnFault;
-  fault.sa_flags = SA_SIGINFO;
-  sigemptyset(&fault.sa_mask);
-  for (int i = 0; i < 2; ++i) sigaction(Faults[i], &fault, &faultsBefore[i]);
+  for (int i = 0; i < 3; ++i) {
+    sigaction(Caught[i], nullptr, &before[i]);
+    if (before[i].sa_handler == SIG_IGN) continue;  // a broken pipe ignored fails its write
+    struct sigaction action = {};
+    action.sa_sigaction = Caught[i] == SIGPIPE ? OnBrokenPipe : OnFault;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    sigaction(Caught[i], &action, nullptr);
+  }
 }
 
 void WatchXConnectionOf(SDL_Window* window) {

@@ -1,9 +1,9 @@
 // The X display's failures, caught for the window: the connection lost (Xlib calls its I/O error
-// handler from inside the call that met it, and ends the process once the handler returns), a
-// request the server refused (Xlib's default handler would print it and end the process), and
-// a fault in a library that went on with a connection already lost (Mesa's GLX, as SDL makes its
-// renderer). Apart from the window back end, so that Xlib's macros (None, Bool, Status, ...)
-// stay out of it.
+// handler from inside the call that met it, and ends the process once the handler returns); a
+// request the server refused (Xlib's default handler would print it and end the process); a
+// fault in a library that went on with a connection already lost (Mesa's GLX, as SDL makes its
+// renderer); and a write into the closed connection (SIGPIPE, which would end the process).
+// Apart from the window back end, so that Xlib's macros (None, Bool, Status, ...) stay out of it.
 #pragma once
 
 #include <SDL_video.h>
