@@ -51,4 +51,8 @@ class PcBackend {
   // True when the monitor goes on showing its last picture after the program has ended (the
   // browser's page does), so that the machine need not wait for a key to keep it.
   virtual bool KeepsLastPicture() const { return false; }
+
+  // True once the user has asked the monitor to close (the window's close button): the program
+  // is ending, and its last screen is not kept.
+  virtual bool Closed() const { return false; }
 };

@@ -12,6 +12,7 @@
 #include "pc/backends/scaling.h"
 #include "pc/backends/text_picture.h"
 #include "pc/backends/window/lost_display.h"
+#include "pc/backends/window/window_icon.h"
 #include "pc/backends/window/window_keys.h"
 #include "pc/backends/window/x_window_size.h"
 #include "pc/keycodes.h"
@@ -147,6 +148,7 @@ class WindowBackend final : public PcBackend {
   bool ShowText(const PcTextFrame& frame) override;
   bool Poll() override;
   const PcBackendFailure& Failure() const override { return failure_; }
+  bool Closed() const override { return closed_; }
 
  private:
   enum class Shown { Nothing, Graphics, Text };
@@ -160,10 +162,12 @@ class WindowBackend final : public PcBackend {
   template <typename Step>
   bool WatchingDisplay(Step step);
   bool OpenWindow();
+  void SetIcon();
   void MakeRenderer();
   bool MakeTextures();
   void CloseWindow();
   void TakeEvents();
+  void TakeClose();
   void TakePress(const SDL_KeyboardEvent& event);
   void TakeTypedText(const char* text);
   void ApplyFullscreen();
@@ -185,7 +189,8 @@ class WindowBackend final : public PcBackend {
   PcWindowKeyboard keyboard_;
   std::string title_;
   PcBackendFailure failure_;
-  bool lost_ = false;  // the display is gone: nothing of SDL is called again
+  bool lost_ = false;    // the display is gone: nothing of SDL is called again
+  bool closed_ = false;  // the close button was pressed
   SDL_Window* window_ = nullptr;
   bool drawsOnSurface_ = false;  // the back end scales into the window's surface: no renderer
   SDL_Renderer* renderer_ = nullptr;
@@ -301,10 +306,21 @@ bool WindowBackend::OpenWindow() {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, ScreenWidth, ScreenHeight * 6 / 5);
+  SetIcon();
   SDL_ShowWindow(window_);
   SDL_StartTextInput();
   FollowRealSize();
   return true;
+}
+
+// A window whose icon cannot be made still works: it has none.
+void WindowBackend::SetIcon() {
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<uint8_t*>(WindowIconPixels), WindowIconSide, WindowIconSide, 32,
+      WindowIconSide * 4, SDL_PIXELFORMAT_RGBA32);
+  if (icon == nullptr) return;
+  SDL_SetWindowIcon(window_, icon);
+  SDL_FreeSurface(icon);
 }
 
 // The renderer SDL prefers, unless it is an OpenGL rasterising in software: then none, and the
@@ -361,8 +377,8 @@ void WindowBackend::TakeEvents() {
       case SDL_TEXTINPUT:
         TakeTypedText(event.text.text);
         break;
-      case SDL_QUIT:  // the close button: the program ends as after its own quit key
-        keyboard_.pushKey(KeyEsc);
+      case SDL_QUIT:
+        TakeClose();
         break;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
@@ -375,6 +391,17 @@ void WindowBackend::TakeEvents() {
     }
   }
   if (sizeChanged) FollowRealSize();
+}
+
+// The close button ends the program in one click: in graphics as Esc, the demo's own way out; in
+// text mode, where a DOS program waits at its prompt, as Ctrl-Break.
+void WindowBackend::TakeClose() {
+  closed_ = true;
+  if (shown_ == Shown::Graphics) {
+    keyboard_.pushKey(KeyEsc);
+  } else {
+    keyboard_.pushBreak();
+  }
 }
 
 void WindowBackend::TakePress(const SDL_KeyboardEvent& event) {
