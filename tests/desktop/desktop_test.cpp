@@ -317,7 +317,8 @@ TEST(AscconvCompletion, OffersTheOptionsOfTheHelpTextAndTheirValues) {
     const char* line;
     const char* offered;
   } cases[] = {
-      {"--fo", "--for\n"},
+      {"--fo", "--for\n--force\n"},
+      {"--forc", "--force\n"},
       {"--for ", "polivista\ndudidaz\n"},
       {"--for d", "dudidaz\n"},
       {"--up ", "y\nz\n"},
