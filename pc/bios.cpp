@@ -37,7 +37,7 @@ uint32_t TimeOfDayTicks() {
   clock_gettime(CLOCK_REALTIME, &ts);
   tm local{};
   {
-    PcHostCode host;
+    PcTrapGuard guard;
     localtime_r(&ts.tv_sec, &local);
   }
   const int seconds =

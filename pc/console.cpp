@@ -48,7 +48,7 @@ void ToTextScreen(std::string_view cp437) {
 }
 
 void CheckBreak() {
-  if (!PcKeyboardTakeBreak()) return;
+  if (!PcKeyboardConsumeBreak()) return;
   PcConsoleOut("^C\r\n");
   PcExit(ExitBreak);
 }
@@ -57,7 +57,7 @@ void CheckBreak() {
 
 void PcConsoleStart() {
   toTerminal = isatty(STDOUT_FILENO) != 0;
-  PcHostCode host;
+  PcTrapGuard guard;
   setlocale(LC_CTYPE, "");
   showUnicode = toTerminal && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   if (toTerminal) clearSequence = PcTerminalClearSequence(std::getenv("TERM"));
@@ -115,7 +115,7 @@ bool PcKeyPressed() {
 uint8_t PcReadKey() {
   for (;;) {
     CheckBreak();
-    if (PcKeyboardHasKey()) return PcKeyboardTake();
+    if (PcKeyboardHasKey()) return PcKeyboardRead();
     PcKeyboardGather(IdleWaitMs);
   }
 }
@@ -124,6 +124,6 @@ void PcConsoleReset() {
   toTerminal = false;
   showUnicode = false;
   clearSequence.clear();
-  PcHostCode host;
+  PcTrapGuard guard;
   setlocale(LC_CTYPE, "C");
 }

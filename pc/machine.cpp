@@ -12,6 +12,7 @@
 #include "pc/errors.h"
 #include "pc/exit.h"
 #include "pc/files.h"
+#include "pc/host/float_traps.h"
 #include "pc/host/terminal.h"
 #include "pc/keyboard.h"
 #include "pc/memory.h"

@@ -19,6 +19,13 @@ struct PcCursor {
   int row;
 };
 
+// The text screen as it is shown: its cells, the cursor, and the blink's phase.
+struct PcTextFrame {
+  const uint8_t* textMemory;  // TextScreenBytes: character, attribute
+  PcCursor cursor;
+  bool cursorShown;  // the cursor blinks
+};
+
 // One byte of teletype output at the cursor.
 void PcTextPut(uint8_t byte);
 

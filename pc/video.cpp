@@ -60,7 +60,7 @@ const char* Setting(const char* variable) {
 
 [[noreturn]] void BadSetting(const char* variable, const char* value, const char* explanation) {
   {
-    PcHostCode host;
+    PcTrapGuard guard;
     std::fprintf(stderr, "%s=%s: %s\n", variable, PcHostTextFor(STDERR_FILENO, value).c_str(),
                  explanation);
   }
@@ -79,7 +79,7 @@ bool WantsWindow() {
 [[noreturn]] void NoWindow(const PcBackendFailure& failure) {
   windowMade = false;
   {
-    PcHostCode host;
+    PcTrapGuard guard;
     const std::string shown = PcHostTextFor(STDERR_FILENO, failure.reason);
     const char* reason = shown.c_str();
     if (failure.kind == PcBackendFailure::Kind::Lost) {
@@ -98,7 +98,7 @@ template <typename Call>
 void UseBackend(Call call) {
   bool fine = false;
   {
-    PcHostCode host;
+    PcTrapGuard guard;
     fine = call(*backend);
   }
   if (!fine) NoWindow(backend->Failure());
@@ -122,7 +122,7 @@ void MakePendingWindow() {
   std::string reason;
   std::unique_ptr<PcBackend> window;
   {
-    PcHostCode host;
+    PcTrapGuard guard;
     window = PcCreateWindowBackend(WindowTitle(), reason);
   }
   if (window == nullptr) NoWindow({PcBackendFailure::Kind::Unavailable, reason});
@@ -134,7 +134,7 @@ void MakePendingWindow() {
 void EndBackend() {
   PcBackend* const ending = backend;
   backend = nullptr;
-  PcHostCode host;
+  PcTrapGuard guard;
   delete ending;
 }
 
@@ -203,7 +203,7 @@ void KeepLastTextScreen() {
   if (PcConsoleToTerminal()) return;
   PcKeyboardGather(0);
   PcKeyboardDiscard();
-  while (!PcKeyboardHasKey() && !PcKeyboardTakeBreak()) PcKeyboardGather(KeepWaitMs);
+  while (!PcKeyboardHasKey() && !PcKeyboardConsumeBreak()) PcKeyboardGather(KeepWaitMs);
 }
 
 }  // namespace

@@ -123,7 +123,7 @@ void CheckWritten(bool written, const std::string& path, const char* reason) {
 }
 
 void Write(const std::string& path, const uint8_t* pixels, const uint8_t* dac) {
-  PcHostCode host;
+  PcTrapGuard guard;
   WriteFailure failure{};
   CheckWritten(WriteFile(path, pixels, dac, failure), path, failure.message);
 }
@@ -141,13 +141,13 @@ void WriteNumberedIfNew(const uint8_t* pixels, const uint8_t* dac) {
 }
 
 void RecordRetrace(const uint8_t* pixels, const uint8_t* dac) {
-  PcHostCode host;
+  PcTrapGuard guard;
   const bool written = recorder.Retrace(pixels, dac, PcClockNow());
   CheckWritten(written, nameBefore, recorder.Failure());
 }
 
 void EndRecording() {
-  PcHostCode host;
+  PcTrapGuard guard;
   const bool written = recorder.End(PcClockNow());
   CheckWritten(written, nameBefore, recorder.Failure());
 }

@@ -1,6 +1,7 @@
 // The x87 build's floating-point faults: the unit's traps, turned into the run-time error report
 // at the faulting instruction (trap_guard_x87.cpp masks them while host code runs).
 #include "pc/errors.h"
+#include "pc/host/float_traps.h"
 
 #include <dlfcn.h>
 #include <execinfo.h>

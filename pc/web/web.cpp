@@ -109,7 +109,7 @@ bool WebBackend::ShowText(const PcTextFrame& frame) {
     textValid_ = true;
     const Canvas canvas{reinterpret_cast<uint8_t*>(text_), TextPictureWidth * 4, TextPictureWidth,
                         TextPictureHeight};
-    const TextScreenImage image{shownCells_, shownCursor_, shownCursorOn_};
+    const PcTextFrame image{shownCells_, shownCursor_, shownCursorOn_};
     DrawTextRows(canvas, image, textColours_, 0, TextRows);
   }
   PageShow(text_, TextPictureWidth, TextPictureHeight);

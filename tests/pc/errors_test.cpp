@@ -9,6 +9,8 @@
 
 #if !EXTENDED_SOFTWARE
 #include "math3d/extended_x87.h"
+#include "pc/host/float_traps.h"
+#include "pc/host/trap_guard.h"
 #endif
 
 namespace {
@@ -101,7 +103,7 @@ TEST(HostCodeTest, MasksTheTrapsAndRestoresThemWithNoFlagLeftPending) {
   const ChildResult run = RunInChild([] {
     PcInstallFloatTraps();
     {
-      PcHostCode host;
+      PcTrapGuard guard;
       result = 1.0 / zero;
       result = static_cast<double>(1.0L / zeroExtended);  // leaves an x87 flag raised
     }
