@@ -107,7 +107,7 @@ TEST(FrameAllocationTest, TheAnimationLoopAllocatesNothing) {
 
   allocations = 0;
   counting = true;
-  RunDemo();
+  RunAnimation();
   counting = false;
 
   EXPECT_EQ(allocations, 0);

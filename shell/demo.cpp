@@ -1,4 +1,4 @@
-#include "shell/closing.h"
+#include "shell/demo.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -58,9 +58,9 @@ void WriteFrameRate(int32_t frames, int32_t ticks) {
   PcWriteLn();
 }
 
-void RunAndClose() {
+void RunDemoToTheEnd() {
   SetUpLightAndPalette();
-  RunDemo();
+  RunAnimation();
   SetTextMode();
   PcFreeMem(Mesh);
   Mesh = nullptr;
