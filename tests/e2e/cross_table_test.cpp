@@ -6,7 +6,8 @@
 // names a place in that executable: its number is left out, the routine it names counts, and
 // so does everything before it.
 //
-// CROSS_TABLE_WRITE=FILE writes the table this build gives to FILE instead.
+// UPDATE_EXPECTED=1 writes the table this build gives in its place
+// (tests/support/expected_files.h).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 
 #include "tests/e2e/console_texts.h"
 #include "tests/e2e/run_program.h"
+#include "tests/support/expected_files.h"
 #include "tests/support/png_image.h"
 
 namespace {
@@ -192,10 +194,9 @@ TEST(CrossTableTest, EveryRunGivesTheTableOfEveryProcessor) {
   }
   fs::remove_all(scratch);
 
-  if (const char* write = std::getenv("CROSS_TABLE_WRITE")) {
-    std::ofstream out(write);
+  if (UpdatingExpectedFiles()) {
+    std::ofstream out(EXPECTED_DIR "/cross_table.txt");
     for (const std::string& line : table) out << line << "\n";
-    GTEST_SKIP() << "table written to " << write;
   }
   const std::vector<std::string> expected = ReadLines(EXPECTED_DIR "/cross_table.txt");
   ASSERT_EQ(table.size(), expected.size());
