@@ -75,13 +75,15 @@ test-extended-long: build
 	@EXTENDED_DIFF_OPERATIONS=$(EXTENDED_DIFF_OPERATIONS) $(BUILD)/tests/extended/extended_diff_tests
 
 # The browser edition in build-web/site/, built by Debian's Emscripten. Its JavaScript tools load
-# Debian's node modules, which a node not Debian's own does not look in.
+# Debian's node modules, which a node not Debian's own does not look in. The page's icons are
+# captured by the native polivista, built first.
 WEB_ENV := NODE_PATH=/usr/share/nodejs
 configure-web: deps
 	@command -v emcmake > /dev/null || { echo "make web: emcmake not found; scripts/install-deps installs emscripten" >&2; exit 1; }
 	@$(WEB_ENV) emcmake cmake --preset web -DWERROR=$(WERROR) 2>&1 > /dev/null | { grep -v '^configure: ' || true; } >&2
 
-web: configure-web
+web: configure configure-web
+	@cmake --build --preset default --target polivista -j $(JOBS)
 	@$(WEB_ENV) $(call build-preset,web)
 
 # Serves the page on 127.0.0.1 (PORT=8000 unless given) and prints its address.

@@ -26,18 +26,55 @@ endforeach()
 
 # The page and the models, copied when they change.
 file(GLOB WEB_PAGE_FILES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/web/*.html"
-     "${CMAKE_SOURCE_DIR}/web/*.css" "${CMAKE_SOURCE_DIR}/web/*.js")
+     "${CMAKE_SOURCE_DIR}/web/*.css" "${CMAKE_SOURCE_DIR}/web/*.js"
+     "${CMAKE_SOURCE_DIR}/web/*.webmanifest")
 file(GLOB WEB_MODELS CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/models/*.asc")
 set(SITE_FILES)
+set(SITE_NAMES)
 foreach(SOURCE ${WEB_PAGE_FILES} ${WEB_MODELS})
   get_filename_component(NAME "${SOURCE}" NAME)
   if(SOURCE MATCHES "\\.asc$")
-    set(TARGET_FILE "${SITE_DIR}/models/${NAME}")
-  else()
-    set(TARGET_FILE "${SITE_DIR}/${NAME}")
+    set(NAME "models/${NAME}")
   endif()
+  set(TARGET_FILE "${SITE_DIR}/${NAME}")
   add_custom_command(OUTPUT "${TARGET_FILE}" DEPENDS "${SOURCE}"
                      COMMAND ${CMAKE_COMMAND} -E copy "${SOURCE}" "${TARGET_FILE}")
   list(APPEND SITE_FILES "${TARGET_FILE}")
+  list(APPEND SITE_NAMES "${NAME}")
 endforeach()
-add_custom_target(site ALL DEPENDS ${SITE_FILES})
+
+# The icons of the installed page: the shaded torus as the native program shows it, captured
+# headless (cmake/web-icon-capture.cmake), or any other picture given as WEB_ICON_PICTURE; both
+# made square and scaled by scripts/web-icons.
+set(WEB_ICON_PICTURE "" CACHE FILEPATH "The picture the page's icons are made from (a capture of the shaded torus unless given)")
+set(WEB_ICON_PROGRAM "${CMAKE_SOURCE_DIR}/build/polivista" CACHE FILEPATH "The native program that captures the icons' picture")
+set(WEB_ICON_SIZES 192 512)
+find_program(WEB_PYTHON python3 REQUIRED)
+if(WEB_ICON_PICTURE)
+  set(ICON_PICTURE "${WEB_ICON_PICTURE}")
+else()
+  set(ICON_PICTURE "${CMAKE_BINARY_DIR}/icon-capture.png")
+  add_custom_command(OUTPUT "${ICON_PICTURE}"
+                     DEPENDS "${WEB_ICON_PROGRAM}" "${CMAKE_SOURCE_DIR}/models/toro.asc"
+                             "${CMAKE_SOURCE_DIR}/cmake/web-icon-capture.cmake"
+                     COMMAND ${CMAKE_COMMAND} "-DPROGRAM=${WEB_ICON_PROGRAM}"
+                             "-DMODEL=${CMAKE_SOURCE_DIR}/models/toro.asc" "-DCAPTURE=${ICON_PICTURE}"
+                             -P "${CMAKE_SOURCE_DIR}/cmake/web-icon-capture.cmake")
+endif()
+set(ICON_FILES)
+foreach(SIZE ${WEB_ICON_SIZES})
+  list(APPEND ICON_FILES "${SITE_DIR}/icon-${SIZE}.png")
+  list(APPEND SITE_NAMES "icon-${SIZE}.png")
+endforeach()
+add_custom_command(OUTPUT ${ICON_FILES}
+                   DEPENDS "${ICON_PICTURE}" "${CMAKE_SOURCE_DIR}/scripts/web-icons"
+                   COMMAND "${WEB_PYTHON}" "${CMAKE_SOURCE_DIR}/scripts/web-icons" "${ICON_PICTURE}"
+                           "${SITE_DIR}" ${WEB_ICON_SIZES})
+
+# The service worker keeps every file of the site, named in it when it is built.
+list(APPEND SITE_NAMES polivista.js polivista.wasm dudidaz.js dudidaz.wasm)
+list(JOIN SITE_NAMES "\",\n  \"" SITE_LIST)
+set(SITE_LIST "\"./\",\n  \"${SITE_LIST}\"")
+configure_file("${CMAKE_SOURCE_DIR}/web/sw.js.in" "${SITE_DIR}/sw.js" @ONLY)
+
+add_custom_target(site ALL DEPENDS ${SITE_FILES} ${ICON_FILES})

@@ -18,6 +18,8 @@ constexpr uint16_t TickCountOffset = 0x006C;
 constexpr uint64_t NanosPerSecond = 1000000000;
 constexpr int SecondsPerHour = 3600;
 constexpr int SecondsPerMinute = 60;
+constexpr uint64_t SecondsPerDay = 86400;
+constexpr uint64_t DotsPerDay = SecondsPerDay * DotsPerSecond;
 
 uint8_t videoMode = VideoModeText;
 
@@ -31,8 +33,12 @@ void ClearGraphics() {
   for (int i = 0; i < DacSize; ++i) PcOutPort(PortDacData, 0);
 }
 
-// The count the BIOS timer would hold now: ticks since local midnight.
-uint32_t TimeOfDayTicks() {
+// The time of day at the machine's dot 0, in dots, once the real clock has been read.
+bool dayOriginKnown = false;
+uint64_t dayOriginDots = 0;
+
+// The time since local midnight, in dots.
+uint64_t TimeOfDayDots() {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
   tm local{};
@@ -42,9 +48,21 @@ uint32_t TimeOfDayTicks() {
   }
   const int seconds =
       local.tm_hour * SecondsPerHour + local.tm_min * SecondsPerMinute + local.tm_sec;
-  const uint64_t nanos =
-      static_cast<uint64_t>(seconds) * NanosPerSecond + static_cast<uint64_t>(ts.tv_nsec);
-  return static_cast<uint32_t>(PcTimerTicks(nanos, NanosPerSecond) % TicksPerDay);
+  return static_cast<uint64_t>(seconds) * DotsPerSecond +
+         static_cast<uint64_t>(ts.tv_nsec) * DotsPerSecond / NanosPerSecond;
+}
+
+// The count the BIOS timer holds on the real clock: ticks since local midnight. The time of day
+// is read once; from then on the count follows the machine's own clock, so that whatever stops
+// or pushes on that clock (a hidden page in the browser, a program that falls behind) moves the
+// count with it and a program timing itself by the ticks sees its own frames' time.
+uint32_t TimeOfDayTicks() {
+  const uint64_t now = PcClockNow();
+  if (!dayOriginKnown) {
+    dayOriginDots = (TimeOfDayDots() + DotsPerDay - now % DotsPerDay) % DotsPerDay;
+    dayOriginKnown = true;
+  }
+  return static_cast<uint32_t>(PcTimerTicks(dayOriginDots + now, DotsPerSecond) % TicksPerDay);
 }
 
 }  // namespace
@@ -82,4 +100,5 @@ uint32_t PcBiosTickCount() {
 void PcBiosReset() {
   videoMode = VideoModeText;
   modeSink = NoSink;
+  dayOriginKnown = false;
 }

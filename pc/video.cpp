@@ -193,8 +193,11 @@ void PollBackend() {
 
 // Only a window that still works keeps the screen, and only a text screen, which holds what the
 // program wrote; the keys pressed before the end (an Esc held down a little long) are dropped.
-// A monitor that keeps its last picture itself (the browser's page) is only shown it.
+// A monitor that keeps its last picture itself (the browser's page) is only shown it, and one
+// that is always there is made for it, so that a program refused before it waited for anything
+// still leaves its message on the screen.
 void KeepLastTextScreen() {
+  if (windowPending && !InGraphics() && PcWindowAlwaysThere()) MakePendingWindow();
   if (!windowMade || InGraphics()) return;
   if (backend->KeepsLastPicture()) {
     ShowTextScreen();
@@ -223,10 +226,10 @@ void PcVideoStart() {
 }
 
 void PcVideoStop() {
-  windowPending = false;
   if (InGraphics()) PcCaptureEnd(VideoMemory(), PcDacEntries());
   PcCaptureStop();
   KeepLastTextScreen();
+  windowPending = false;
   windowMade = false;
   EndBackend();
 }

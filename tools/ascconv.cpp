@@ -28,6 +28,7 @@
 #include "tools/options.h"
 #include "tools/output.h"
 #include "tools/progress.h"
+#include "tools/sandbox.h"
 #include "tools/scene_export.h"
 #include "tools/scene_import.h"
 #include "tools/simplify.h"
@@ -93,6 +94,11 @@ void Say(const std::string& line) {
         throw BadFile(path, "cannot be read (DOS error " + std::to_string(outcome.code) + ")");
       }
       throw BadFile(path, "the reading ended with exit code " + std::to_string(outcome.code));
+    case ChildOutcome::Kind::Stopped:
+      throw BadFile(path, "the reading was stopped: it tried " + SystemCallName(outcome.code) +
+                              ", which its sandbox does not allow");
+    case ChildOutcome::Kind::Unsandboxed:
+      throw BadFile(path, "not read: the kernel refused the reading's sandbox");
     case ChildOutcome::Kind::Done:
       break;
   }
@@ -108,6 +114,10 @@ Model ReadModel(const Options& options, Progress& progress) {
   const ChildOutcome outcome = RunInChild(
       work, {options.timeLimitSeconds, options.memoryLimitMegabytes}, [&] { progress.Tick(); });
   progress.KeepTicking();
+  if (!outcome.sandboxed) {
+    progress.Clear();
+    Say("the reading ran without a sandbox: this kernel has no seccomp filters");
+  }
   Model model;
   if (outcome.kind != ChildOutcome::Kind::Done || !DecodeModel(outcome.bytes, model)) {
     ReportReading(outcome, options);

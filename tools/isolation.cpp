@@ -1,10 +1,13 @@
 // The child writes one tag byte and then its result or its refusal to a pipe and exits; the
-// parent reads the pipe until it closes, killing the child when the time is up.
+// parent reads the pipe until it closes, killing the child when the time is up. The child asks
+// for SIGKILL when its parent ends, and checks that the parent has not ended already (before
+// the request took hold).
 #include "tools/isolation.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,15 +15,20 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "tools/failure.h"
+#include "tools/sandbox.h"
 
 namespace {
 
 constexpr char TagDone = 'D';
 constexpr char TagRefused = 'R';
 constexpr char TagOutOfMemory = 'M';
+constexpr char TagStopped = 'S';
+constexpr char TagUnsandboxed = 'U';
+constexpr int ReportFd = 3;  // the pipe's end, the one file the child keeps besides 0 to 2
 constexpr int PollMs = 100;
 
 bool WriteAll(int fd, const char* data, size_t size) {
@@ -57,8 +65,25 @@ void LimitChild(long megabytes) {
   dup2(null, STDERR_FILENO);
 }
 
-[[noreturn]] void RunChild(const std::function<std::string()>& work, long megabytes, int out) {
+// The pipe becomes file 3 and every file above it is closed, so that nothing the parent opened
+// for writing stays in reach.
+void KeepOnlyReport(int out) {
+  if (out != ReportFd) {
+    dup2(out, ReportFd);
+    close(out);
+  }
+  close_range(ReportFd + 1, ~0U, 0);
+}
+
+[[noreturn]] void RunChild(const std::function<std::string()>& work, long megabytes, int out,
+                           pid_t parent, bool sandbox) {
+  if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(1);
+  KeepOnlyReport(out);
+  out = ReportFd;
   LimitChild(megabytes);
+  if (sandbox && !EnterSandbox(out, TagStopped)) {
+    _exit(WriteAll(out, &TagUnsandboxed, 1) ? 0 : 1);
+  }
   std::string message;
   try {
     message = TagDone + work();
@@ -93,6 +118,11 @@ ChildOutcome Outcome(int status, bool timedOut, std::string bytes) {
     outcome.code = WEXITSTATUS(status);
   } else if (bytes[0] == TagOutOfMemory) {
     outcome.kind = ChildOutcome::Kind::OutOfMemory;
+  } else if (bytes[0] == TagUnsandboxed) {
+    outcome.kind = ChildOutcome::Kind::Unsandboxed;
+  } else if (bytes[0] == TagStopped && bytes.size() == 1 + sizeof(int)) {
+    outcome.kind = ChildOutcome::Kind::Stopped;
+    std::memcpy(&outcome.code, bytes.data() + 1, sizeof(int));
   } else {
     outcome.kind = bytes[0] == TagDone ? ChildOutcome::Kind::Done : ChildOutcome::Kind::Refused;
     outcome.bytes = std::move(bytes);
@@ -108,11 +138,13 @@ ChildOutcome RunInChild(const std::function<std::string()>& work, const ChildLim
   int pipeEnds[2];
   if (pipe2(pipeEnds, O_CLOEXEC) != 0) throw BadFile("", "cannot make a pipe");
   std::fflush(nullptr);
+  const bool sandbox = SandboxAvailable();
+  const pid_t parent = getpid();
   const pid_t child = fork();
   if (child < 0) throw BadFile("", "cannot start a process");
   if (child == 0) {
     close(pipeEnds[0]);
-    RunChild(work, limits.megabytes, pipeEnds[1]);
+    RunChild(work, limits.megabytes, pipeEnds[1], parent, sandbox);
   }
   close(pipeEnds[1]);
   const auto deadline =
@@ -133,5 +165,7 @@ ChildOutcome RunInChild(const std::function<std::string()>& work, const ChildLim
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  return Outcome(status, timedOut, std::move(bytes));
+  ChildOutcome outcome = Outcome(status, timedOut, std::move(bytes));
+  outcome.sandboxed = sandbox;
+  return outcome;
 }

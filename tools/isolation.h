@@ -16,16 +16,20 @@ struct ChildOutcome {
     Refused,      // the work threw a Failure: bytes hold its text
     OutOfMemory,  // the memory limit was reached
     TimedOut,
-    Crashed,  // ended by a signal: code is the signal
-    Exited,   // ended with another exit code: code
+    Crashed,      // ended by a signal: code is the signal
+    Exited,       // ended with another exit code: code
+    Stopped,      // the sandbox stopped a system call: code is its number
+    Unsandboxed,  // the kernel refused the sandbox that it offers
   };
   Kind kind = Kind::Crashed;
   std::string bytes;
   int code = 0;
+  bool sandboxed = false;
 };
 
 // Runs `work` in a child with its standard output and error sent to /dev/null, no core file,
-// the address space limited and the time limited. `waiting` is called every tenth of a second
-// while the child runs.
+// no other file open, the address space limited and the time limited, in the sandbox where the
+// kernel has one (sandboxed says whether it ran there), ended with its parent. `waiting` is
+// called every tenth of a second while the child runs.
 ChildOutcome RunInChild(const std::function<std::string()>& work, const ChildLimits& limits,
                         const std::function<void()>& waiting);

@@ -1,5 +1,7 @@
 // A signal that ends the program (Ctrl+C, a hang-up, a kill, a fault) removes the private
-// directory first: the handler unlinks the few names that the exporters write there.
+// directory first: the handler unlinks the few names that the exporters write there. SIGKILL
+// leaves it behind; its name holds its owner's process number, and the next conversion into
+// the same directory removes those whose owner has ended.
 #include "tools/output.h"
 
 #include <sys/stat.h>
@@ -66,6 +68,34 @@ void WriteAll(int fd, const std::string& text, const std::string& name) {
   }
 }
 
+// `.NAME.ascconv-PID-XXXXXX`: the private directory of `name`'s conversion by process PID.
+std::string PrivatePrefix(const std::string& name) {
+  return "." + name + ".ascconv-";
+}
+
+// The directories of `name` left by conversions that were killed: their owner (a process of
+// this user) has ended. A directory of another user, or of a process that runs, stays.
+void RemoveLeftovers(const fs::path& parent, const std::string& name) {
+  const std::string prefix = PrivatePrefix(name);
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(parent, error)) {
+    const std::string entryName = entry.path().filename().string();
+    if (!entryName.starts_with(prefix)) continue;
+    const std::string rest = entryName.substr(prefix.size());
+    const size_t dash = rest.find('-');
+    if (dash == 0 || dash == std::string::npos || rest.find_first_not_of("0123456789") != dash) {
+      continue;
+    }
+    const pid_t owner = static_cast<pid_t>(std::stol(rest.substr(0, dash)));
+    struct stat status;
+    if (lstat(entry.path().c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+        status.st_uid != geteuid() || owner == getpid() || kill(owner, 0) == 0 || errno != ESRCH) {
+      continue;
+    }
+    fs::remove_all(entry.path(), error);
+  }
+}
+
 }  // namespace
 
 OutputPlace::OutputPlace(const std::string& output) : output_(output) {
@@ -75,7 +105,10 @@ OutputPlace::OutputPlace(const std::string& output) : output_(output) {
   }
   const fs::path path(output);
   const fs::path parent = path.has_parent_path() ? path.parent_path() : fs::path(".");
-  std::string pattern = (parent / ("." + path.filename().string() + ".ascconv-XXXXXX")).string();
+  RemoveLeftovers(parent, path.filename().string());
+  std::string pattern =
+      (parent / (PrivatePrefix(path.filename().string()) + std::to_string(getpid()) + "-XXXXXX"))
+          .string();
   if (mkdtemp(pattern.data()) == nullptr) {
     throw BadFile(output, "cannot write in " + parent.string() + ": " + Cause(errno));
   }

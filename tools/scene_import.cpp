@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "tools/confined_io.h"
 #include "tools/failure.h"
 #include "tools/weld.h"
 
@@ -144,8 +145,14 @@ Model ImportScene(const std::string& path) {
       aiComponent_NORMALS | aiComponent_TANGENTS_AND_BITANGENTS | aiComponent_COLORS |
           aiComponent_TEXCOORDS | aiComponent_BONEWEIGHTS | aiComponent_ANIMATIONS |
           aiComponent_TEXTURES | aiComponent_LIGHTS | aiComponent_CAMERAS | aiComponent_MATERIALS);
+  auto* files = new ConfinedIOSystem(path);  // the importer owns it
+  importer.SetIOHandler(files);
   const aiScene* scene = importer.ReadFile(
       path, aiProcess_RemoveComponent | aiProcess_Triangulate | aiProcess_SortByPType);
+  if (!files->Refused().empty()) {
+    throw BadFile(path, "refers to " + files->Refused() +
+                            ", not a regular file inside the model's folder: not read");
+  }
   if (scene == nullptr) {
     const std::string reason = importer.GetErrorString();
     if (reason == "std::bad_alloc") throw std::bad_alloc();  // assimp caught the memory limit

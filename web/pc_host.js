@@ -1,8 +1,9 @@
 "use strict";
 // The emulated PC's host in the page, one for each run of a program: the clock the machine
 // follows, the waits that give the page's thread back to the browser (pc/web/web_time.cpp),
-// the monitor drawn into the canvas on every animation frame (pc/web/web.cpp), the keys
-// passed on, and what the program leaves when it ends.
+// the monitor drawn into the canvas at the animation frame after the program changed it
+// (pc/web/web.cpp), the keys passed on (those pressed while it loads kept for it), and what the
+// program leaves when it ends.
 
 // The page's time in milliseconds: the time since it was loaded less the time it was hidden, so
 // that a hidden page stops the machine's clock and a page shown again goes on without a burst of
@@ -31,9 +32,26 @@ const WEB_CTRL = 2;
 const WEB_ALT = 4;
 const WEB_NUM_LOCK = 8;
 
+// A key press as the page passes it on: KeyboardEvent's `key` and `code`, its modifiers, and
+// whether it is the keyboard's repeat.
+function pcKeyPress(key, code, { shift = false, ctrl = false, alt = false, numLock = false,
+                                 repeat = false } = {}) {
+  const modifiers = (shift ? WEB_SHIFT : 0) | (ctrl ? WEB_CTRL : 0) | (alt ? WEB_ALT : 0) |
+      (numLock ? WEB_NUM_LOCK : 0);
+  return { key, code, modifiers, repeat };
+}
+
+function pcKeyPressOf(event) {
+  return pcKeyPress(event.key, event.code, {
+    shift: event.shiftKey, ctrl: event.ctrlKey,
+    alt: event.altKey && !event.getModifierState("AltGraph"),
+    numLock: event.getModifierState("NumLock"), repeat: event.repeat });
+}
+
 class PcHost {
   // `canvas` is the monitor; `events` is told of the run's end: `ended(code)` or
-  // `failed(message)`, and `opened(title)` when the program first needs its monitor.
+  // `failed(message)`, `opened(title)` when the program first needs its monitor, `shown()` at
+  // each new picture and `wrote()` when the program has written to its console.
   constructor(canvas, events) {
     this.canvas = canvas;
     this.context = canvas.getContext("2d", { alpha: false });
@@ -47,7 +65,9 @@ class PcHost {
     this.pictureDrawn = false;
     this.screen = null;  // what a capture would save: {pixels, dac}
     this.output = [];
-    this.frames = 0;  // pictures shown, for the benchmark
+    this.frames = 0;  // pictures the program showed
+    this.drawn = 0;  // pictures the canvas showed
+    this.pendingKeys = [];  // pressed before the program could take them
     this.channel = new MessageChannel();
     this.channel.port1.onmessage = () => this.wakeFromMessage();
     this.messageWake = null;
@@ -87,33 +107,57 @@ class PcHost {
     this.frames += 1;
   }
 
+  wrote(byte) {
+    this.output.push(byte & 0xFF);
+    this.events.wrote();
+  }
+
   keepScreen(pixels, dac) {
     this.screen = { pixels, dac };
   }
 
   // ----- Called by the page -----
 
-  // A key press on the page: true when it is one of the PC's, and the browser should not act on
-  // it. A machine waiting for a key is woken at once.
-  keyDown(event) {
-    if (!this.alive || this.module === null || !this.module.calledRun) return false;
-    const modifiers = (event.shiftKey ? WEB_SHIFT : 0) | (event.ctrlKey ? WEB_CTRL : 0) |
-        (event.altKey && !event.getModifierState("AltGraph") ? WEB_ALT : 0) |
-        (event.getModifierState("NumLock") ? WEB_NUM_LOCK : 0);
+  // The machine waits for a key.
+  get waitingForKey() {
+    return this.keyWake !== null;
+  }
+
+  // A key press (pcKeyPress) for the PC: true when it is one of the PC's, and the browser should
+  // not act on it. A machine waiting for a key is woken at once. While the program loads, every
+  // press is kept for it.
+  keyDown(press) {
+    if (!this.alive) return false;
+    if (this.module === null || !this.module.calledRun) {
+      this.pendingKeys.push(press);
+      return true;
+    }
+    return this.passKey(press);
+  }
+
+  passKey(press) {
     // Called straight, not through ccall, which would take the machine's own wait for this
     // call's and answer with a promise.
     const module = this.module;
     const stack = module.stackSave();
-    const taken = module._WebKeyDown(module.allocateUTF8OnStack(event.key),
-                                     module.allocateUTF8OnStack(event.code), modifiers);
+    const taken = module._WebKeyDown(module.allocateUTF8OnStack(press.key),
+                                     module.allocateUTF8OnStack(press.code), press.modifiers);
     module.stackRestore(stack);
-    if (taken === 2 && !event.repeat) this.events.toggleFullscreen();
+    if (taken === 2 && !press.repeat) this.events.toggleFullscreen();
     if (taken !== 0 && this.keyWake !== null) {
       this.messageWake = this.keyWake;
       this.keyWake = null;
       this.channel.port2.postMessage(0);
     }
     return taken !== 0;
+  }
+
+  // The program's runtime is up and its main not yet called: the keys pressed while it loaded
+  // are handed over, in order, before it first looks for one.
+  passPendingKeys() {
+    const keys = this.pendingKeys;
+    this.pendingKeys = [];
+    for (const press of keys) this.passKey(press);
   }
 
   // The run is given up: no wake-up and no picture any more.
@@ -171,6 +215,8 @@ class PcHost {
     const bytes = new Uint8ClampedArray(this.module.HEAPU8.buffer, pointer, width * height * 4);
     this.context.putImageData(new ImageData(bytes, width, height), 0, 0);
     this.pictureDrawn = true;
+    this.drawn += 1;
+    this.events.shown(width, height);
   }
 
   ended(code) {
@@ -200,11 +246,12 @@ function startProgram(host, edition, { argument, file, keys, headless }) {
     pcHost: host,
     preRun: [() => {
       module.FS.init(() => (keyIndex < keys.length ? keys[keyIndex++] : null),
-                     (byte) => { if (byte !== null) host.output.push(byte & 0xFF); },
+                     (byte) => { if (byte !== null) host.wrote(byte); },
                      () => {});
       module.ENV.PC_VIDEO = headless ? "headless" : "window";
       if (file !== null) storeFile(module.FS, argument, file);
     }],
+    onRuntimeInitialized: () => host.passPendingKeys(),
     onExit: (code) => host.ended(code),
     onAbort: (what) => host.failed(String(what)),
     print: () => {},

@@ -99,19 +99,18 @@ bool WebBackend::SameText(const PcTextFrame& frame) const {
          std::memcmp(frame.textMemory, shownCells_, TextScreenBytes) == 0;
 }
 
-// The text screen is drawn again only when it has changed; it is shown each time, as the page
-// may have shown graphics in between.
+// The text screen is drawn and handed to the page only when it has changed (the cursor's blink
+// included) or graphics were shown in between, so that the page redraws nothing at rest.
 bool WebBackend::ShowText(const PcTextFrame& frame) {
-  if (!SameText(frame)) {
-    std::memcpy(shownCells_, frame.textMemory, TextScreenBytes);
-    shownCursor_ = frame.cursor;
-    shownCursorOn_ = frame.cursorShown;
-    textValid_ = true;
-    const Canvas canvas{reinterpret_cast<uint8_t*>(text_), TextPictureWidth * 4, TextPictureWidth,
-                        TextPictureHeight};
-    const PcTextFrame image{shownCells_, shownCursor_, shownCursorOn_};
-    DrawTextRows(canvas, image, textColours_, 0, TextRows);
-  }
+  if (SameText(frame)) return true;
+  std::memcpy(shownCells_, frame.textMemory, TextScreenBytes);
+  shownCursor_ = frame.cursor;
+  shownCursorOn_ = frame.cursorShown;
+  textValid_ = true;
+  const Canvas canvas{reinterpret_cast<uint8_t*>(text_), TextPictureWidth * 4, TextPictureWidth,
+                      TextPictureHeight};
+  const PcTextFrame image{shownCells_, shownCursor_, shownCursorOn_};
+  DrawTextRows(canvas, image, textColours_, 0, TextRows);
   PageShow(text_, TextPictureWidth, TextPictureHeight);
   return true;
 }
@@ -126,6 +125,10 @@ bool WebBackend::Poll() {
 
 std::unique_ptr<PcBackend> PcCreateWindowBackend(const std::string& title, std::string&) {
   return std::make_unique<WebBackend>(title);
+}
+
+bool PcWindowAlwaysThere() {
+  return true;
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE int WebKeyDown(const char* key, const char* code,

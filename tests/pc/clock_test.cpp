@@ -78,4 +78,19 @@ TEST_F(RealClock, BiosTicksCountFromLocalMidnight) {
   EXPECT_LT(ticks, 1573040u);
 }
 
+// The count is the machine's time, not the wall clock's: a minute that passes on the machine's
+// clock alone (here on the virtual clock, as in a browser whose page was hidden the wall clock
+// goes on alone) moves it by a minute's ticks, though almost no real time has passed.
+TEST_F(RealClock, BiosTicksFollowTheMachinesClockNotTheWallClock) {
+  PcBiosReset();
+  const uint32_t before = PcBiosTickCount();
+  PcClockUseRealTime(false);
+  PcClockAdvanceTo(PcClockNow() + 60 * DotsPerSecond);
+  PcClockUseRealTime(true);
+  const uint32_t after = PcBiosTickCount();
+  if (after < before) GTEST_SKIP() << "midnight passed";
+  EXPECT_GE(after - before, 1092u);  // 60 s of 18.2065 ticks
+  EXPECT_LE(after - before, 1093u);
+}
+
 }  // namespace

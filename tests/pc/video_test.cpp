@@ -28,6 +28,7 @@ struct WindowScript {
   std::string failingCall;  // the call that answers false, with `failure`
   PcBackendFailure failure;
   bool pollPressesAKey = false;  // each Poll pushes a key, as a key pressed in the window
+  bool page = false;             // always there and keeps its last picture, as the browser's page
   std::vector<std::string> calls;
 };
 WindowScript script;
@@ -56,6 +57,7 @@ class ScriptedWindow final : public PcBackend {
     return Answer("Poll");
   }
   const PcBackendFailure& Failure() const override { return script.failure; }
+  bool KeepsLastPicture() const override { return script.page; }
 
  private:
   void Note(const std::string& call) {
@@ -145,6 +147,30 @@ TEST_F(VideoTest, AWindowLeftInGraphicsClosesAtTheEnd) {
   EXPECT_EQ(std::vector<std::string>(script.calls.begin() + 1, script.calls.end()), expected);
 }
 
+// A program that ends before it ever waited (a refused file) needs no window, and none is made;
+// but the page is always there, and it is shown the text screen with the program's message.
+TEST_F(VideoTest, AProgramEndingBeforeItWaitedLeavesItsTextOnlyOnAMonitorAlwaysThere) {
+  const struct {
+    bool page;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {false, {}},
+      {true, {"made: pc_tests", "Open", "ShowText", "deleted"}},  // the program's own name
+  };
+  for (const auto& c : cases) {
+    script = {};
+    script.available = true;
+    script.page = c.page;
+    static char program[] = "polivista";
+    static char* argv[] = {program, nullptr};
+    PcFilesStart(1, argv);
+    PcVideoStart();
+    PcWrite("El archivo no contiene nada.");
+    PcVideoStop();
+    EXPECT_EQ(script.calls, c.calls) << (c.page ? "the page" : "a window");
+  }
+}
+
 // The way out as the machine registers it: the glue reports the back end's failure, then the
 // back end is deleted with no further call.
 TEST_F(VideoTest, ABackEndThatCannotGoOnEndsTheRunWithCode3AndItsReason) {
@@ -183,6 +209,10 @@ TEST_F(VideoTest, ABackEndThatCannotGoOnEndsTheRunWithCode3AndItsReason) {
 }
 
 }  // namespace
+
+bool PcWindowAlwaysThere() {
+  return script.page;
+}
 
 std::unique_ptr<PcBackend> PcCreateWindowBackend(const std::string& title, std::string& reason) {
   script.calls.push_back("made: " + title);

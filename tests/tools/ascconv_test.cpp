@@ -1,8 +1,12 @@
 // ascconv as a user runs it: its command line, its refusals, where its output goes, the up
 // direction and the winding it gives, round trips of the bundled models and the corpus, and a
 // large model of our own fitted to the programs' capacity.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +22,7 @@
 
 #include "tests/support/scratch_directory.h"
 #include "tests/tools/bumpy_sphere.h"
+#include "tests/tools/child_process.h"
 #include "tests/tools/converter.h"
 
 namespace {
@@ -549,6 +554,46 @@ TEST_F(LargeModel, ReadingEndsAtItsTimeOrMemoryLimit) {
     EXPECT_EQ(run.err, "ascconv: " + Path() + ": " + c.says + "\n");
     EXPECT_FALSE(fs::exists(Out("limited.asc")));
   }
+}
+
+// The private directories beside an output, by name.
+std::vector<std::string> PrivateDirectories(const std::string& dir) {
+  std::vector<std::string> found;
+  for (const std::string& name : Entries(dir)) {
+    if (name.find(".ascconv-") != std::string::npos) found.push_back(name);
+  }
+  return found;
+}
+
+// SIGKILL of ascconv while it reads: its reading child ends with it, and the next conversion
+// into the same place removes the directory that the killed one left. A directory whose owner
+// still runs stays.
+TEST_F(LargeModel, AKilledConversionLeavesNothingRunningNorBehind) {
+  const ScratchDirectory place("ascconv-killed");
+  const std::string out = place.Path() + "/killed.asc";
+  const std::string running = ".killed.asc.ascconv-" + std::to_string(getpid()) + "-Abc123";
+  fs::create_directory(place.Path() + "/" + running);
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);  // the orphaned reading comes here
+  const pid_t converter = fork();
+  ASSERT_GE(converter, 0);
+  if (converter == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDERR_FILENO);
+    execl(ASCCONV_PATH, ASCCONV_PATH, Path().c_str(), out.c_str(), nullptr);
+    _exit(127);
+  }
+  const pid_t reading = ChildOf(converter);
+  kill(converter, SIGKILL);
+  waitpid(converter, nullptr, 0);
+  ASSERT_NE(reading, 0) << "the reading never started";
+  int status = 0;
+  EXPECT_TRUE(EndsSoon(reading, status)) << "the reading outlived ascconv";
+  EXPECT_EQ(PrivateDirectories(place.Path()).size(), 2u);
+
+  const RunResult next = ::Ascconv({Model("cubo.asc"), out});
+  ASSERT_EQ(next.exitCode, 0) << next.err;
+  EXPECT_EQ(PrivateDirectories(place.Path()), std::vector<std::string>{running});
+  EXPECT_TRUE(fs::exists(out));
 }
 
 }  // namespace

@@ -10,84 +10,14 @@ usable and no error in the page's console.
 """
 import os
 import pathlib
-import sys
-import tempfile
-import time
-import unittest
 
-import webtest
+import page_case
 
-SITE = CORPUS = None
-BROWSER = "chromium"
-NO_OBJECT = "El archivo no contiene ning\u00fan objeto que se pueda mostrar."
-START_KEY = "Presiona una tecla para empezar..."
+NO_OBJECT = page_case.NO_OBJECT
+START_KEY = page_case.START_KEY
 
 
-class PageTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        # Class cleanups run even when a later step fails, so a browser that cannot start
-        # leaves no server behind to hang the exit.
-        cls.files = tempfile.TemporaryDirectory()
-        cls.addClassCleanup(cls.files.cleanup)
-        server = webtest.serve(SITE, cls.files.name)
-        cls.base = server.__enter__()
-        cls.addClassCleanup(server.__exit__, None, None, None)
-        cls.browser = webtest.open_browser(BROWSER)
-        cls.addClassCleanup(cls.browser.quit)
-
-    def setUp(self):
-        self.browser.get(f"{self.base}/index.html")
-
-    def tearDown(self):
-        self.assertEqual(self.browser.errors(), [])
-
-    # ----- Helpers -----
-
-    def script(self, code):
-        return self.browser.execute_script(code)
-
-    def wait_for(self, what, condition, seconds=30):
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            if condition():
-                return
-            time.sleep(0.05)
-        self.fail(f"waited {seconds} s for {what}; the console says {self.console()!r}")
-
-    def console(self):
-        """What the program has written so far, code page 437 decoded."""
-        output = self.script("return host === null ? [] : host.output;")
-        return bytes(output).decode("cp437")
-
-    def wait_for_text(self, text, seconds=30):
-        self.wait_for(repr(text), lambda: text in self.console(), seconds)
-
-    def state(self):
-        return self.script("return document.documentElement.dataset.state || '';")
-
-    def canvas_colours(self):
-        """The canvas' size and the set of its colours, as (red, green, blue)."""
-        width, height, colours = self.script("""
-            const canvas = document.getElementById('screen');
-            const data = canvas.getContext('2d').getImageData(0, 0, canvas.width,
-                                                              canvas.height).data;
-            const seen = new Set();
-            for (let i = 0; i < data.length; i += 4) {
-              seen.add((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]);
-            }
-            return [canvas.width, canvas.height, Array.from(seen)];""")
-        return width, height, {((c >> 16) & 255, (c >> 8) & 255, c & 255) for c in colours}
-
-    def wait_for_picture(self, what, test):
-        self.wait_for(what, lambda: test(*self.canvas_colours()))
-
-    def started_demo(self):
-        self.wait_for_text(START_KEY)
-        self.wait_for_picture("the text screen", lambda w, h, colours: (w, h) == (720, 400))
-        self.browser.press("x")
-        self.wait_for_picture("graphics", lambda w, h, colours: (w, h) == (320, 200))
-
+class PageTest(page_case.PageCase):
     # ----- The tests -----
 
     def test_keys_switch_mode_and_ramp_and_esc_reports_the_rate(self):
@@ -140,7 +70,7 @@ class PageTest(unittest.TestCase):
 
     def test_a_file_given_to_the_file_input_is_loaded_and_shown(self):
         self.wait_for_text(START_KEY)
-        self.browser.give_file("file", pathlib.Path(CORPUS) / "red-duck.asc")
+        self.browser.give_file("file", pathlib.Path(page_case.CONFIG["corpus"]) / "red-duck.asc")
         self.wait_for_text("El objeto cargado es: red-duck.asc")
         self.started_demo()
         self.wait_for_picture("the duck", lambda w, h, colours: (255, 0, 0) in colours)
@@ -175,6 +105,4 @@ class PageTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    SITE, CORPUS = (str(pathlib.Path(argument).resolve()) for argument in sys.argv[1:3])
-    BROWSER = webtest.browser_named(sys.argv, 3)
-    unittest.main(argv=sys.argv[:1] + sys.argv[4:], verbosity=2)
+    page_case.main()

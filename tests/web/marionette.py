@@ -116,13 +116,10 @@ class Firefox:
         return self.execute_script("return window.testErrors || [];")
 
     def execute_script(self, code):
-        """What the function body `code` returns, run in the page's own global scope: Marionette
-        runs a script where the page's global `let` and `const` cannot be seen, so the page's
-        own eval runs it."""
-        wrapped = f"(function () {{\n{code}\n}})()"
-        return self.command("WebDriver:ExecuteScript",
-                            {"script": f"return window.eval({json.dumps(wrapped)});",
-                             "args": []})["value"]
+        """What the function body `code` returns. Marionette runs it in a sandbox whose global
+        is backed by the page's window: the page's `var` globals are seen there, its `let` and
+        `const` are not. (No eval of the page's: its Content-Security-Policy forbids it.)"""
+        return self.command("WebDriver:ExecuteScript", {"script": code, "args": []})["value"]
 
     def element(self, element_id):
         found = self.command("WebDriver:FindElement", {"using": "css selector",

@@ -38,11 +38,19 @@ def chromium_flags(profile):
     return flags
 
 
-class _Handler(http.server.SimpleHTTPRequestHandler):
-    """The site at /, and the test's own files at /files/."""
+# The page's own policy, sent by the server too, with a place to report what breaks it.
+CONTENT_SECURITY_POLICY = ("default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; "
+                           "style-src 'self'")
+CSP_REPORTS = "/csp-reports"
 
-    def __init__(self, *args, site, files, **kwargs):
+
+class _Handler(http.server.SimpleHTTPRequestHandler):
+    """The site at /, under the page's Content-Security-Policy, whose breaches are reported to
+    CSP_REPORTS and kept in `reports`; and the test's own files at /files/."""
+
+    def __init__(self, *args, site, files, reports, **kwargs):
         self.files = files
+        self.reports = reports
         super().__init__(*args, directory=site, **kwargs)
 
     def translate_path(self, path):
@@ -51,8 +59,19 @@ class _Handler(http.server.SimpleHTTPRequestHandler):
             return str(pathlib.Path(self.files) / os.path.basename(name))
         return super().translate_path(path)
 
+    def do_POST(self):  # pylint: disable=invalid-name
+        length = int(self.headers.get("Content-Length") or 0)
+        body = self.rfile.read(length).decode("utf-8", "replace")
+        if self.path.startswith(CSP_REPORTS):
+            self.reports.append(body)
+        self.send_response(204)
+        self.end_headers()
+
     def end_headers(self):
         self.send_header("Cache-Control", "no-store")
+        if not self.path.startswith("/files/"):
+            self.send_header("Content-Security-Policy",
+                             f"{CONTENT_SECURITY_POLICY}; report-uri {CSP_REPORTS}")
         super().end_headers()
 
     def log_message(self, *args):
@@ -60,11 +79,13 @@ class _Handler(http.server.SimpleHTTPRequestHandler):
 
 
 @contextlib.contextmanager
-def serve(site, files):
-    """Serves `site` at / and the folder `files` at /files/ on 127.0.0.1; yields the base URL."""
+def serve(site, files, reports=None):
+    """Serves `site` at / and the folder `files` at /files/ on 127.0.0.1; yields the base URL.
+    What breaches the page's Content-Security-Policy is added to the list `reports`."""
     if not (pathlib.Path(site) / "index.html").exists():
         raise SystemExit(f"{site}/index.html is missing: run make web")
-    handler = functools.partial(_Handler, site=str(site), files=str(files))
+    handler = functools.partial(_Handler, site=str(site), files=str(files),
+                                reports=reports if reports is not None else [])
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
     thread = threading.Thread(target=server.serve_forever, daemon=True)
     thread.start()

@@ -5,3 +5,7 @@ std::unique_ptr<PcBackend> PcCreateWindowBackend(const std::string&, std::string
   reason = "este programa no lleva SDL2, que la ventana necesita";
   return nullptr;
 }
+
+bool PcWindowAlwaysThere() {
+  return false;
+}

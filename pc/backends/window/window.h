@@ -17,3 +17,7 @@
 // The window back end, titled `title`; or null, with `reason` saying why no window can be had on
 // this host (no display, no video driver, no module to load, a build without SDL2).
 std::unique_ptr<PcBackend> PcCreateWindowBackend(const std::string& title, std::string& reason);
+
+// True where the monitor is there whether or not the program needs it (the browser's page): a
+// program that ends without ever having needed it still ends with its text screen shown.
+bool PcWindowAlwaysThere();

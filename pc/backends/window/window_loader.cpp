@@ -72,3 +72,7 @@ std::unique_ptr<PcBackend> PcCreateWindowBackend(const std::string& title, std::
   if (create == nullptr) return nullptr;
   return std::unique_ptr<PcBackend>(create(Keyboard, title, reason));
 }
+
+bool PcWindowAlwaysThere() {
+  return false;
+}

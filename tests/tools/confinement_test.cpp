@@ -1,0 +1,127 @@
+// ascconv reading models that refer to other files: what lies outside the model's folder, or is
+// not a regular file, is never read, and the one line says which reference was refused.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/support/scratch_directory.h"
+#include "tests/tools/converter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A triangle whose positions glTF reads from `buffer`; with an image named `image` as its
+// texture when one is given.
+std::string TriangleGltf(const std::string& buffer, const std::string& image = "") {
+  std::string gltf =
+      R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0}],)"
+      R"("meshes":[{"primitives":[{"attributes":{"POSITION":0})" +
+      std::string(image.empty() ? "" : R"(,"material":0)") +
+      R"(}]}],"accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3",)"
+      R"("min":[0,0,0],"max":[1,1,0]}],"bufferViews":[{"buffer":0,"byteLength":36}],)"
+      R"("buffers":[{"uri":")" +
+      buffer + R"(","byteLength":36}])";
+  if (!image.empty()) {
+    gltf += R"(,"images":[{"uri":")" + image +
+            R"("}],"textures":[{"source":0}],)"
+            R"("materials":[{"pbrMetallicRoughness":{"baseColorTexture":{"index":0}}}])";
+  }
+  return gltf + "}";
+}
+
+std::string TriangleObj(const std::string& mtllib) {
+  return "mtllib " + mtllib + "\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl a\nf 1 2 3\n";
+}
+
+std::string X3d(const std::string& body) {
+  return R"(<?xml version="1.0" encoding="UTF-8"?><X3D version="3.3"><Scene>)" + body +
+         R"(<Shape><IndexedFaceSet coordIndex="0 1 2 -1">)"
+         R"(<Coordinate point="0 0 0 1 0 0 0 1 0"/></IndexedFaceSet></Shape></Scene></X3D>)";
+}
+
+std::string ColladaWithImage(const std::string& image) {
+  return R"(<?xml version="1.0" encoding="utf-8"?>)"
+         R"(<COLLADA xmlns="http://www.collada.org/2005/11/COLLADASchema" version="1.4.1">)"
+         R"(<library_images><image id="img"><init_from>)" +
+         image +
+         R"(</init_from></image></library_images><library_geometries><geometry id="g"><mesh>)"
+         R"(<source id="p"><float_array id="pa" count="9">0 0 0 1 0 0 0 1 0</float_array>)"
+         R"(<technique_common><accessor source="#pa" count="3" stride="3"><param name="X")"
+         R"( type="float"/><param name="Y" type="float"/><param name="Z" type="float"/>)"
+         R"(</accessor></technique_common></source><vertices id="v"><input)"
+         R"( semantic="POSITION" source="#p"/></vertices><triangles count="1"><input)"
+         R"( semantic="VERTEX" source="#v" offset="0"/><p>0 1 2</p></triangles></mesh>)"
+         R"(</geometry></library_geometries><library_visual_scenes><visual_scene id="s">)"
+         R"(<node id="n"><instance_geometry url="#g"/></node></visual_scene>)"
+         R"(</library_visual_scenes><scene><instance_visual_scene url="#s"/></scene></COLLADA>)";
+}
+
+TEST(Confinement, ReadsNothingOutsideTheModelsFolder) {
+  const ScratchDirectory scratch("ascconv-confined");
+  const std::string top = scratch.Path(), folder = top + "/shared models", secret = top + "/secret";
+  fs::create_directories(folder);
+  fs::create_directories(secret);
+  // 36 bytes: as a buffer they would be three vertices of a triangle.
+  std::ofstream(secret + "/secret.bin") << "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::ofstream(secret + "/secret.mtl") << "newmtl a\nKd 1 0 0\n";
+  std::ofstream(secret + "/inner.x3d") << X3d("");
+  fs::create_symlink("../secret/secret.bin", folder + "/link.bin");
+  fs::create_symlink("../secret/secret.mtl", folder + "/link.mtl");
+  ASSERT_EQ(mkfifo((folder + "/pipe.bin").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((folder + "/pipe.mtl").c_str(), 0600), 0);
+  struct Case {
+    const char* model;
+    std::string text;
+    int exitCode;
+    std::string says;  // what the last line says
+  };
+  const std::string refusal = ", not a regular file inside the model's folder: not read\n";
+  const Case cases[] = {
+      {"up.gltf", TriangleGltf("../secret/secret.bin"), 1, "../secret/secret.bin" + refusal},
+      {"linked.gltf", TriangleGltf("link.bin"), 1, "link.bin" + refusal},
+      {"fifo.gltf", TriangleGltf("pipe.bin"), 1, "pipe.bin" + refusal},
+      {"scheme.gltf", TriangleGltf("file://" + secret + "/secret.bin"), 1,
+       "file://" + secret + "/secret.bin" + refusal},
+      {"up.obj", TriangleObj("../secret/secret.mtl"), 1, "../secret/secret.mtl" + refusal},
+      {"linked.obj", TriangleObj("link.mtl"), 1, "link.mtl" + refusal},
+      {"fifo.obj", TriangleObj("pipe.mtl"), 1, "pipe.mtl" + refusal},
+      {"inline.x3d", X3d(R"(<Inline url="../secret/inner.x3d"/>)"), 1,
+       "secret/inner.x3d" + refusal},
+      // assimp looks for an absolute name inside the folder, where it is not.
+      {"absolute.gltf", TriangleGltf(secret + "/secret.bin"), 1, "could not open referenced"},
+      {"absolute.obj", TriangleObj(secret + "/secret.mtl"), 0, "1 object, 3 vertices, 1 face"},
+      // Pictures are named in the scene but never opened.
+      {"image.gltf",
+       TriangleGltf("data:application/octet-stream;base64,AAAAAAAAAAAAAAAAAACAPw"
+                    "AAAAAAAAAAAAAAAAAAgD8AAAAA",
+                    "../secret/secret.bin"),
+       0, "1 object, 3 vertices, 1 face"},
+      {"image.dae", ColladaWithImage("../secret/secret.bin"), 0, "1 object, 3 vertices, 1 face"},
+  };
+  for (const Case& c : cases) {
+    const std::string model = folder + "/" + c.model, out = folder + "/out.asc";
+    std::ofstream(model) << c.text;
+    const RunResult run = Ascconv({model, out});
+    EXPECT_FALSE(run.timedOut) << c.model;
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.model << ": " << run.err;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    if (c.exitCode == 0) {
+      // The triangle of the file itself, not the secret's bytes.
+      const LoadedMesh mesh = LoadAscFile(out);
+      EXPECT_EQ(mesh.vertices,
+                (std::vector<std::array<double, 3>>{{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}))
+          << c.model;
+    } else {
+      EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+      EXPECT_TRUE(run.err.starts_with("ascconv: " + model + ": ")) << run.err;
+      EXPECT_FALSE(fs::exists(out)) << c.model;
+    }
+    fs::remove(out);
+  }
+}
+
+}  // namespace

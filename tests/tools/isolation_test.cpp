@@ -1,0 +1,101 @@
+// The reading's child process: what its sandbox stops and reports, what it still lets the
+// reading do, and that it ends with its parent.
+#include "tools/isolation.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "tests/support/scratch_directory.h"
+#include "tests/tools/child_process.h"
+#include "tools/sandbox.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr ChildLimits Limits = {20, 512};
+
+ChildOutcome InChild(const std::function<std::string()>& work) {
+  return RunInChild(work, Limits, [] {});
+}
+
+TEST(Sandbox, StopsAndReportsWhatTheReadingMayNotDo) {
+  if (!SandboxAvailable()) GTEST_SKIP() << "this kernel has no seccomp filters";
+  const ScratchDirectory scratch("sandbox");
+  const std::string dir = scratch.Path(), kept = dir + "/kept.txt", made = dir + "/made.txt";
+  std::ofstream(kept) << "kept";
+  struct Case {
+    const char* what;
+    std::function<void()> attempt;
+    const char* call;  // the system call the report names
+  };
+  const Case cases[] = {
+      {"a socket", [] { socket(AF_INET, SOCK_STREAM, 0); }, "socket"},
+      {"a file made", [&] { open(made.c_str(), O_WRONLY | O_CREAT, 0600); }, "openat"},
+      {"a file written", [&] { open(kept.c_str(), O_RDWR); }, "openat"},
+      {"a file emptied", [&] { open(kept.c_str(), O_RDONLY | O_TRUNC); }, "openat"},
+      {"a file renamed", [&] { std::rename(kept.c_str(), made.c_str()); }, "rename"},
+      {"a file removed", [&] { unlink(kept.c_str()); }, "unlink"},
+      {"a folder made", [&] { fs::create_directory(dir + "/sub"); }, "mkdir"},
+      {"a program started", [] { execl("/bin/true", "true", nullptr); }, "execve"},
+      {"the parent signalled", [] { kill(getppid(), SIGTERM); }, "kill"},
+  };
+  for (const Case& c : cases) {
+    const ChildOutcome outcome = InChild([&] {
+      c.attempt();
+      return std::string("not stopped");
+    });
+    EXPECT_TRUE(outcome.sandboxed);
+    ASSERT_EQ(outcome.kind, ChildOutcome::Kind::Stopped) << c.what << ": " << outcome.bytes;
+    EXPECT_EQ(SystemCallName(outcome.code), c.call) << c.what;
+  }
+  EXPECT_FALSE(fs::exists(made));
+  EXPECT_FALSE(fs::exists(dir + "/sub"));
+  std::ifstream in(kept);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
+
+  // Reading, allocating and raising a signal of its own stay as they were.
+  const ChildOutcome read = InChild([&] {
+    std::ifstream file(kept);
+    return std::string(std::istreambuf_iterator<char>(file), {}) + std::string(1 << 20, '.');
+  });
+  ASSERT_EQ(read.kind, ChildOutcome::Kind::Done);
+  EXPECT_TRUE(read.bytes.starts_with("kept..."));
+  const ChildOutcome aborted = InChild([]() -> std::string { abort(); });
+  EXPECT_EQ(aborted.kind, ChildOutcome::Kind::Crashed);
+  EXPECT_EQ(aborted.code, SIGABRT);
+}
+
+TEST(Sandbox, TheChildEndsWithItsParent) {
+  // Orphans come to this process, which can then wait for them.
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  const pid_t parent = fork();
+  ASSERT_GE(parent, 0);
+  if (parent == 0) {
+    InChild([] {
+      sleep(20);
+      return std::string();
+    });
+    _exit(0);
+  }
+  const pid_t child = ChildOf(parent);
+  kill(parent, SIGKILL);
+  waitpid(parent, nullptr, 0);
+  ASSERT_NE(child, 0) << "the reading's child never started";
+  int status = 0;
+  EXPECT_TRUE(EndsSoon(child, status)) << "the child outlived its parent";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+"""What the tests of the page as a person uses it share: the site served, one browser for a
+class of tests, the page opened for each test, and what a test reads of it (the console's text,
+the root element's state, the canvas' colours and pixels). The command line names the site, the
+folder of real .asc files and the browser:
+
+    TEST.py SITE CORPUS [chromium|firefox]     (Chromium unless named)
+"""
+import pathlib
+import sys
+import tempfile
+import time
+import unittest
+
+import webtest
+
+CONFIG = {"site": None, "corpus": None, "browser": "chromium"}
+NO_OBJECT = "El archivo no contiene ning\u00fan objeto que se pueda mostrar."
+START_KEY = "Presiona una tecla para empezar..."
+
+
+class PageCase(unittest.TestCase):
+    """A browser on the site served for the class, the page opened afresh for each test, and at
+    its end no error in the page's console and no breach of its Content-Security-Policy."""
+
+    @classmethod
+    def setUpClass(cls):
+        # Class cleanups run even when a later step fails, so a browser that cannot start
+        # leaves no server behind to hang the exit.
+        cls.files = tempfile.TemporaryDirectory()
+        cls.addClassCleanup(cls.files.cleanup)
+        cls.csp_reports = []
+        server = webtest.serve(CONFIG["site"], cls.files.name, cls.csp_reports)
+        cls.base = server.__enter__()
+        cls.addClassCleanup(server.__exit__, None, None, None)
+        cls.browser = webtest.open_browser(CONFIG["browser"])
+        cls.addClassCleanup(cls.browser.quit)
+
+    def setUp(self):
+        self.browser.get(f"{self.base}/index.html")
+
+    def tearDown(self):
+        self.assertEqual(self.browser.errors(), [])
+        self.assertEqual(self.csp_reports, [])
+
+    # ----- Helpers -----
+
+    def script(self, code):
+        return self.browser.execute_script(code)
+
+    def wait_for(self, what, condition, seconds=30):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            if condition():
+                return
+            time.sleep(0.05)
+        self.fail(f"waited {seconds} s for {what}; the console says {self.console()!r}")
+
+    def console(self):
+        """What the program has written so far, code page 437 decoded."""
+        output = self.script("return host === null ? [] : host.output;")
+        return bytes(output).decode("cp437")
+
+    def wait_for_text(self, text, seconds=30):
+        self.wait_for(repr(text), lambda: text in self.console(), seconds)
+
+    def state(self):
+        return self.script("return document.documentElement.dataset.state || '';")
+
+    def canvas_colours(self):
+        """The canvas' size and the set of its colours, as (red, green, blue)."""
+        width, height, colours = self.script("""
+            const canvas = document.getElementById('screen');
+            const data = canvas.getContext('2d').getImageData(0, 0, canvas.width,
+                                                              canvas.height).data;
+            const seen = new Set();
+            for (let i = 0; i < data.length; i += 4) {
+              seen.add((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]);
+            }
+            return [canvas.width, canvas.height, Array.from(seen)];""")
+        return width, height, {((c >> 16) & 255, (c >> 8) & 255, c & 255) for c in colours}
+
+    def wait_for_picture(self, what, test):
+        self.wait_for(what, lambda: test(*self.canvas_colours()))
+
+    def started_demo(self):
+        self.wait_for_text(START_KEY)
+        self.wait_for_picture("the text screen", lambda w, h, colours: (w, h) == (720, 400))
+        self.browser.press("x")
+        self.wait_for_picture("graphics", lambda w, h, colours: (w, h) == (320, 200))
+
+
+
+def main():
+    """Runs the calling module's tests with the command line's site, corpus and browser."""
+    CONFIG["site"], CONFIG["corpus"] = (str(pathlib.Path(a).resolve()) for a in sys.argv[1:3])
+    CONFIG["browser"] = webtest.browser_named(sys.argv, 3)
+    unittest.main(module="__main__", argv=sys.argv[:1] + sys.argv[4:], verbosity=2)

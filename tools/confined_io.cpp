@@ -1,0 +1,122 @@
+// Every name is resolved with realpath and must then lie below the folder; the file is looked
+// at with lstat before it is opened (so that opening has no effect on a device), opened with
+// O_NOFOLLOW and O_NONBLOCK (a FIFO put there meanwhile cannot hang the reading) and checked
+// again with fstat.
+#include "tools/confined_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <assimp/IOStream.hpp>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+// A name with a URI scheme, such as "file:///etc/passwd" or "http://host/x.bin", wherever in
+// the name assimp put it (after the folder, for a glTF buffer).
+bool HasScheme(const std::string& name) {
+  return name.find("://") != std::string::npos;
+}
+
+std::string Resolved(const std::string& path) {
+  char resolved[PATH_MAX];
+  return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : std::string();
+}
+
+// A read-only stream over a file descriptor of ours.
+class FileStream : public Assimp::IOStream {
+ public:
+  FileStream(int fd, size_t size) : fd_(fd), size_(size) {}
+  ~FileStream() override { close(fd_); }
+  FileStream(const FileStream&) = delete;
+  FileStream& operator=(const FileStream&) = delete;
+
+  size_t Read(void* buffer, size_t size, size_t count) override {
+    if (size == 0 || count == 0) return 0;
+    auto* into = static_cast<char*>(buffer);
+    const size_t wanted = size * count;
+    size_t done = 0;
+    while (done < wanted) {
+      const ssize_t got = read(fd_, into + done, wanted - done);
+      if (got <= 0) break;
+      done += static_cast<size_t>(got);
+    }
+    return done / size;
+  }
+  size_t Write(const void* /*buffer*/, size_t /*size*/, size_t /*count*/) override { return 0; }
+  aiReturn Seek(size_t offset, aiOrigin origin) override {
+    const int whence = origin == aiOrigin_SET   ? SEEK_SET
+                       : origin == aiOrigin_CUR ? SEEK_CUR
+                                                : SEEK_END;
+    return lseek(fd_, static_cast<off_t>(offset), whence) < 0 ? aiReturn_FAILURE : aiReturn_SUCCESS;
+  }
+  size_t Tell() const override {
+    const off_t at = lseek(fd_, 0, SEEK_CUR);
+    return at < 0 ? 0 : static_cast<size_t>(at);
+  }
+  size_t FileSize() const override { return size_; }
+  void Flush() override {}
+
+ private:
+  int fd_;
+  size_t size_;
+};
+
+}  // namespace
+
+ConfinedIOSystem::ConfinedIOSystem(const std::string& model) {
+  const std::string resolved = Resolved(model);
+  folder_ = std::filesystem::path(resolved.empty() ? model : resolved).parent_path().string();
+  if (!folder_.ends_with('/')) folder_ += '/';
+}
+
+std::string ConfinedIOSystem::Allowed(const char* file) const {
+  const std::string name = file == nullptr ? "" : file;
+  const auto refuse = [&] {
+    Refuse(name);
+    return std::string();
+  };
+  if (name.empty() || HasScheme(name)) return refuse();
+  struct stat status;
+  if (lstat(name.c_str(), &status) != 0) return {};  // not there: nothing to refuse
+  const std::string resolved = Resolved(name);
+  if (resolved.empty() || !resolved.starts_with(folder_)) return refuse();
+  if (lstat(resolved.c_str(), &status) != 0) return {};
+  if (!S_ISREG(status.st_mode)) return refuse();
+  return resolved;
+}
+
+void ConfinedIOSystem::Refuse(const std::string& name) const {
+  if (refused_.empty()) refused_ = name.empty() ? "(a file without a name)" : name;
+}
+
+bool ConfinedIOSystem::Exists(const char* file) const {
+  return !Allowed(file).empty();
+}
+
+Assimp::IOStream* ConfinedIOSystem::Open(const char* file, const char* mode) {
+  if (mode != nullptr && std::string(mode).find_first_of("wa+") != std::string::npos) {
+    Refuse(file == nullptr ? "" : file);
+    return nullptr;
+  }
+  const std::string path = Allowed(file);
+  if (path.empty()) return nullptr;
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat status;
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(fd);
+    Refuse(path);
+    return nullptr;
+  }
+  fcntl(fd, F_SETFL, 0);  // reads of a regular file never block: back to plain reads
+  return new FileStream(fd, static_cast<size_t>(status.st_size));
+}
+
+void ConfinedIOSystem::Close(Assimp::IOStream* stream) {
+  delete stream;
+}

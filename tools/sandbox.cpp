@@ -1,0 +1,158 @@
+// The filter lets every call through but the ones listed, which raise SIGSYS: the handler
+// (async-signal-safe: two system calls) writes the report and exits. Opening is stopped only
+// for the flags that write or create; reading stays open to the filter, and the model's folder
+// confines it above (the IO system the reading uses).
+#include "tools/sandbox.h"
+
+#include <fcntl.h>
+#include <seccomp.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+namespace {
+
+int reportFd = -1;
+char reportTag = 0;
+
+void OnStoppedCall(int /*signal*/, siginfo_t* info, void* /*context*/) {
+  char message[1 + sizeof(int)];
+  message[0] = reportTag;
+  const int number = info->si_syscall;
+  std::memcpy(message + 1, &number, sizeof number);
+  const ssize_t ignored = write(reportFd, message, sizeof message);
+  (void)ignored;
+  _exit(0);
+}
+
+// Connecting, listening and talking to other processes; starting programs; changing files
+// and folders; reaching into other processes; the kernel's submission rings, which would get
+// round the filter.
+constexpr int StoppedCalls[] = {
+    SCMP_SYS(socket),
+    SCMP_SYS(socketpair),
+    SCMP_SYS(connect),
+    SCMP_SYS(bind),
+    SCMP_SYS(listen),
+    SCMP_SYS(accept),
+    SCMP_SYS(accept4),
+    SCMP_SYS(execve),
+    SCMP_SYS(execveat),
+    SCMP_SYS(creat),
+    SCMP_SYS(openat2),
+    SCMP_SYS(truncate),
+    SCMP_SYS(ftruncate),
+    SCMP_SYS(fallocate),
+    SCMP_SYS(unlink),
+    SCMP_SYS(unlinkat),
+    SCMP_SYS(rename),
+    SCMP_SYS(renameat),
+    SCMP_SYS(renameat2),
+    SCMP_SYS(mkdir),
+    SCMP_SYS(mkdirat),
+    SCMP_SYS(rmdir),
+    SCMP_SYS(link),
+    SCMP_SYS(linkat),
+    SCMP_SYS(symlink),
+    SCMP_SYS(symlinkat),
+    SCMP_SYS(mknod),
+    SCMP_SYS(mknodat),
+    SCMP_SYS(chmod),
+    SCMP_SYS(fchmod),
+    SCMP_SYS(fchmodat),
+    SCMP_SYS(chown),
+    SCMP_SYS(fchown),
+    SCMP_SYS(lchown),
+    SCMP_SYS(fchownat),
+    SCMP_SYS(utime),
+    SCMP_SYS(utimes),
+    SCMP_SYS(utimensat),
+    SCMP_SYS(futimesat),
+    SCMP_SYS(setxattr),
+    SCMP_SYS(lsetxattr),
+    SCMP_SYS(fsetxattr),
+    SCMP_SYS(removexattr),
+    SCMP_SYS(lremovexattr),
+    SCMP_SYS(fremovexattr),
+    SCMP_SYS(mount),
+    SCMP_SYS(umount2),
+    SCMP_SYS(pivot_root),
+    SCMP_SYS(chroot),
+    SCMP_SYS(ptrace),
+    SCMP_SYS(process_vm_writev),
+    SCMP_SYS(process_vm_readv),
+    SCMP_SYS(io_uring_setup),
+    SCMP_SYS(memfd_create),
+    SCMP_SYS(name_to_handle_at),
+    SCMP_SYS(open_by_handle_at),
+    SCMP_SYS(pidfd_open),
+};
+
+// Signals go only to the process itself (raise and abort use tgkill).
+constexpr int SignalCalls[] = {SCMP_SYS(kill), SCMP_SYS(tkill), SCMP_SYS(tgkill)};
+
+// The flags of open that write or create: each makes the call stop.
+constexpr unsigned WritingFlags[] = {O_WRONLY, O_RDWR, O_CREAT, O_TRUNC, O_APPEND};
+
+bool AddRules(scmp_filter_ctx filter) {
+  for (const int call : StoppedCalls) {
+    if (call < 0) continue;  // not a call of this architecture
+    if (seccomp_rule_add(filter, SCMP_ACT_TRAP, call, 0) != 0) return false;
+  }
+  const auto self = static_cast<scmp_datum_t>(getpid());
+  for (const int call : SignalCalls) {
+    if (seccomp_rule_add(filter, SCMP_ACT_TRAP, call, 1, SCMP_A0(SCMP_CMP_NE, self)) != 0) {
+      return false;
+    }
+  }
+  for (const unsigned flag : WritingFlags) {
+    if (seccomp_rule_add(filter, SCMP_ACT_TRAP, SCMP_SYS(open), 1,
+                         SCMP_A1(SCMP_CMP_MASKED_EQ, flag, flag)) != 0 ||
+        seccomp_rule_add(filter, SCMP_ACT_TRAP, SCMP_SYS(openat), 1,
+                         SCMP_A2(SCMP_CMP_MASKED_EQ, flag, flag)) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool SandboxAvailable() {
+  std::ifstream actions("/proc/sys/kernel/seccomp/actions_avail");
+  std::string action;
+  while (actions >> action) {
+    if (action == "trap") return true;
+  }
+  return false;
+}
+
+bool EnterSandbox(int report, char stoppedTag) {
+  reportFd = report;
+  reportTag = stoppedTag;
+  struct sigaction stopped = {};
+  stopped.sa_sigaction = OnStoppedCall;
+  stopped.sa_flags = SA_SIGINFO;
+  sigemptyset(&stopped.sa_mask);
+  if (sigaction(SIGSYS, &stopped, nullptr) != 0) return false;
+  sigset_t sys;
+  sigemptyset(&sys);
+  sigaddset(&sys, SIGSYS);
+  sigprocmask(SIG_UNBLOCK, &sys, nullptr);
+  const scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ALLOW);
+  if (filter == nullptr) return false;
+  const bool loaded = AddRules(filter) && seccomp_load(filter) == 0;
+  seccomp_release(filter);
+  return loaded;
+}
+
+std::string SystemCallName(int number) {
+  char* name = seccomp_syscall_resolve_num_arch(SCMP_ARCH_NATIVE, number);
+  if (name == nullptr) return "system call " + std::to_string(number);
+  std::string text = name;
+  std::free(name);
+  return text;
+}

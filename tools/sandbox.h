@@ -1,0 +1,18 @@
+// The sandbox of the process that reads a model: a seccomp filter that stops it, with a report
+// to its parent, as soon as it tries to connect or listen, start a program, open a file for
+// writing, create, rename or remove one, or reach into another process.
+#pragma once
+
+#include <string>
+
+// The kernel takes seccomp filters. Where it does not, the reading runs with its limits and
+// the model's folder as its only place to read, but without the sandbox.
+bool SandboxAvailable();
+
+// Enters the sandbox, for good. A call it stops writes `stoppedTag` and the call's number
+// (an int, in the native layout) to `report` and ends the process. False when the kernel
+// refuses the filter.
+bool EnterSandbox(int report, char stoppedTag);
+
+// The name of a system call from its number, such as "connect".
+std::string SystemCallName(int number);
