@@ -19,6 +19,7 @@
 #include "pc/host/terminal.h"
 #include "pc/host/terminfo.h"
 #include "pc/host/trap_guard.h"
+#include "pc/host/write_all.h"
 #include "pc/keyboard.h"
 #include "pc/text_screen.h"
 
@@ -33,14 +34,8 @@ std::string clearSequence;  // the terminal's; none for a pipe or file
 
 void WriteBytes(std::string_view bytes) {
   PcTerminalRestore();
-  while (!bytes.empty()) {
-    const ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return;  // a closed or full output loses the text, as a missing screen would
-    }
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
+  // A closed or full output loses the text, as a missing screen would.
+  PcWriteAll(STDOUT_FILENO, bytes.data(), bytes.size());
 }
 
 void ToTextScreen(std::string_view cp437) {

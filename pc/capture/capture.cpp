@@ -56,9 +56,8 @@ void OnPngWarning(png_structp, png_const_charp) {}
 
 void ExpandPalette(const uint8_t* dac, png_color (&palette)[DacEntries]) {
   for (int i = 0; i < DacEntries; ++i) {
-    const uint8_t* entry = dac + i * 3;
-    palette[i] = {PcDacLevelTo8Bit(entry[0]), PcDacLevelTo8Bit(entry[1]),
-                  PcDacLevelTo8Bit(entry[2])};
+    const PcRgb colour = PcDacRgb(dac, i);
+    palette[i] = {colour.red, colour.green, colour.blue};
   }
 }
 

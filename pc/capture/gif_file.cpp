@@ -9,22 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pc/host/write_all.h"
+
 namespace {
 
 constexpr uint8_t Trailer = 0x3B;
-
-// False, with errno set, when the bytes could not all be written.
-bool WriteAt(int fd, const uint8_t* bytes, size_t size, uint64_t offset) {
-  while (size > 0) {
-    const ssize_t written = pwrite(fd, bytes, size, static_cast<off_t>(offset));
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes += written;
-    size -= static_cast<size_t>(written);
-    offset += static_cast<uint64_t>(written);
-  }
-  return true;
-}
 
 // The temporary file gets the mode a file created under the name would have had.
 void GiveUsualMode(int fd) {
@@ -45,7 +34,7 @@ bool GifFileOnDisk::Create(const std::string& path, const uint8_t* bytes, size_t
   fd_ = mkostemp(temporary.data(), O_CLOEXEC);
   if (fd_ < 0) return Fail();
   GiveUsualMode(fd_);
-  if (!WriteAt(fd_, bytes, size, 0) || !WriteAt(fd_, &Trailer, 1, size) ||
+  if (!PcWriteAllAt(fd_, bytes, size, 0) || !PcWriteAllAt(fd_, &Trailer, 1, size) ||
       std::rename(temporary.c_str(), path.c_str()) != 0) {
     const int error = errno;
     unlink(temporary.c_str());
@@ -59,8 +48,9 @@ bool GifFileOnDisk::Create(const std::string& path, const uint8_t* bytes, size_t
 bool GifFileOnDisk::Append(const uint8_t* bytes, size_t size) {
   if (size == 0) return true;
   const uint64_t trailerAt = length_ - 1;
-  if (!WriteAt(fd_, bytes + 1, size - 1, length_) || !WriteAt(fd_, &Trailer, 1, trailerAt + size) ||
-      !WriteAt(fd_, bytes, 1, trailerAt)) {
+  if (!PcWriteAllAt(fd_, bytes + 1, size - 1, length_) ||
+      !PcWriteAllAt(fd_, &Trailer, 1, trailerAt + size) ||
+      !PcWriteAllAt(fd_, bytes, 1, trailerAt)) {
     return Fail();
   }
   length_ += size;

@@ -81,9 +81,8 @@ class WebBackend final : public PcBackend {
 bool WebBackend::Show(const PcFrame& frame) {
   if (frame.dacChanged || !coloursValid_) {
     for (int i = 0; i < DacEntries; ++i) {
-      const uint8_t* entry = frame.dac + i * 3;
-      colours_[i] = PagePixel(PcDacLevelTo8Bit(entry[0]), PcDacLevelTo8Bit(entry[1]),
-                              PcDacLevelTo8Bit(entry[2]));
+      const PcRgb colour = PcDacRgb(frame.dac, i);
+      colours_[i] = PagePixel(colour.red, colour.green, colour.blue);
     }
     coloursValid_ = true;
   }

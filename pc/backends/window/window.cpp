@@ -473,9 +473,8 @@ bool WindowBackend::NotePictureChanges(const uint8_t* videoMemory, const uint8_t
     dacChanged_ = false;
     coloursFormat_ = format;
     for (int i = 0; i < DacEntries; ++i) {
-      const uint8_t* entry = dac + 3 * i;
-      colours_[i] = SDL_MapRGB(format, PcDacLevelTo8Bit(entry[0]), PcDacLevelTo8Bit(entry[1]),
-                               PcDacLevelTo8Bit(entry[2]));
+      const PcRgb colour = PcDacRgb(dac, i);
+      colours_[i] = SDL_MapRGB(format, colour.red, colour.green, colour.blue);
     }
   }
   bool anyChanged = false;
