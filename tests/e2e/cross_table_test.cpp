@@ -47,21 +47,9 @@ class Digest {
   uint64_t hash_ = 0xCBF29CE484222325u;
 };
 
-// Where the LOCATION of a run-time error report lies in the console bytes, or npos.
-size_t LocationAt(const std::string& out, size_t& length) {
-  const size_t start = out.rfind("Runtime error ");
-  if (start == std::string::npos) return std::string::npos;
-  const size_t at = out.find(" at ", start);
-  const size_t end = at == std::string::npos ? at : out.find('.', at);
-  if (end == std::string::npos) return std::string::npos;
-  length = end - at - 4;
-  return at + 4;
-}
-
 std::string WithoutLocation(std::string out) {
-  size_t length = 0;
-  const size_t at = LocationAt(out, length);
-  return at == std::string::npos ? out : out.replace(at, length, "LOCATION");
+  const RunTimeErrorReport report = FindRunTimeError(out);
+  return report.code < 0 ? out : out.replace(report.location, report.locationLength, "LOCATION");
 }
 
 // The routine of the program that LOCATION names, and its file: the outermost of the routines
@@ -69,11 +57,10 @@ std::string WithoutLocation(std::string out) {
 // double by instructions that the debugging information can give to different lines of one
 // routine, and a line moves with every edit above it.) Empty without a report.
 std::string RoutineOf(const std::string& program, const std::string& out) {
-  size_t length = 0;
-  const size_t at = LocationAt(out, length);
-  if (at == std::string::npos) return "";
-  const std::string command =
-      ADDR2LINE " -C -f -i -e '" + program + "' 0x" + out.substr(at, length) + " 2>&1";
+  const RunTimeErrorReport report = FindRunTimeError(out);
+  if (report.code < 0) return "";
+  const std::string command = ADDR2LINE " -C -f -i -e '" + program + "' 0x" +
+                              out.substr(report.location, report.locationLength) + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return "no addr2line";
   std::string found;

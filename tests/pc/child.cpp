@@ -5,7 +5,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <regex>
+
+#include "tests/support/run_time_error.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ std::string SourceLinesOf(const std::string& location) {
 }
 
 std::string ReportLocation(const std::string& out, int code) {
-  const std::regex report("Runtime error " + std::to_string(code) + " at ([0-9A-F]{8})\\.\r\n");
-  std::smatch match;
-  return std::regex_match(out, match, report) ? match[1].str() : std::string();
+  const RunTimeErrorReport report = FindRunTimeError(out);
+  if (report.code != code || report.start != 0 || report.locationLength != 8) return {};
+  return out.substr(report.location, report.locationLength);
 }
