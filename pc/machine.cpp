@@ -3,8 +3,6 @@
 #include "pc/machine.h"
 
 #include <csignal>
-#include <cstdlib>
-#include <cstring>
 
 #include "pc/bios.h"
 #include "pc/clock.h"
@@ -21,11 +19,6 @@
 #include "pc/video.h"
 
 namespace {
-
-bool Headless() {
-  const char* video = std::getenv("PC_VIDEO");
-  return video != nullptr && std::strcmp(video, "headless") == 0;
-}
 
 // Ctrl+C while the terminal is not raw. No SA_RESTART: a read waiting for a key returns, and
 // the break is acted on at once.
@@ -52,7 +45,7 @@ void PcStart(int argc, char** argv) {
   PcExitOnSignals();
   PcFilesStart(argc, argv);
   PcConsoleStart();
-  PcKeyboardStart(Headless());
+  PcKeyboardStart(PcVideoChosen() == PcVideoSetting::Headless);
   PcVideoStart();
   PcAtExit(PcVideoStop);
 }

@@ -68,10 +68,9 @@ const char* Setting(const char* variable) {
 }
 
 bool WantsWindow() {
-  const char* video = Setting("PC_VIDEO");
-  if (video == nullptr || std::strcmp(video, "window") == 0) return true;
-  if (std::strcmp(video, "headless") == 0) return false;
-  BadSetting("PC_VIDEO", video,
+  const PcVideoSetting chosen = PcVideoChosen();
+  if (chosen != PcVideoSetting::Unknown) return chosen == PcVideoSetting::Window;
+  BadSetting("PC_VIDEO", Setting("PC_VIDEO"),
              "no vale; use PC_VIDEO=window (con ventana) o PC_VIDEO=headless (sin ventana)");
 }
 
@@ -210,6 +209,13 @@ void KeepLastTextScreen() {
 }
 
 }  // namespace
+
+PcVideoSetting PcVideoChosen() {
+  const char* video = Setting("PC_VIDEO");
+  if (video == nullptr || std::strcmp(video, "window") == 0) return PcVideoSetting::Window;
+  if (std::strcmp(video, "headless") == 0) return PcVideoSetting::Headless;
+  return PcVideoSetting::Unknown;
+}
 
 void PcVideoStart() {
   if (WantsWindow()) {
