@@ -1,6 +1,8 @@
 // Run-time errors of the emulated PC: the one-line report "Runtime error N at LOCATION." and
-// the exit code N. The floating-point faults reach it through pc/host/float_traps.h.
+// the exit code N, also for the floating-point faults (pc/host/float_traps.h).
 #pragma once
+
+#include "pc/host/float_traps.h"
 
 inline constexpr int PcErrorDivisionByZero = 200;
 inline constexpr int PcErrorHeapOverflow = 203;
@@ -10,3 +12,7 @@ inline constexpr int PcErrorInvalidFloat = 207;
 // Writes the report and ends the program with exit code `code`. The location is a code
 // address of the program; the report gives its offset within the executable, in hexadecimal.
 [[noreturn]] void PcRunError(int code, const void* location);
+
+// The run-time error of a floating-point fault: division by zero 200, overflow 205, invalid
+// operation 207.
+[[noreturn]] void PcReportFloatFault(PcFloatFault fault, const void* location);

@@ -38,7 +38,7 @@ void CatchInterrupt() {
 // A killed program only puts the terminal back: the window goes with the process (the display
 // server closes it), and no capture is written for a killed run.
 void PcStart(int argc, char** argv) {
-  PcInstallFloatTraps();
+  PcInstallFloatTraps(PcReportFloatFault);
   PcTextClear();  // the screen as the BIOS leaves it at power-on
   PcAtExit(PcTerminalRestore, PcExitSafety::SignalSafe);
   CatchInterrupt();

@@ -4,7 +4,7 @@
 #include "pc/host/float_traps.h"
 #include "pc/host/trap_guard.h"
 
-void PcInstallFloatTraps() {}
+void PcInstallFloatTraps(PcFloatFaultReport) {}
 
 PcTrapGuard::PcTrapGuard() : savedTraps_(0) {}
 

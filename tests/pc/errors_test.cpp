@@ -41,7 +41,7 @@ volatile double result = 0.0;
 
 TEST(HostCodeTest, MasksTheTrapsAndRestoresThemWithNoFlagLeftPending) {
   const ChildResult run = RunInChild([] {
-    PcInstallFloatTraps();
+    PcInstallFloatTraps(PcReportFloatFault);
     {
       PcTrapGuard guard;
       result = 1.0 / zero;

@@ -13,7 +13,8 @@ CASES = [
         "video.cpp includes shell/animation.h, from a layer above",
         "video.cpp includes capture/gif.h, which is not an interface of capture/",
         "host/host_time.cpp includes capture/capture.h: host/ sits beneath capture/",
-        "3 crossing(s)",
+        "host/host_time.cpp includes clock.h: host/ sits beneath the devices",
+        "4 crossing(s)",
     ]),
 ]
 

@@ -27,7 +27,7 @@ void ArmFaults() {
 #if EXTENDED_SOFTWARE
   ReportFloatFaults();
 #else
-  PcInstallFloatTraps();
+  PcInstallFloatTraps(PcReportFloatFault);
 #endif
 }
 
