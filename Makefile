@@ -13,49 +13,86 @@ PROGRAM ?= polivista
 
 .PHONY: all deps configure build test test-sanitize fuzz soak run clean format format-check tidy
 .PHONY: configure-software build-software test-software test-aarch64 test-extended-long
-.PHONY: install uninstall deb test-install configure-web web serve bench-web
+.PHONY: install uninstall deb test-install test-packager-build configure-web web serve bench-web
 
-# The steps of one preset, and the three in turn.
-configure-preset = cmake --preset $(1) -DWERROR=$(WERROR) > /dev/null
+# The groups of scripts/install-deps that a command needs: building alone unless the command
+# says more (its prerequisites, deps among them, take its value).
+DEPS ?= build
+TEST_DEPS = build test web
+
+# Debian's build flags, hardening included, for the programs that `make install` and `make deb`
+# take from build/ (none where there is no dpkg-buildflags); CFLAGS and the like in the
+# environment take their place. CMake reads no CPPFLAGS: they go with the compilers' flags. The
+# source's path is not mapped (-ffile-prefix-map): it may hold blanks, which the flags cannot.
+BUILD_OPTIONS = hardening=+all reproducible=-fixfilepath,-fixdebugpath
+BUILDFLAGS = $(shell DEB_BUILD_MAINT_OPTIONS='$(BUILD_OPTIONS)' dpkg-buildflags --get $(1) 2>/dev/null)
+CPPFLAGS ?= $(call BUILDFLAGS,CPPFLAGS)
+CFLAGS   ?= $(call BUILDFLAGS,CFLAGS)
+CXXFLAGS ?= $(call BUILDFLAGS,CXXFLAGS)
+LDFLAGS  ?= $(call BUILDFLAGS,LDFLAGS)
+FLAGS_ARGS = -DCMAKE_C_FLAGS="$(CPPFLAGS) $(CFLAGS)" -DCMAKE_CXX_FLAGS="$(CPPFLAGS) $(CXXFLAGS)" \
+  -DCMAKE_EXE_LINKER_FLAGS="$(LDFLAGS)" -DCMAKE_MODULE_LINKER_FLAGS="$(LDFLAGS)" \
+  -DCMAKE_SHARED_LINKER_FLAGS="$(LDFLAGS)"
+
+# The first configuration of build/ leaves the tests out, so that building and running need only
+# the build group; the commands that test turn them on, and later ones keep what the tree has.
+TESTING = $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DBUILD_TESTING=OFF)
+
+# The steps of one preset, and the three in turn. Configure shows only its summary (the lines
+# "polivista: ...") and its warnings and errors.
+configure-preset = set -o pipefail; cmake --preset $(1) -DWERROR=$(WERROR) $(2) | \
+  sed -n 's/^-- \(polivista: \)/\1/p'
 build-preset = cmake --build --preset $(1) -j $(JOBS)
 test-preset = ctest --preset $(1) -j $(JOBS)
-preset-suite = $(call configure-preset,$(1)) && $(call build-preset,$(1)) && $(call test-preset,$(1))
+preset-suite = $(call configure-preset,$(1),-DBUILD_TESTING=ON) && $(call build-preset,$(1)) && \
+  $(call test-preset,$(1))
+
+# `make install`, `make uninstall` and `make deb` take build/ as `make` left it, and build
+# nothing: a missing or stale tree is an error.
+check-built = scripts/check-built "$(BUILD)" "make $(1)"
 
 all: build
 
 deps:
-	@scripts/install-deps
+	@scripts/install-deps $(DEPS)
 
 configure: deps
-	@$(call configure-preset,default)
+	@$(call configure-preset,default,$(TESTING) $(FLAGS_ARGS))
 
+# The stamp that check-built compares the source with is the time the build began.
 build: configure
-	@$(call build-preset,default)
+	@touch $(BUILD)/build-began && $(call build-preset,default) && \
+	  mv $(BUILD)/build-began $(BUILD)/built
 
 # The browser tests compare the page (make web) with the programs of this build.
+test: DEPS = $(TEST_DEPS)
+test: TESTING = -DBUILD_TESTING=ON
 test: build web
 	@$(call test-preset,default)
 
 # The whole suite again under AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer.
+test-sanitize: DEPS = build test
 test-sanitize: deps
 	@$(call preset-suite,sanitize)
 
-# Fuzzes the loader and the drawing of either edition, FUZZ_SECONDS each, from the bundled and
-# the real models. Findings land in build-fuzz/findings-EDITION.
+# Fuzzes the loader and the drawing of either edition, FUZZ_SECONDS each, from the bundled models,
+# the tests' fixtures and the real models. Findings land in build-fuzz/findings-EDITION.
 FUZZ_SECONDS ?= 60
+fuzz: DEPS = build test
 fuzz: deps
-	@$(call configure-preset,fuzz) && $(call build-preset,fuzz)
+	@$(call configure-preset,fuzz,-DBUILD_TESTING=ON) && $(call build-preset,fuzz)
 	@for ed in sorted unsorted; do \
 	  mkdir -p build-fuzz/corpus-$$ed build-fuzz/findings-$$ed && \
 	  build-fuzz/tests/fuzz/load_and_draw_fuzzer_$$ed -max_total_time=$(FUZZ_SECONDS) -timeout=20 \
 	    -print_final_stats=1 -artifact_prefix=build-fuzz/findings-$$ed/ \
-	    build-fuzz/corpus-$$ed models $(wildcard ../shared/asc-corpus) || exit 1; \
+	    build-fuzz/corpus-$$ed models tests/data $(wildcard ../shared/asc-corpus) || exit 1; \
 	done
 
 # The whole suite again with the software extended type instead of the x87's, in
 # build-software/.
+configure-software: DEPS = build test
 configure-software: deps
-	@$(call configure-preset,software)
+	@$(call configure-preset,software,-DBUILD_TESTING=ON)
 
 build-software: configure-software
 	@$(call build-preset,software)
@@ -65,12 +102,15 @@ test-software: build-software
 
 # The cross build for 64-bit ARM in build-aarch64/, its unit and end-to-end tests run under
 # qemu-user (the window's tests need an X server for the target's programs, and are left out).
+test-aarch64: DEPS = build test cross
 test-aarch64: deps
 	@$(call preset-suite,aarch64)
 
 # The software extended type against the x87 at length: EXTENDED_DIFF_OPERATIONS operations of
 # each kind (make test runs 200000).
 EXTENDED_DIFF_OPERATIONS ?= 100000000
+test-extended-long: DEPS = build test
+test-extended-long: TESTING = -DBUILD_TESTING=ON
 test-extended-long: build
 	@EXTENDED_DIFF_OPERATIONS=$(EXTENDED_DIFF_OPERATIONS) $(BUILD)/tests/extended/extended_diff_tests
 
@@ -78,10 +118,12 @@ test-extended-long: build
 # Debian's node modules, which a node not Debian's own does not look in. The page's icons are
 # captured by the native polivista, built first.
 WEB_ENV := NODE_PATH=/usr/share/nodejs
+configure-web: DEPS += web
 configure-web: deps
 	@command -v emcmake > /dev/null || { echo "make web: emcmake not found; scripts/install-deps installs emscripten" >&2; exit 1; }
 	@$(WEB_ENV) emcmake cmake --preset web -DWERROR=$(WERROR) 2>&1 > /dev/null | { grep -v '^configure: ' || true; } >&2
 
+web: DEPS += web
 web: configure configure-web
 	@cmake --build --preset default --target polivista -j $(JOBS)
 	@$(WEB_ENV) $(call build-preset,web)
@@ -93,34 +135,64 @@ serve: web
 	@python3 -m http.server $(PORT) --bind 127.0.0.1 --directory build-web/site
 
 # A million frames of the shaded torus: memory, allocations and the mesh's fit after a long run.
+soak: DEPS = build test
+soak: TESTING = -DBUILD_TESTING=ON
 soak: build
 	@scripts/soak $(BUILD)
 
 run: build
 	@$(BUILD)/$(PROGRAM) $(MODEL)
 
+# The long forms of the window's loops that make test runs short: the X server killed at a
+# random moment of the start in LOSS_RUNS runs (the exit codes seen are printed), and Alt+Enter
+# pressed STORM_PRESSES times before Esc.
+LOSS_RUNS     ?= 100
+STORM_PRESSES ?= 300
+.PHONY: test-window-long
+test-window-long: DEPS = build test
+test-window-long: TESTING = -DBUILD_TESTING=ON
+test-window-long: build
+	@POLIVISTA_LOSS_RUNS=$(LOSS_RUNS) POLIVISTA_STORM_PRESSES=$(STORM_PRESSES) \
+	  $(BUILD)/tests/e2e/window_tests --gtest_filter='WindowServerKilled.*:*AltEnterStorm*'
+
 # `make install` puts the programs, the models, the manual pages and the documents under PREFIX
 # (DESTDIR= stages them elsewhere, as a packager does); `make uninstall`, with the same DESTDIR,
 # removes them. `make deb` builds $(BUILD)/polivista_VERSION_ARCH.deb.
 PREFIX ?= /usr/local
-install: build
+install:
+	@$(call check-built,install)
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 uninstall:
+	@$(call check-built,uninstall)
 	@DESTDIR="$(DESTDIR)" cmake -DBUILD_DIR=$(BUILD) -P cmake/uninstall.cmake
 
-deb: build
-	@cpack --config $(BUILD)/CPackConfig.cmake -B $(BUILD)
+# The same tree packs to the same bytes: the package's times are SOURCE_DATE_EPOCH, the last
+# commit's, or without git the date of the first release, and the modes of the archive's members
+# do not follow the user's umask.
+SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null || echo 1798113600)
+deb:
+	@$(call check-built,deb)
+	@umask 022 && SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) cpack --config $(BUILD)/CPackConfig.cmake -B $(BUILD)
 
-# Installs, runs, uninstalls and packages in scratch directories, and checks each step.
+# Installs, runs, uninstalls and packages in scratch directories, and checks each step, then
+# builds as a packager would (scripts/test-packager-build).
+test-install: DEPS = build test
 test-install: build
 	@BUILD=$(BUILD) scripts/test-install
 
-format:
+# The programs alone, as a packager builds them: no tests, no ascconv, installed into a scratch
+# directory, in the layout of GNUInstallDirs' own defaults.
+test-packager-build: deps
+	@WERROR=$(WERROR) JOBS=$(JOBS) scripts/test-packager-build
+
+format: DEPS = test
+format: deps
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 # Fails, naming the files, where a source is not formatted as the root .clang-format says.
-format-check:
+format-check: DEPS = test
+format-check: deps
 	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 # clang-tidy's checks (.clang-tidy) on the sources outside the tests; any finding fails. The
@@ -136,6 +208,8 @@ WEB_TIDY_ARGS = --extra-arg=--target=wasm32-unknown-emscripten --extra-arg=--sys
   --extra-arg=-isystem$(EM_SYSROOT)/include/SDL --extra-arg=-isystem$(EM_SYSROOT)/include/compat \
   --extra-arg=-D__EMSCRIPTEN__ --checks=-bugprone-dynamic-static-initializers
 TIDY = clang-tidy --quiet --warnings-as-errors='*'
+tidy: DEPS = $(TEST_DEPS)
+tidy: TESTING = -DBUILD_TESTING=ON
 tidy: configure configure-software configure-web
 	@set -o pipefail; git ls-files '*.cpp' | grep -v '^tests/' | \
 	  grep -v -x -F $(SOFTWARE_ONLY:%=-e %) $(WEB_ONLY:%=-e %) | \
@@ -146,8 +220,9 @@ tidy: configure configure-software configure-web
 	@set -o pipefail; $(TIDY) -p build-web $(WEB_TIDY_ARGS) $(WEB_ONLY) 2>&1 | \
 	  { grep -v '^[0-9]* warnings generated\.$$' || true; }
 
+# Every build tree that the Makefile makes.
 clean:
-	@rm -rf $(BUILD)
+	@rm -rf $(BUILD) build-sanitize build-fuzz build-software build-aarch64 build-web
 
 # Benchmarks: `make bench` prints a table per edition and the software build's shaded frame
 # beside the x87 build's (BENCH_FORMAT=json for JSON, BENCH_ARGS for Google Benchmark's
@@ -156,14 +231,18 @@ BENCH_FORMAT ?= table
 BENCH_ARGS   ?=
 .PHONY: bench bench-window
 
+bench: DEPS = build test
+bench: TESTING = -DBUILD_TESTING=ON
 bench: build build-software
 	@BENCH_FORMAT=$(BENCH_FORMAT) bench/run-bench $(BUILD) build-software $(BENCH_ARGS)
 
+bench-window: DEPS = build test
 bench-window: build
 	@bench/window-cpu $(BUILD)
 
 # The browser edition: each edition's compressed transfer, and the shaded torus' rate and the
 # main thread's busy share in headless Chromium (WEB_BENCH_SECONDS of it).
 WEB_BENCH_SECONDS ?= 10
+bench-web: DEPS = $(TEST_DEPS)
 bench-web: web
 	@/usr/bin/python3 bench/web-bench build-web/site $(WEB_BENCH_SECONDS)

@@ -32,6 +32,7 @@ constexpr Target Targets[] = {
     {ProgramName1000, Bound::MaxPeers, 0.2},
     {MachineName, Bound::MaxMicros, 5},
     {"load/toro.asc", Bound::MinMBps, 100},
+    {"load/demasiados-vertices.asc", Bound::MinMBps, 100},
     {"load/nether-construction.asc", Bound::MinMBps, 100},
     {RecordingName, Bound::MaxFileMB, 3},
 };

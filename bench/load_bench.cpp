@@ -24,5 +24,9 @@ void Load(benchmark::State& state, const char* fileName) {
 
 void RegisterLoadBenchmarks() {
   benchmark::RegisterBenchmark("load/toro.asc", Load, CapacityTorus);
-  benchmark::RegisterBenchmark("load/nether-construction.asc", Load, LargestCorpusFile);
+  benchmark::RegisterBenchmark("load/demasiados-vertices.asc", Load, BeyondTheCapacities);
+  std::error_code error;
+  if (std::filesystem::is_regular_file(LargestCorpusFile, error)) {
+    benchmark::RegisterBenchmark("load/nether-construction.asc", Load, LargestCorpusFile);
+  }
 }

@@ -9,7 +9,9 @@
 
 // The bundled torus that fills the sorted edition's capacity: 435 vertices, 870 faces.
 inline constexpr const char* CapacityTorus = MODELS_DIR "/toro.asc";
-// The largest file of the corpus.
+// The fixture with more vertices and faces than either edition holds.
+inline constexpr const char* BeyondTheCapacities = TEST_DATA_DIR "/demasiados-vertices.asc";
+// The largest file of the corpus, where the corpus is beside the checkout.
 inline constexpr const char* LargestCorpusFile = ASC_CORPUS_DIR "/nether-construction.asc";
 
 struct Scene {

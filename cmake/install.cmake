@@ -5,6 +5,10 @@
 # umask. An installed program needs nothing from the source or the build tree. The `uninstall`
 # target removes what the last installation from this build put in place.
 
+# Installing builds nothing (nor does CPack, which installs through the same target): it takes
+# the tree as the build left it, so that an installation as root makes nothing in it.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
 # Everything is the package, except the licence file, which the package states in its
 # copyright file instead.
 set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME polivista)
@@ -52,6 +56,14 @@ endif()
 install(DIRECTORY models/ DESTINATION ${INSTALL_MODELS_DIR} FILES_MATCHING PATTERN "*.asc")
 install(FILES README.md ${CMAKE_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT license)
+
+# The notes of the last installation that `uninstall` reads, made here, so that they are whoever
+# builds': an installation as root writes into them and leaves the build tree its owner's.
+foreach(note install_manifest.txt install_directories.txt)
+  if(NOT EXISTS "${CMAKE_BINARY_DIR}/${note}")
+    file(TOUCH "${CMAKE_BINARY_DIR}/${note}")
+  endif()
+endforeach()
 
 add_custom_target(uninstall
   COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR}

@@ -1,13 +1,17 @@
 # Removes what the last installation from the build in BUILD_DIR put in place, under the same
 # DESTDIR: the files its manifest lists, then the directories it made, deepest first, where
-# they are empty.
+# they are empty. The notes are emptied, not removed: the build made them, and an installation
+# as root writes into them and leaves them their owner's.
 set(manifest "${BUILD_DIR}/install_manifest.txt")
 set(record "${BUILD_DIR}/install_directories.txt")
-if(NOT EXISTS "${manifest}")
+set(files)
+if(EXISTS "${manifest}")
+  file(STRINGS "${manifest}" files)
+endif()
+if(NOT files)
   message(FATAL_ERROR "Nothing to uninstall: nothing has been installed from ${BUILD_DIR}.")
 endif()
 
-file(STRINGS "${manifest}" files)
 foreach(file IN LISTS files)
   set(file "$ENV{DESTDIR}${file}")
   if(EXISTS "${file}" OR IS_SYMLINK "${file}")
@@ -34,4 +38,5 @@ foreach(directory IN LISTS directories)
     message(STATUS "Removed: ${directory}/")
   endif()
 endforeach()
-file(REMOVE "${manifest}" "${record}")
+file(WRITE "${manifest}" "")
+file(WRITE "${record}" "")

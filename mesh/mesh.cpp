@@ -6,8 +6,9 @@
 
 namespace {
 
-// The distance of the point from the origin, the squares summed in x, y, z order.
-double Length(const Point3D& p) {
+// The distance of the point from the origin, the squares summed in x, y, z order. Inline in
+// every build, so that an overflow in it is reported in the routine that measures.
+[[gnu::always_inline]] inline double Length(const Point3D& p) {
   const Extended x = p.x;
   const Extended y = p.y;
   const Extended z = p.z;

@@ -1,7 +1,9 @@
 // Writes the bundled sample meshes as 3D Studio ASCII exports, and checks written ones.
 //
-//   make_models DIR          writes every model into DIR, byte for byte the same on every run
-//   make_models --check DIR  reads the models in DIR back and checks their counts and winding
+//   make_models DIR             writes every model into DIR, byte for byte the same on every run
+//   make_models --fixtures DIR  writes the generated test fixtures (tests/data) into DIR
+//   make_models --check DIR     reads the models in DIR back and checks their counts and winding
+//   make_models --check-fixtures DIR  the same for the generated fixtures, which need not fit
 //
 // Winding. The viewer reads a face A, B, C as front-facing when its screen points run clockwise
 // (screen y grows downward), and takes (C - B) x (A - B) as its normal. Tiny example: on screen
@@ -204,6 +206,30 @@ std::vector<Block> TwoBlocks() {
   return {MakeBox("Cubo", {-70, 0, 0}, 40), MakePyramid("Piramide", {70, 0, 0}, 40)};
 }
 
+// Fixtures of the tests, shaped as real exports are and the models are not.
+// 31 objects, boxes and pyramids of several sizes on a grid, most names used many times over,
+// each object with its own vertex numbers from 0.
+std::vector<Block> RepeatedNames() {
+  std::vector<Block> blocks;
+  for (int i = 0; i < 31; ++i) {
+    const int column = i % 8;
+    const int row = i / 8;
+    const Vec3 centre{column * 200.0 - 700.0, row * 200.0 - 300.0, (i % 3) * 20.0};
+    const double half = 20.0 + (i % 5) * 5.0;
+    blocks.push_back(i % 2 == 0 ? MakeBox("Caja", centre, half)
+                                : MakePyramid(i == 1 ? "Tejado" : "Piramide", centre, half));
+  }
+  return blocks;
+}
+// A torus of 31 rings of 30 vertices, more than either edition holds. Its faces start with the
+// ring that closes it, whose faces name the last vertices: they are the first faces read and
+// the ones that the capacities drop.
+std::vector<Block> BeyondTheCapacities() {
+  Block torus = MakeTube("Toro", {1, 0, 100, 0}, 31, 30, 40);
+  std::rotate(torus.faces.begin(), torus.faces.end() - 2 * 30, torus.faces.end());
+  return {torus};
+}
+
 struct Model {
   const char* file;
   std::vector<Block> (*make)();
@@ -218,6 +244,11 @@ const Model Models[] = {
     {"dos-bloques.asc", TwoBlocks, 13, 18},
 };
 
+const Model Fixtures[] = {
+    {"objetos-repetidos.asc", RepeatedNames, 16 * 8 + 15 * 5, 16 * 12 + 15 * 6},
+    {"demasiados-vertices.asc", BeyondTheCapacities, 930, 1860},
+};
+
 // ---- Writing ----
 
 bool WriteModel(const std::filesystem::path& dir, const Model& model) {
@@ -227,10 +258,11 @@ bool WriteModel(const std::filesystem::path& dir, const Model& model) {
   return !out.fail();
 }
 
-int WriteAll(const std::filesystem::path& dir) {
+template <size_t N>
+int WriteAll(const std::filesystem::path& dir, const Model (&models)[N]) {
   std::error_code error;
   std::filesystem::create_directories(dir, error);
-  for (const Model& model : Models) {
+  for (const Model& model : models) {
     if (!WriteModel(dir, model)) {
       std::fprintf(stderr, "make_models: cannot write %s\n", (dir / model.file).c_str());
       return 1;
@@ -330,7 +362,8 @@ void CheckWinding(const Block& block, Problems& problems) {
   if (volume <= 0.0) problems.Report("faces wound inward");
 }
 
-int CheckModel(const std::filesystem::path& dir, const Model& model) {
+// A model must fit polivista; a fixture may be larger.
+int CheckModel(const std::filesystem::path& dir, const Model& model, bool mustFit) {
   Problems problems{model.file};
   int vertices = 0, faces = 0;
   for (const Block& block : ParseBlocks(ReadLines(dir / model.file, problems), problems)) {
@@ -343,22 +376,29 @@ int CheckModel(const std::filesystem::path& dir, const Model& model) {
                     " faces, expected " + std::to_string(model.vertices) + " and " +
                     std::to_string(model.faces));
   }
-  if (vertices > MaxVertices || faces > MaxFaces) problems.Report("too big for polivista");
+  if (mustFit && (vertices > MaxVertices || faces > MaxFaces)) {
+    problems.Report("too big for polivista");
+  }
   if (problems.count == 0) std::printf("%s: %d vertices, %d faces\n", model.file, vertices, faces);
   return problems.count;
 }
 
-int CheckAll(const std::filesystem::path& dir) {
+template <size_t N>
+int CheckAll(const std::filesystem::path& dir, const Model (&models)[N], bool mustFit) {
   int problems = 0;
-  for (const Model& model : Models) problems += CheckModel(dir, model);
+  for (const Model& model : models) problems += CheckModel(dir, model, mustFit);
   return problems == 0 ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2) return WriteAll(argv[1]);
-  if (argc == 3 && std::string(argv[1]) == "--check") return CheckAll(argv[2]);
-  std::fprintf(stderr, "Usage: make_models DIR | make_models --check DIR\n");
+  const std::string option = argc == 3 ? argv[1] : "";
+  if (argc == 2) return WriteAll(argv[1], Models);
+  if (option == "--fixtures") return WriteAll(argv[2], Fixtures);
+  if (option == "--check") return CheckAll(argv[2], Models, true);
+  if (option == "--check-fixtures") return CheckAll(argv[2], Fixtures, false);
+  std::fprintf(stderr,
+               "Usage: make_models [--fixtures] DIR | make_models --check[-fixtures] DIR\n");
   return 2;
 }

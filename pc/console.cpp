@@ -42,13 +42,19 @@ void ToTextScreen(std::string_view cp437) {
   for (const char byte : cp437) PcTextPut(static_cast<uint8_t>(byte));
 }
 
-void CheckBreak() {
+}  // namespace
+
+// A ^C the terminal has echoed itself is not written to it again.
+void PcConsoleCheckBreak() {
   if (!PcKeyboardConsumeBreak()) return;
-  PcConsoleOut("^C\r\n");
+  if (PcKeyboardBreakEchoed() && toTerminal) {
+    ToTextScreen("^C");
+    PcConsoleOut("\r\n");
+  } else {
+    PcConsoleOut("^C\r\n");
+  }
   PcExit(ExitBreak);
 }
-
-}  // namespace
 
 void PcConsoleStart() {
   toTerminal = isatty(STDOUT_FILENO) != 0;
@@ -72,7 +78,7 @@ void PcConsoleOut(std::string_view cp437) {
 }
 
 void PcWrite(std::string_view cp437) {
-  CheckBreak();
+  PcConsoleCheckBreak();
   PcConsoleOut(cp437);
 }
 
@@ -83,7 +89,7 @@ void PcWriteLn(std::string_view cp437) {
 }
 
 void PcWriteHost(std::string_view bytes) {
-  CheckBreak();
+  PcConsoleCheckBreak();
   ToTextScreen(PcHostTextToCp437(bytes));
   WriteBytes(toTerminal ? PcHostTextForTerminal(bytes) : std::string(bytes));
 }
@@ -95,21 +101,21 @@ void PcWriteInt(int32_t value) {
 }
 
 void PcClearScreen() {
-  CheckBreak();
+  PcConsoleCheckBreak();
   PcTextClear();
   if (!clearSequence.empty()) WriteBytes(clearSequence);
 }
 
 bool PcKeyPressed() {
-  CheckBreak();
+  PcConsoleCheckBreak();
   PcKeyboardGather(0);
-  CheckBreak();
+  PcConsoleCheckBreak();
   return PcKeyboardHasKey();
 }
 
 uint8_t PcReadKey() {
   for (;;) {
-    CheckBreak();
+    PcConsoleCheckBreak();
     if (PcKeyboardHasKey()) return PcKeyboardRead();
     PcKeyboardGather(IdleWaitMs);
   }

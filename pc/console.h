@@ -31,6 +31,10 @@ uint8_t PcReadKey();
 void PcConsoleStart();
 bool PcConsoleToTerminal();
 
+// Acts on a pending Ctrl-Break, as every console call does: for the other DOS calls that check
+// for it (reading a file).
+void PcConsoleCheckBreak();
+
 // Writes code-page-437 text as the console shows it, without looking for a Ctrl-Break: for the
 // reports that end the program.
 void PcConsoleOut(std::string_view cp437);

@@ -9,7 +9,17 @@
 namespace {
 
 constexpr int MaxHandlers = 8;
-constexpr int EndingSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGILL};
+
+// The signals whose default action ends the process (or dumps its core), but for SIGKILL, which
+// cannot be caught, and SIGINT and SIGFPE, which the PC uses as Ctrl-Break and for the
+// floating-point traps. The real-time signals are added to them at run time.
+constexpr int EndingSignals[] = {
+    SIGHUP,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGSEGV, SIGUSR1, SIGUSR2, SIGPIPE,
+    SIGALRM,   SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
 
 struct Registered {
   PcExitHandler handler;
@@ -19,13 +29,29 @@ struct Registered {
 Registered handlers[MaxHandlers];
 volatile sig_atomic_t handlerCount = 0;
 
-// The handler is reset as it is entered (SA_RESETHAND), so the signal raised again once this
-// returns ends the program as it would have.
+template <typename Each>
+void ForEachEndingSignal(Each each) {
+  for (const int signal : EndingSignals) each(signal);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) each(signal);
+}
+
+// The other ending signals wait while this runs (they are in its mask). Then the signal is
+// given its default action and raised again, unblocked, so that the process ends by it and the
+// shell sees the status it would have seen.
 void OnEndingSignal(int signal) {
-  for (int i = handlerCount - 1; i >= 0; --i) {
+  const int count = handlerCount;
+  handlerCount = 0;
+  for (int i = count - 1; i >= 0; --i) {
     if (handlers[i].safety == PcExitSafety::SignalSafe) handlers[i].handler();
   }
-  handlerCount = 0;
+  struct sigaction byDefault = {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  sigaction(signal, &byDefault, nullptr);
+  sigset_t just;
+  sigemptyset(&just);
+  sigaddset(&just, signal);
+  sigprocmask(SIG_UNBLOCK, &just, nullptr);
   raise(signal);
 }
 
@@ -56,11 +82,11 @@ void PcExit(int code) {
 void PcExitOnSignals() {
   struct sigaction ending = {};
   ending.sa_handler = OnEndingSignal;
-  ending.sa_flags = SA_RESETHAND;
   sigemptyset(&ending.sa_mask);
-  for (const int signal : EndingSignals) {
+  ForEachEndingSignal([&ending](int signal) { sigaddset(&ending.sa_mask, signal); });
+  ForEachEndingSignal([&ending](int signal) {
     if (!Ignored(signal)) sigaction(signal, &ending, nullptr);
-  }
+  });
 }
 
 void PcExitReset() {

@@ -18,9 +18,11 @@ void PcAtExit(PcExitHandler handler, PcExitSafety safety = PcExitSafety::Ordinar
 // PcExit leaves the rest to that call.
 [[noreturn]] void PcExit(int code);
 
-// From then on SIGTERM, SIGHUP, SIGQUIT, SIGABRT and the faults SIGSEGV, SIGBUS and SIGILL run
-// the signal-safe handlers and then end the program as the signal would have. A signal the
-// program was started with ignored (as nohup does with SIGHUP) stays ignored.
+// From then on every signal whose default is to end the process (SIGTERM, SIGHUP, SIGPIPE,
+// SIGXFSZ, SIGUSR1, the real-time signals, the faults SIGSEGV, SIGBUS and SIGILL, ...) runs the
+// signal-safe handlers and then ends the program by the same signal, its default action; SIGINT
+// and SIGFPE, which the PC handles itself, are left alone. A signal the program was started with
+// ignored (as nohup does with SIGHUP) stays ignored.
 void PcExitOnSignals();
 
 // Forgets every handler, as at power-on.

@@ -12,7 +12,9 @@
 //   EIO                            30  read fault
 //   EACCES, EPERM, EISDIR, others   5  access denied
 //
-// The location in the report is the caller of the failing routine.
+// The location in the report is the caller of the failing routine. A pending Ctrl-Break is acted
+// on before each read, as at every console call, so that Ctrl+C ends a load of an endless or
+// very large file at once.
 #include "pc/files.h"
 
 #include <fcntl.h>
@@ -23,6 +25,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "pc/console.h"
 #include "pc/errors.h"
 #include "pc/host/host_time.h"
 
@@ -72,6 +75,7 @@ Refill NextByte(PcTextFile& file) {
   PcHostBreathe();
   ssize_t got;
   do {
+    PcConsoleCheckBreak();
     got = read(file.handle, file.buffer, PcTextBufferSize);
   } while (got < 0 && errno == EINTR);
   if (got < 0) return Refill::Failed;

@@ -71,6 +71,8 @@ KeyBuffer buffer;
 KeyStream stream;
 Source source = Source::None;
 volatile sig_atomic_t breakPending = 0;
+volatile sig_atomic_t breakEchoed = 0;  // the pending break's ^C is on the terminal already
+bool takenBreakEchoed = false;
 
 void NoPump() {}
 PcKeyboardPump pump = NoPump;
@@ -137,7 +139,9 @@ uint8_t PcKeyboardRead() {
 
 bool PcKeyboardConsumeBreak() {
   if (!breakPending) return false;
+  takenBreakEchoed = breakEchoed != 0;
   breakPending = 0;
+  breakEchoed = 0;
   buffer.Clear();
   PcTerminalDiscardInput();
   return true;
@@ -156,7 +160,17 @@ void PcPushExtendedKey(uint8_t extendedCode) {
   buffer.Push(key, 2);
 }
 
+bool PcKeyboardBreakEchoed() {
+  return takenBreakEchoed;
+}
+
+void PcPushEchoedBreak() {
+  breakEchoed = 1;
+  breakPending = 1;
+}
+
 void PcPushBreak() {
+  breakEchoed = 0;
   breakPending = 1;
 }
 
@@ -166,5 +180,7 @@ void PcKeyboardReset() {
   PcStdinReset();
   source = Source::None;
   breakPending = 0;
+  breakEchoed = 0;
+  takenBreakEchoed = false;
   pump = NoPump;
 }

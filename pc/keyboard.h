@@ -18,6 +18,9 @@ void PcKeyboardSetPump(PcKeyboardPump pump);
 void PcPushKey(uint8_t code);
 void PcPushExtendedKey(uint8_t extendedCode);
 void PcPushBreak();  // safe in a signal handler
+// Ctrl+C that the terminal's own line discipline has already echoed as ^C; safe in a signal
+// handler.
+void PcPushEchoedBreak();
 
 // Brings in the keys that have come, waiting up to `timeoutMs` for one when none is waiting.
 void PcKeyboardGather(int timeoutMs);
@@ -30,6 +33,8 @@ uint8_t PcKeyboardRead();
 // True, once, when a Ctrl-Break has come: the waiting keys and what the terminal holds unread
 // are then discarded.
 bool PcKeyboardConsumeBreak();
+// Whether the terminal echoed the last Ctrl-Break taken.
+bool PcKeyboardBreakEchoed();
 
 // Drops the waiting keys.
 void PcKeyboardDiscard();

@@ -20,15 +20,21 @@
 
 namespace {
 
-// Ctrl+C while the terminal is not raw. No SA_RESTART: a read waiting for a key returns, and
-// the break is acted on at once.
-void OnInterrupt(int) {
-  PcPushBreak();
+// Ctrl+C while the terminal is not raw (the kernel sends it from the terminal), or SIGINT sent
+// by a program. No SA_RESTART: a read waiting for a key returns, and the break is acted on at
+// once.
+void OnInterrupt(int, siginfo_t* info, void*) {
+  if (info->si_code == SI_KERNEL && PcTerminalEchoesControls()) {
+    PcPushEchoedBreak();
+  } else {
+    PcPushBreak();
+  }
 }
 
 void CatchInterrupt() {
   struct sigaction interrupt = {};
-  interrupt.sa_handler = OnInterrupt;
+  interrupt.sa_sigaction = OnInterrupt;
+  interrupt.sa_flags = SA_SIGINFO;
   sigemptyset(&interrupt.sa_mask);
   sigaction(SIGINT, &interrupt, nullptr);
 }

@@ -23,7 +23,8 @@ struct PcCursor {
 struct PcTextFrame {
   const uint8_t* textMemory;  // TextScreenBytes: character, attribute
   PcCursor cursor;
-  bool cursorShown;  // the cursor blinks
+  bool cursorShown;             // the cursor blinks
+  uint64_t untilBlinkDots = 0;  // the machine's time until the blink's next phase, in dots
 };
 
 // One byte of teletype output at the cursor.

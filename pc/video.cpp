@@ -172,12 +172,12 @@ void OnDacWritten() {
 }
 
 // The cursor's blink, on the machine's clock: it is shown for the first half of each period.
-bool CursorShown() {
-  return PcClockNow() / (FrameDots * CursorBlinkFrames) % 2 == 0;
-}
+constexpr uint64_t BlinkPhaseDots = FrameDots * CursorBlinkFrames;
 
 void ShowTextScreen() {
-  const PcTextFrame frame{PcTextMemory(), PcTextCursor(), CursorShown()};
+  const uint64_t now = PcClockNow();
+  const PcTextFrame frame{PcTextMemory(), PcTextCursor(), now / BlinkPhaseDots % 2 == 0,
+                          BlinkPhaseDots - now % BlinkPhaseDots};
   UseBackend([&frame](PcBackend& b) { return b.ShowText(frame); });
 }
 

@@ -22,6 +22,10 @@ const pageClock = (() => {
   return () => (hiddenSince !== null ? hiddenSince : performance.now()) - hiddenFor;
 })();
 
+// How long a machine waiting for a key sleeps before it looks at its screen again, unless it said
+// how long its screen stays as it is (till the cursor's next blink).
+const KEY_WAIT_MS = 40;
+
 // How long a run on the virtual clock, or a long file read, keeps the thread before it lets the
 // page go on for a moment.
 const BREATH_EVERY_MS = 50;
@@ -71,7 +75,9 @@ class PcHost {
     this.channel = new MessageChannel();
     this.channel.port1.onmessage = () => this.wakeFromMessage();
     this.messageWake = null;
-    this.animation = requestAnimationFrame(() => this.onAnimationFrame());
+    this.animation = null;  // the animation frame asked for, if any
+    this.keyTimer = null;
+    this.quietMs = KEY_WAIT_MS;
   }
 
   // ----- Called by the program (EM_JS) -----
@@ -82,10 +88,19 @@ class PcHost {
 
   waitForFrame(wakeUp) {
     this.frameWake = wakeUp;
+    this.askForFrame();
   }
 
+  // Until a key is pressed, or KEY_WAIT_MS have passed for the machine to look at its screen
+  // again.
   waitForKey(wakeUp) {
     this.keyWake = wakeUp;
+    this.keyTimer = setTimeout(() => this.wakeFromKeyWait(), this.quietMs + 1);
+    this.quietMs = KEY_WAIT_MS;
+  }
+
+  quietFor(milliseconds) {
+    this.quietMs = milliseconds;
   }
 
   breathDue() {
@@ -101,10 +116,18 @@ class PcHost {
     this.events.opened(title);
   }
 
-  show(pointer, width, height) {
-    this.picture = { pointer, width, height };
+  // The rows from `top` up to `bottom` are new; rows new in a picture not yet drawn stay new.
+  show(pointer, width, height, top, bottom) {
+    const before = this.picture;
+    if (before !== null && !this.pictureDrawn && before.pointer === pointer &&
+        before.width === width && before.height === height) {
+      top = Math.min(top, before.top);
+      bottom = Math.max(bottom, before.bottom);
+    }
+    this.picture = { pointer, width, height, top, bottom };
     this.pictureDrawn = false;
     this.frames += 1;
+    this.askForFrame();
   }
 
   wrote(byte) {
@@ -145,6 +168,7 @@ class PcHost {
     module.stackRestore(stack);
     if (taken === 2 && !press.repeat) this.events.toggleFullscreen();
     if (taken !== 0 && this.keyWake !== null) {
+      clearTimeout(this.keyTimer);
       this.messageWake = this.keyWake;
       this.keyWake = null;
       this.channel.port2.postMessage(0);
@@ -163,7 +187,8 @@ class PcHost {
   // The run is given up: no wake-up and no picture any more.
   stop() {
     this.alive = false;
-    cancelAnimationFrame(this.animation);
+    if (this.animation !== null) cancelAnimationFrame(this.animation);
+    clearTimeout(this.keyTimer);
     this.frameWake = this.keyWake = this.messageWake = null;
     this.channel.port1.onmessage = null;
   }
@@ -176,17 +201,29 @@ class PcHost {
     if (wakeUp !== null) this.resume(wakeUp);
   }
 
-  // Each animation frame lets a waiting machine go on (it runs the retraces that are due and
-  // waits again), then shows its latest picture.
-  onAnimationFrame() {
-    if (!this.alive) return;
-    const wakes = [this.frameWake, this.keyWake];
-    this.frameWake = this.keyWake = null;
-    for (const wakeUp of wakes) {
-      if (wakeUp !== null) this.resume(wakeUp);
+  wakeFromKeyWait() {
+    const wakeUp = this.keyWake;
+    this.keyWake = null;
+    if (wakeUp !== null) this.resume(wakeUp);
+  }
+
+  // An animation frame is asked for only while the machine waits for one or has a new picture,
+  // so that a page at rest does nothing at all between the machine's looks at its keys.
+  askForFrame() {
+    if (this.animation === null && this.alive) {
+      this.animation = requestAnimationFrame(() => this.onAnimationFrame());
     }
+  }
+
+  // The animation frame lets a machine waiting for it go on (it runs the retraces that are due
+  // and waits again), then shows its latest picture.
+  onAnimationFrame() {
+    this.animation = null;
+    if (!this.alive) return;
+    const wakeUp = this.frameWake;
+    this.frameWake = null;
+    if (wakeUp !== null) this.resume(wakeUp);
     this.draw();
-    if (this.alive) this.animation = requestAnimationFrame(() => this.onAnimationFrame());
   }
 
   resume(wakeUp) {
@@ -207,13 +244,14 @@ class PcHost {
 
   draw() {
     if (this.picture === null || this.pictureDrawn || this.module === null) return;
-    const { pointer, width, height } = this.picture;
+    const { pointer, width, height, top, bottom } = this.picture;
     if (this.canvas.width !== width || this.canvas.height !== height) {
       this.canvas.width = width;
       this.canvas.height = height;
     }
     const bytes = new Uint8ClampedArray(this.module.HEAPU8.buffer, pointer, width * height * 4);
-    this.context.putImageData(new ImageData(bytes, width, height), 0, 0);
+    this.context.putImageData(new ImageData(bytes, width, height), 0, 0, 0, top, width,
+                              bottom - top);
     this.pictureDrawn = true;
     this.drawn += 1;
     this.events.shown(width, height);

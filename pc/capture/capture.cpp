@@ -13,8 +13,10 @@
 #include <string_view>
 
 #include "pc/capture/gif.h"
+#include "pc/capture/publish.h"
 #include "pc/capture/screen_changes.h"
 #include "pc/clock.h"
+#include "pc/exit.h"
 #include "pc/host/host_text.h"
 #include "pc/host/trap_guard.h"
 #include "pc/screen.h"
@@ -89,27 +91,35 @@ bool EncodePng(FILE* file, const uint8_t* pixels, const uint8_t* dac, WriteFailu
   return true;
 }
 
-bool IsRegularFile(FILE* file) {
-  struct stat status {};
-  return fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode);
-}
-
-// A file that could not be written whole is removed; a device such as /dev/full is left alone.
+// Published whole under the name, or not at all: a file that could not be written whole is
+// removed.
 bool WriteFile(const std::string& path, const uint8_t* pixels, const uint8_t* dac,
                WriteFailure& failure) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    SetReason(failure, std::strerror(errno));
+  PcPublishedFile published;
+  std::string reason;
+  if (!PcPublishOpen(path, published, reason)) {
+    SetReason(failure, reason.c_str());
     return false;
   }
-  const bool regular = IsRegularFile(file);
+  FILE* file = fdopen(published.fd, "wb");
+  if (file == nullptr) {
+    SetReason(failure, std::strerror(errno));
+    close(published.fd);
+    PcPublishAbandon(published);
+    return false;
+  }
   errno = 0;
   bool written = EncodePng(file, pixels, dac, failure);
   if (std::fclose(file) != 0 && written) {
     SetReason(failure, std::strerror(errno));
     written = false;
   }
-  if (!written && regular) std::remove(path.c_str());
+  if (!written) {
+    PcPublishAbandon(published);
+  } else if (!PcPublishCommit(published, reason)) {
+    SetReason(failure, reason.c_str());
+    written = false;
+  }
   return written;
 }
 
@@ -167,7 +177,10 @@ size_t NumberFormLength(const std::string& name, size_t at) {
 
 }  // namespace
 
+// A signal that ends the program while a capture's temporary file waits to be renamed removes
+// it.
 const char* PcCaptureStart(const char* name) {
+  PcAtExit(PcPublishRemovePending, PcExitSafety::SignalSafe);
   const std::string text = name;
   const size_t percent = text.find('%');
   nameBefore = text;

@@ -12,7 +12,9 @@ namespace {
 constexpr uint64_t StepDots = DotsPerSecond / 50;
 constexpr uint64_t HundredthDots = DotsPerSecond / 100;
 constexpr uint64_t StepHundredths = StepDots / HundredthDots;
-constexpr int LongestDelay = 65535;  // hundredths: the delay field has 16 bits
+constexpr int LongestDelay = 65535;   // hundredths: the delay field has 16 bits
+constexpr int ShortestDelay = 2;      // players show a frame of 1/100 s (or none) for 1/10 s
+constexpr size_t DelayInControl = 4;  // the delay's place in the control block's bytes
 
 // The DAC's converters take 6 bits a primary; a pixel on a 4:3 screen of 320x200 is 5/6 as wide
 // as tall, and (38 + 15) / 64 is the nearest the format can say.
@@ -98,8 +100,26 @@ bool GifRecorder::End(uint64_t time) {
   if (!recording_) return true;
   const bool written =
       SampleBefore(time) && (holding_ || Sample(shown_)) &&
-      WriteHeld(CeilDiv(time - origin_, HundredthDots) - StepHundredths * heldStep_);
+      WriteLast(CeilDiv(time - origin_, HundredthDots) - StepHundredths * heldStep_);
   return Finish(written);
+}
+
+// The last frame lasts at least ShortestDelay, or the end of every loop would stutter. What it
+// lacks is taken from the frame before, where that one keeps ShortestDelay itself; otherwise the
+// recording lasts a hundredth longer than the stay.
+bool GifRecorder::WriteLast(uint64_t hundredths) {
+  if (hundredths >= ShortestDelay) return WriteHeld(hundredths);
+  const int lacking = ShortestDelay - static_cast<int>(hundredths);
+  if (file_.IsOpen() && lastDelay_ >= ShortestDelay + lacking) {
+    const int shortened = lastDelay_ - lacking;
+    const uint8_t delay[2] = {static_cast<uint8_t>(shortened & 0xFF),
+                              static_cast<uint8_t>(shortened >> 8)};
+    if (!file_.Overwrite(lastDelayAt_, delay, sizeof delay)) {
+      failure_ = file_.Failure();
+      return false;
+    }
+  }
+  return WriteHeld(ShortestDelay);
 }
 
 // Every step not yet sampled that comes before `time` shows the picture of the last retrace;
@@ -158,7 +178,9 @@ GifRecorder::Layout GifRecorder::LayOut(const PcPicture& picture, bool first) co
 bool GifRecorder::PutFrame(const PcPicture& picture, int hundredths) {
   const bool first = !file_.IsOpen();
   if (first && !OpenEncoder(picture.dac)) return false;
+  const size_t controlAt = bytes_.size();
   if (!Encode(picture, LayOut(picture, first), hundredths)) return EncoderFailed();
+  const uint64_t frameAt = first ? 0 : file_.Size() - 1;  // over the trailer
   const bool stored = first ? file_.Create(path_, bytes_.data(), bytes_.size())
                             : file_.Append(bytes_.data(), bytes_.size());
   bytes_.clear();
@@ -167,6 +189,8 @@ bool GifRecorder::PutFrame(const PcPicture& picture, int hundredths) {
     return false;
   }
   canvas_ = picture;
+  lastDelayAt_ = frameAt + controlAt + DelayInControl;
+  lastDelay_ = hundredths;
   return true;
 }
 

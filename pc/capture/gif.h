@@ -3,7 +3,9 @@
 // at that instant, which is the one the last retrace at or before it showed (until the first
 // retrace, the screen as graphics began); the pictures in between are dropped. A frame lasts
 // until the next step that shows something else, the last one until the recording ends, so the
-// delays add up to the stay's length, rounded up to a hundredth.
+// delays add up to the stay's length, rounded up to a hundredth. The last frame lasts 2/100 s at
+// least, taken from the frame before where it can spare them; where it cannot, the recording is
+// one hundredth longer.
 //
 // Pixels are the screen's indexes and colours the DAC's, expanded to 8 bits. The first frame
 // is the whole screen, its DAC the global colour table; each later frame holds the rectangle that
@@ -42,6 +44,7 @@ class GifRecorder {
   bool SampleBefore(uint64_t time);
   bool Sample(const PcPicture& picture);
   bool WriteHeld(uint64_t hundredths);
+  bool WriteLast(uint64_t hundredths);
   // How a frame is stored over the canvas.
   struct Layout {
     PcArea area;
@@ -70,5 +73,7 @@ class GifRecorder {
   GifFileType* gif_ = nullptr;
   std::vector<uint8_t> bytes_;  // what the encoder gave since the last write to the file
   GifFileOnDisk file_;
+  uint64_t lastDelayAt_ = 0;  // where the delay of the frame written last is in the file
+  int lastDelay_ = 0;
   std::string failure_;
 };

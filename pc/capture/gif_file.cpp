@@ -9,18 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pc/capture/publish.h"
 #include "pc/host/write_all.h"
 
 namespace {
 
 constexpr uint8_t Trailer = 0x3B;
-
-// The temporary file gets the mode a file created under the name would have had.
-void GiveUsualMode(int fd) {
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-}
 
 }  // namespace
 
@@ -30,17 +24,20 @@ GifFileOnDisk::~GifFileOnDisk() {
 
 bool GifFileOnDisk::Create(const std::string& path, const uint8_t* bytes, size_t size) {
   length_ = 0;
-  std::string temporary = path + ".XXXXXX";
-  fd_ = mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd_ < 0) return Fail();
-  GiveUsualMode(fd_);
-  if (!PcWriteAllAt(fd_, bytes, size, 0) || !PcWriteAllAt(fd_, &Trailer, 1, size) ||
-      std::rename(temporary.c_str(), path.c_str()) != 0) {
-    const int error = errno;
-    unlink(temporary.c_str());
-    errno = error;
-    return Fail();
+  PcPublishedFile published;
+  if (!PcPublishOpen(path, published, failure_)) return false;
+  if (!PcWriteAllAt(published.fd, bytes, size, 0) ||
+      !PcWriteAllAt(published.fd, &Trailer, 1, size)) {
+    failure_ = std::strerror(errno != 0 ? errno : EIO);
+    close(published.fd);
+    PcPublishAbandon(published);
+    return false;
   }
+  if (!PcPublishCommit(published, failure_)) {
+    close(published.fd);
+    return false;
+  }
+  fd_ = published.fd;
   length_ = size + 1;
   return true;
 }
@@ -55,6 +52,10 @@ bool GifFileOnDisk::Append(const uint8_t* bytes, size_t size) {
   }
   length_ += size;
   return true;
+}
+
+bool GifFileOnDisk::Overwrite(uint64_t offset, const uint8_t* bytes, size_t size) {
+  return PcWriteAllAt(fd_, bytes, size, offset) || Fail();
 }
 
 bool GifFileOnDisk::Close() {

@@ -91,6 +91,10 @@ void PcTerminalRaw() {
   if (tcsetattr(STDIN_FILENO, TCSANOW, &rawSettings) != 0) raw = before;
 }
 
+bool PcTerminalEchoesControls() {
+  return attached && (found.c_lflag & (ECHO | ECHOCTL)) == (ECHO | ECHOCTL);
+}
+
 void PcTerminalRestore() {
   if (!raw) return;
   tcsetattr(STDIN_FILENO, TCSANOW, &found);

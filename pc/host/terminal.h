@@ -13,6 +13,10 @@ bool PcTerminalAttached();
 // No echo, no line editing, no signals from the keyboard (Ctrl+C arrives as byte 3), CR kept.
 void PcTerminalRaw();
 
+// Whether the terminal, as found, shows a Ctrl+C typed while it is not raw as ^C itself (ECHO and
+// ECHOCTL); safe inside a signal handler.
+bool PcTerminalEchoesControls();
+
 // The settings found at start-up; safe inside a signal handler.
 void PcTerminalRestore();
 

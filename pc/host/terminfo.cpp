@@ -3,10 +3,14 @@
 // the strings into the string table, and the table.
 #include "pc/host/terminfo.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <string_view>
 #include <vector>
@@ -28,12 +32,28 @@ bool IsPlainName(std::string_view term) {
   return !term.empty() && term.find('/') == std::string_view::npos && term != "." && term != "..";
 }
 
+// Only a regular file of at most LargestEntry bytes is read: a FIFO, a device or a huge file
+// under the terminal's name is no entry. It is opened without waiting, as a FIFO would wait for
+// a writer, and looked at again once open, in case it was replaced meanwhile.
 std::vector<uint8_t> ReadEntry(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
   std::vector<uint8_t> entry;
-  if (!file) return entry;
-  entry.assign(std::istreambuf_iterator<char>(file), {});
-  if (entry.size() > LargestEntry) entry.clear();
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return entry;
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return entry;
+  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+      static_cast<uint64_t>(status.st_size) <= LargestEntry) {
+    entry.resize(LargestEntry + 1);
+    size_t length = 0;
+    ssize_t got = 0;
+    while (length < entry.size() &&
+           ((got = read(fd, entry.data() + length, entry.size() - length)) > 0 ||
+            (got < 0 && errno == EINTR))) {
+      if (got > 0) length += static_cast<size_t>(got);
+    }
+    entry.resize(got < 0 || length > LargestEntry ? 0 : length);
+  }
+  close(fd);
   return entry;
 }
 

@@ -2,11 +2,13 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
 #include "pc/backends/text_picture.h"
 #include "pc/backends/window/window.h"
+#include "pc/clock.h"
 #include "pc/keyboard.h"
 #include "pc/screen.h"
 #include "pc/web/web_keys.h"
@@ -17,15 +19,22 @@ EM_JS(void, PageOpen, (const char* title), {
 });
 
 // The picture to show from the next animation frame on: `width` x `height` pixels of red, green,
-// blue and alpha bytes.
-EM_JS(void, PageShow, (const uint32_t* pixels, int width, int height), {
-  Module["pcHost"].show(pixels, width, height);
+// blue and alpha bytes, of which the rows from `top` up to `bottom` are new.
+// Nothing on the screen changes by itself for `milliseconds` (till the cursor's blink): a wait
+// for a key need not look again sooner.
+EM_JS(void, PageQuietFor, (double milliseconds), {
+  Module["pcHost"].quietFor(milliseconds);
+});
+
+EM_JS(void, PageShow, (const uint32_t* pixels, int width, int height, int top, int bottom), {
+  Module["pcHost"].show(pixels, width, height, top, bottom);
 });
 // clang-format on
 
 namespace {
 
 constexpr int KeyQueueLength = 64;
+constexpr double MsPerSecond = 1000;
 
 // The page's back end is part of the PC: it pushes its keys into the keyboard directly.
 const PcWindowKeyboard Keyboard = {PcPushKey, PcPushExtendedKey, PcPushBreak};
@@ -63,7 +72,11 @@ class WebBackend final : public PcBackend {
   const PcBackendFailure& Failure() const override { return none_; }
 
  private:
-  bool SameText(const PcTextFrame& frame) const;
+  struct RowSpan {
+    int first;
+    int end;  // none when not above first
+  };
+  RowSpan ChangedRows(const PcTextFrame& frame) const;
 
   std::string title_;
   PcBackendFailure none_;
@@ -88,20 +101,39 @@ bool WebBackend::Show(const PcFrame& frame) {
   }
   for (int i = 0; i < SurfaceSize; ++i) graphics_[i] = colours_[frame.videoMemory[i]];
   textValid_ = false;
-  PageShow(graphics_, ScreenWidth, ScreenHeight);
+  PageShow(graphics_, ScreenWidth, ScreenHeight, 0, ScreenHeight);
   return true;
 }
 
-bool WebBackend::SameText(const PcTextFrame& frame) const {
-  return textValid_ && frame.cursor.column == shownCursor_.column &&
-         frame.cursor.row == shownCursor_.row && frame.cursorShown == shownCursorOn_ &&
-         std::memcmp(frame.textMemory, shownCells_, TextScreenBytes) == 0;
+// The text rows the page shows otherwise than `frame`: those whose cells changed, and the
+// cursor's, before and after, when it moved or blinked; every row after graphics.
+WebBackend::RowSpan WebBackend::ChangedRows(const PcTextFrame& frame) const {
+  if (!textValid_) return {0, TextRows};
+  RowSpan span{TextRows, 0};
+  const auto include = [&span](int row) {
+    if (row < 0 || row >= TextRows) return;
+    span.first = std::min(span.first, row);
+    span.end = std::max(span.end, row + 1);
+  };
+  for (int row = 0; row < TextRows; ++row) {
+    const int at = row * TextRowBytes;
+    if (std::memcmp(frame.textMemory + at, shownCells_ + at, TextRowBytes) != 0) include(row);
+  }
+  if (frame.cursor.column != shownCursor_.column || frame.cursor.row != shownCursor_.row ||
+      frame.cursorShown != shownCursorOn_) {
+    include(shownCursor_.row);
+    include(frame.cursor.row);
+  }
+  return span;
 }
 
-// The text screen is drawn and handed to the page only when it has changed (the cursor's blink
-// included) or graphics were shown in between, so that the page redraws nothing at rest.
+// Only the rows of the text screen that changed (the cursor's blink included) are drawn and
+// handed to the page, all of them after graphics, so that the page redraws nothing at rest and
+// little at a blink.
 bool WebBackend::ShowText(const PcTextFrame& frame) {
-  if (SameText(frame)) return true;
+  PageQuietFor(static_cast<double>(frame.untilBlinkDots) * MsPerSecond / DotsPerSecond);
+  const RowSpan changed = ChangedRows(frame);
+  if (changed.end <= changed.first) return true;
   std::memcpy(shownCells_, frame.textMemory, TextScreenBytes);
   shownCursor_ = frame.cursor;
   shownCursorOn_ = frame.cursorShown;
@@ -109,8 +141,9 @@ bool WebBackend::ShowText(const PcTextFrame& frame) {
   const Canvas canvas{reinterpret_cast<uint8_t*>(text_), TextPictureWidth * 4, TextPictureWidth,
                       TextPictureHeight};
   const PcTextFrame image{shownCells_, shownCursor_, shownCursorOn_};
-  DrawTextRows(canvas, image, textColours_, 0, TextRows);
-  PageShow(text_, TextPictureWidth, TextPictureHeight);
+  DrawTextRows(canvas, image, textColours_, changed.first, changed.end);
+  PageShow(text_, TextPictureWidth, TextPictureHeight, changed.first * TextCellHeight,
+           changed.end * TextCellHeight);
   return true;
 }
 

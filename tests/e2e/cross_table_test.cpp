@@ -1,12 +1,13 @@
 // The same bytes on every processor: a table of headless runs (both editions; both modes; every
-// ramp; the light turned round until it is behind the mesh; the bundled models and files of the
-// corpus; runs that end in a run-time error), each summed up as its exit code, its console
-// bytes and every frame it showed. The x87 build, the software build and the aarch64 build must
-// all give the one table in tests/e2e/expected/cross_table.txt. A run-time error's LOCATION
-// names a place in that executable: its number is left out, the routine it names counts, and
-// so does everything before it.
+// ramp; the light turned round until it is behind the mesh; the bundled models, the fixtures and
+// runs that end in a run-time error), each summed up as its exit code, its console bytes and
+// every frame it showed. The x87 build, the software build and the aarch64 build must all give
+// the one table in tests/e2e/expected/cross_table.txt, and, where the corpus of real files is
+// beside the checkout, the one of its files in cross_table_corpus.txt. A run-time error's
+// LOCATION names a place in that executable: its number is left out, the routine it names
+// counts, and so does everything before it.
 //
-// UPDATE_EXPECTED=1 writes the table this build gives in its place
+// UPDATE_EXPECTED=1 writes the tables this build gives in their place
 // (tests/support/expected_files.h).
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -22,6 +23,7 @@
 
 #include "tests/e2e/console_texts.h"
 #include "tests/e2e/run_program.h"
+#include "tests/support/corpus.h"
 #include "tests/support/expected_files.h"
 #include "tests/support/png_image.h"
 
@@ -52,10 +54,12 @@ std::string WithoutLocation(std::string out) {
   return report.code < 0 ? out : out.replace(report.location, report.locationLength, "LOCATION");
 }
 
-// The routine of the program that LOCATION names, and its file: the outermost of the routines
-// inlined there, the one the compiled code belongs to. (Not the line: the two builds store a
-// double by instructions that the debugging information can give to different lines of one
-// routine, and a line moves with every edit above it.) Empty without a report.
+// The routine of the program that LOCATION names: the outermost of the routines inlined there,
+// the one the compiled code belongs to, which a build without debugging information (Release, or
+// no build type) finds in its symbol table too. (Not the line: the two builds store a double by
+// instructions that the debugging information can give to different lines of one routine, and a
+// line moves with every edit above it. Nor the file, which only the debugging information
+// knows.) Empty without a report.
 std::string RoutineOf(const std::string& program, const std::string& out) {
   const RunTimeErrorReport report = FindRunTimeError(out);
   if (report.code < 0) return "";
@@ -69,9 +73,7 @@ std::string RoutineOf(const std::string& program, const std::string& out) {
   while (fgets(function, sizeof function, pipe) != nullptr &&
          fgets(place, sizeof place, pipe) != nullptr) {
     const std::string name(function);
-    const std::string file(place);
-    found = name.substr(0, name.find_first_of("(\n")) + " in " +
-            fs::path(file.substr(0, file.find(':'))).filename().string();
+    found = name.substr(0, name.find_first_of("(\n"));
   }
   pclose(pipe);
   return found;
@@ -118,19 +120,29 @@ const struct {
      "Face list:\r\nFace 0: A:0 B:1 C:2\r\nend\r\n"},
 };
 
-std::vector<Case> Cases(const fs::path& scratch) {
+void AddTours(std::vector<Case>& cases, const std::string& dir,
+              std::initializer_list<const char*> names) {
+  for (const char* name : names) cases.push_back({name, dir + "/" + name + ".asc", TourKeys()});
+}
+
+// The runs of the files in the repository, and of those the test writes.
+std::vector<Case> RepositoryCases(const fs::path& scratch) {
   std::vector<Case> cases;
-  for (const char* model : {"cubo", "icosfera", "toro", "nudo", "dos-bloques"}) {
-    cases.push_back({model, std::string(MODELS_DIR) + "/" + model + ".asc", TourKeys()});
-  }
-  for (const char* file : {"red-duck", "red-cube", "pinball-house-3d", "nether-ship"}) {
-    cases.push_back({file, std::string(ASC_CORPUS_DIR) + "/" + file + ".asc", TourKeys()});
-  }
+  AddTours(cases, MODELS_DIR, {"cubo", "icosfera", "toro", "nudo", "dos-bloques"});
+  AddTours(cases, TEST_DATA_DIR,
+           {"sin-dos-puntos", "finales-mezclados", "sin-fin-de-linea", "luces-y-camara",
+            "suavizado-en-lista", "objetos-repetidos", "demasiados-vertices"});
   for (const auto& error : ErrorFiles) {
     const fs::path path = scratch / (std::string(error.name) + ".asc");
     std::ofstream(path, std::ios::binary) << error.text;
     cases.push_back({error.name, path.string(), ""});
   }
+  return cases;
+}
+
+std::vector<Case> CorpusCases() {
+  std::vector<Case> cases;
+  AddTours(cases, ASC_CORPUS_DIR, {"red-duck", "red-cube", "pinball-house-3d", "nether-ship"});
   return cases;
 }
 
@@ -172,22 +184,43 @@ std::vector<std::string> ReadLines(const std::string& path) {
   return lines;
 }
 
-TEST(CrossTableTest, EveryRunGivesTheTableOfEveryProcessor) {
-  const fs::path scratch = fs::temp_directory_path() / ("cross-table-" + std::to_string(getpid()));
-  fs::create_directories(scratch);
+// Every case in both editions, as lines of the table.
+std::vector<std::string> Table(const std::vector<Case>& cases, const fs::path& scratch) {
   std::vector<std::string> table;
   for (const Edition& edition : Editions) {
-    for (const Case& c : Cases(scratch)) table.push_back(Summary(edition, c, scratch / "frames"));
+    for (const Case& c : cases) table.push_back(Summary(edition, c, scratch / "frames"));
   }
-  fs::remove_all(scratch);
+  return table;
+}
 
+// The table against the expected one of that name, which UPDATE_EXPECTED=1 rewrites first.
+void ExpectTable(const std::vector<std::string>& table, const std::string& name) {
   if (UpdatingExpectedFiles()) {
-    std::ofstream out(EXPECTED_DIR "/cross_table.txt");
+    std::ofstream out(EXPECTED_DIR "/" + name);
     for (const std::string& line : table) out << line << "\n";
   }
-  const std::vector<std::string> expected = ReadLines(EXPECTED_DIR "/cross_table.txt");
+  const std::vector<std::string> expected = ReadLines(EXPECTED_DIR "/" + name);
   ASSERT_EQ(table.size(), expected.size());
   for (size_t i = 0; i < table.size(); ++i) EXPECT_EQ(table[i], expected[i]);
+}
+
+class CrossTableTest : public ::testing::Test {
+ protected:
+  void SetUp() override { fs::create_directories(scratch); }
+  void TearDown() override { fs::remove_all(scratch); }
+
+  const fs::path scratch = fs::temp_directory_path() / ("cross-table-" + std::to_string(getpid()));
+};
+
+TEST_F(CrossTableTest, TheRepositorysFilesGiveTheTableOfEveryProcessor) {
+  ExpectTable(Table(RepositoryCases(scratch), scratch), "cross_table.txt");
+}
+
+TEST_F(CrossTableTest, TheCorpusGivesTheTableOfEveryProcessor) {
+  if (const std::string missing = CorpusMissing(ASC_CORPUS_DIR); !missing.empty()) {
+    GTEST_SKIP() << missing;
+  }
+  ExpectTable(Table(CorpusCases(), scratch), "cross_table_corpus.txt");
 }
 
 }  // namespace

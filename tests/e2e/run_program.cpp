@@ -50,12 +50,13 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
   return pointers;
 }
 
-// In the child, after fork: the working directory, the user (found before the fork), then the
-// program.
+// In the child, after fork: the working directory, the user (found before the fork), the
+// signals' dispositions, then the program.
 [[noreturn]] void Exec(const std::string& program, const std::vector<std::string>& args,
                        const RunOptions& options, const std::optional<TestUser>& user) {
   if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
   if (user && !BecomeUser(*user)) _exit(126);
+  signal(SIGPIPE, SIG_DFL);  // as a shell starts it: the test's own ignoring is not inherited
   std::vector<std::string> argv = {program};
   argv.insert(argv.end(), args.begin(), args.end());
   // A cross build's programs start under the emulator, which the kernel may not know to call.

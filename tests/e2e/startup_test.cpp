@@ -182,6 +182,33 @@ TEST_P(StartupTest, InterruptWhileWaitingForTheStartKeyIsACtrlBreak) {
   EXPECT_EQ(run.exitCode, 255);
 }
 
+// A load is no wait for the break: Ctrl+C during it, as SIGINT from another program or typed
+// on the terminal while it is not raw, ends the program at once, far before the 8 GB of the
+// sparse file are read, with one ^C (the one the terminal echoes itself, on a terminal).
+TEST_P(StartupTest, CtrlCDuringALoadOfAHugeFileEndsTheProgram) {
+  const fs::path huge = directory / ("enorme-" + std::string(GetParam().name) + ".asc");
+  WriteFile(huge, "");
+  fs::resize_file(huge, uintmax_t{8} << 30);
+  for (const Session::Input input : {Session::Input::Pipe, Session::Input::Terminal}) {
+    const bool terminal = input == Session::Input::Terminal;
+    RunOptions options;
+    options.timeoutMs = 10000;
+    Session session(GetParam().program, {huge.string()}, input, options);
+    ASSERT_TRUE(session.WaitForOutput(Dialogue(GetParam()))) << terminal;
+    usleep(50000);  // well into the load
+    if (terminal) {
+      session.Type("\x03");
+    } else {
+      session.Signal(SIGINT);
+    }
+    const RunResult run = session.Finish();
+    EXPECT_FALSE(run.timedOut) << terminal;
+    EXPECT_EQ(run.out, Dialogue(GetParam()) + "^C\r\n") << terminal;
+    EXPECT_EQ(run.exitCode, 255) << terminal;
+  }
+  fs::remove(huge);
+}
+
 // The start key 0 leaves the arrow's code waiting, which the animation reads after its first
 // frame: the run shows one frame more before the Esc at the end of the input than a run started
 // with a plain key.
@@ -191,7 +218,7 @@ TEST_P(StartupTest, AKeyWithATwoPartCodeLeavesItsSecondPartWaiting) {
     fs::create_directories(frames);
     RunOptions options;
     options.env = HeadlessEnv({"PC_CAPTURE=" + (frames / "f%d.png").string()});
-    const RunResult run = RunHere({ASC_CORPUS_DIR "/red-cube.asc"}, keys, options);
+    const RunResult run = RunHere({MODELS_DIR "/cubo.asc"}, keys, options);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     const auto images = std::distance(fs::directory_iterator(frames), fs::directory_iterator());
     fs::remove_all(frames);
@@ -307,8 +334,12 @@ TEST_P(StartupTest, CtrlCOnTheTerminalIsACtrlBreakAndLeavesItCooked) {
   EXPECT_TRUE(SameTerminalSettings(session.TerminalNow(), session.TerminalBefore()));
 }
 
+// Every signal whose default ends the process, those that dump its core among them, and those
+// that nothing of the program sends (SIGXFSZ from a file size limit, SIGPIPE sent by kill).
 TEST_P(StartupTest, TerminatedWhileRawLeavesTheTerminalCookedAndDiesOfTheSignal) {
-  for (const int signal : {SIGTERM, SIGHUP}) {
+  for (const int signal : {SIGTERM, SIGHUP,    SIGQUIT, SIGABRT, SIGSEGV, SIGBUS,   SIGILL,
+                           SIGTRAP, SIGSYS,    SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU,  SIGXFSZ,
+                           SIGPIPE, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGRTMIN, SIGRTMAX}) {
     RunOptions options;
     options.directory = directory;
     Session session(GetParam().program, {"cuadro.asc"}, Session::Input::Terminal, options);

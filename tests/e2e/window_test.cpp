@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -280,7 +281,7 @@ bool StartXvfb(pid_t& server, std::string& display, const char* screen = "1280x1
 class WindowTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    for (const char* tool : {"Xvfb", "xdotool", "xprop", "import"}) {
+    for (const char* tool : {"Xvfb", "xdotool", "import"}) {
       if (!OnPath(tool)) {
         skipReason_ = std::string(tool) + " is not installed (scripts/install-deps installs it)";
         return;
@@ -301,6 +302,8 @@ class WindowTest : public testing::Test {
     ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
     setenv("DISPLAY", display_.c_str(), 1);  // for xdotool and import
   }
+
+  static const std::string& TestDisplay() { return display_; }
 
   // Runs xdotool on the test's display.
   static std::string XDoTool(const std::string& arguments) {
@@ -353,6 +356,30 @@ class WindowTest : public testing::Test {
     XDoTool("windowfocus --sync " + window + " key " + key);
   }
 
+  // The window's _NET_WM_NAME as a window manager reads it: its type and its bytes as they are
+  // (xprop would show them as the test's locale can, in octal under LC_ALL=C).
+  static std::string NetWmName(const std::string& window) {
+    Display* display = XOpenDisplay(display_.c_str());
+    if (display == nullptr) return "no display";
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* bytes = nullptr;
+    std::string name = "no _NET_WM_NAME";
+    if (XGetWindowProperty(display, std::stoul(window), XInternAtom(display, "_NET_WM_NAME", False),
+                           0, 1024, False, AnyPropertyType, &type, &format, &count, &after,
+                           &bytes) == Success &&
+        type != None) {
+      char* typeName = XGetAtomName(display, type);
+      name = std::string(typeName) + ": " + std::string(reinterpret_cast<char*>(bytes), count);
+      XFree(typeName);
+    }
+    if (bytes != nullptr) XFree(bytes);
+    XCloseDisplay(display);
+    return name;
+  }
+
   // What a window manager sends when the close button is pressed.
   static void RequestClose(const std::string& window) {
     Display* display = XOpenDisplay(display_.c_str());
@@ -382,8 +409,7 @@ TEST_F(WindowTest, ShowsTheDemoAndTakesItsKeys) {
   ASSERT_FALSE(window.empty());
   const auto started = Clock::now();
   // The title in UTF-8, as window managers read it (this xdotool reads only Latin-1 titles).
-  EXPECT_EQ(Output("xprop -id " + window + " _NET_WM_NAME"),
-            "_NET_WM_NAME(UTF8_STRING) = \"polivista \u2014 icosfera.asc\"\n");
+  EXPECT_EQ(NetWmName(window), "UTF8_STRING: polivista \u2014 icosfera.asc");
 
   const Shot wireframe = TakeShot(window);
   EXPECT_EQ(wireframe.width, 960);
@@ -530,6 +556,48 @@ TEST_F(WindowTest, ALostDisplayEndsTheRunWithCode3AndOneLine) {
   }
 }
 
+// The window destroyed by another program (xdotool's windowclose, an XDestroyWindow of its
+// own), wherever the run is: at the prompt, in the demo, and in the report the window keeps
+// when there is no terminal. The run ends as when the display is lost, in one line of its own,
+// not Xlib's report of the refused request.
+TEST_F(WindowTest, AWindowDestroyedByAnotherProgramEndsTheRunWithCode3AndOneLine) {
+  const std::string expected =
+      "Se ha perdido la ventana: ya no existe en el servidor X de la "
+      "pantalla " +
+      TestDisplay() +
+      " (la ha cerrado otro programa). Para ejecutar sin ventana, use "
+      "PC_VIDEO=headless.\n";
+  for (const char* where : {"prompt", "demo", "report"}) {
+    const bool report = std::string(where) == "report";
+    Session session(POLIVISTA_PATH, {"icosfera.asc"},
+                    report ? Session::Input::Pipe : Session::Input::Terminal, DemoOptions());
+    std::string window;
+    if (std::string(where) == "prompt") {
+      ASSERT_TRUE(session.WaitForRawMode()) << where;
+      window = FindWindow();
+    } else if (!report) {
+      window = StartDemo(session);
+    } else {
+      session.CloseInput();
+      window = FindWindow();
+      Press(window, "space");
+      WaitForShot(window, [](const Shot& s) { return OnlyColours(s, Black, Red); });
+      Press(window, "Escape");
+      const std::vector<ShownCharacter> rate = {{0, 0, U'V'}, {10, 0, U'a'}, {19, 0, U':'}};
+      WaitForShot(window, [&rate](const Shot& s) { return ShowsCharacters(s, rate); });
+    }
+    ASSERT_FALSE(window.empty()) << where;
+    XDoTool("windowclose " + window);
+    const RunResult result = session.Finish();
+    EXPECT_FALSE(result.timedOut) << where;
+    EXPECT_EQ(result.exitCode, 3) << where;
+    EXPECT_EQ(result.err, expected) << where;
+    if (!report) {
+      EXPECT_TRUE(SameTerminalSettings(session.TerminalNow(), session.TerminalBefore())) << where;
+    }
+  }
+}
+
 // Started with no terminal at all (from a file manager, say), the window is the only screen:
 // it shows the dialogue before any key, in the font's glyphs, accents included, with the cursor
 // below the prompt; a key pressed in it starts the demo, though standard input has ended; and
@@ -601,6 +669,27 @@ TEST_F(WindowTest, AltEnterWithoutAWindowManagerLeavesThePictureCentred) {
   EXPECT_EQ(session.Finish().exitCode, 0);
 }
 
+// A burst of Alt+Enter with no window manager, each press a change of full screen that SDL waits
+// for in vain: Esc, pressed after them, is still answered at once, as the changes are made at
+// most once a picture. (One change a press kept the program deaf for a tenth of a second each.)
+// POLIVISTA_STORM_PRESSES sets the number of presses.
+TEST_F(WindowTest, AltEnterStormLeavesEscAnswered) {
+  const char* wanted = std::getenv("POLIVISTA_STORM_PRESSES");
+  const int presses = wanted != nullptr ? std::atoi(wanted) : 100;
+  Session session(POLIVISTA_PATH, {"icosfera.asc"}, Session::Input::Terminal, DemoOptions());
+  const std::string window = StartDemo(session);
+  ASSERT_FALSE(window.empty());
+  std::string keys;
+  for (int i = 0; i < presses; ++i) keys += " alt+Return";
+  XDoTool("windowfocus --sync " + window + " key --delay 5" + keys + " Escape");
+  const auto sent = Clock::now();
+  const RunResult result = session.Finish();
+  const auto answered = Clock::now() - sent;
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_LT(answered, 3s) << std::chrono::duration<double>(answered).count() << " s after "
+                          << presses << " presses";
+}
+
 // The first window is sized for its screen: on 640x480 the largest multiple of 320x240 within
 // 80 % of it, 320x240, centred on it.
 TEST_F(WindowTest, OnA640x480ScreenTheWindowFits) {
@@ -637,6 +726,50 @@ TEST_F(WindowTest, OnA640x480ScreenTheWindowFits) {
   EXPECT_EQ(x, 160);
   EXPECT_EQ(y, 120);
   EXPECT_EQ(result.exitCode, 255);
+}
+
+// The X server killed at a moment from 0 to 200 ms after the program's start, as a display
+// server that stops or crashes while a program starts: before the connection, during SDL's
+// start, while the window and its renderer are made, at the prompt. Every run ends with exit
+// code 3 and one line of ours, the terminal as it was: never a crash, never Xlib's own words.
+// POLIVISTA_LOSS_RUNS sets the number of runs (`make test-lost-display` runs many); the codes
+// seen are printed.
+TEST(WindowServerKilled, AtAnyMomentOfTheStartTheRunEndsWithCode3AndOneLine) {
+  if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps installs it)";
+  const char* wanted = std::getenv("POLIVISTA_LOSS_RUNS");
+  const int runs = wanted != nullptr ? std::atoi(wanted) : 10;
+  std::mt19937 random(std::random_device{}());
+  std::map<std::string, int> seen;
+  for (int run = 0; run < runs; ++run) {
+    pid_t server = 0;
+    std::string display;
+    ASSERT_TRUE(StartXvfb(server, display));
+    RunOptions options;
+    options.env = {"PATH=/usr/bin:/bin", "LANG=C.UTF-8", "DISPLAY=" + display};
+    options.directory = MODELS_DIR;
+    const int delayMs = std::uniform_int_distribution<int>(0, 200)(random);
+    Session session(POLIVISTA_PATH, {"icosfera.asc"}, Session::Input::Terminal, options);
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    kill(server, SIGKILL);
+    waitpid(server, nullptr, 0);
+    const RunResult result = session.Finish();
+    const std::string code = result.signal != 0 ? "signal " + std::to_string(result.signal)
+                             : result.timedOut  ? "time limit"
+                                                : "exit " + std::to_string(result.exitCode);
+    ++seen[code];
+    const std::string at = "killed " + std::to_string(delayMs) + " ms after the start";
+    EXPECT_EQ(result.exitCode, 3) << at << ": " << result.err;
+    EXPECT_TRUE(result.err.starts_with("Se ha perdido la ventana: ") ||
+                result.err.starts_with("No se puede abrir la ventana: "))
+        << at << ": " << result.err;
+    EXPECT_TRUE(result.err.ends_with(". Para ejecutar sin ventana, use PC_VIDEO=headless.\n"))
+        << at << ": " << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << at;
+    EXPECT_TRUE(SameTerminalSettings(session.TerminalNow(), session.TerminalBefore())) << at;
+  }
+  std::string figures;
+  for (const auto& [code, count] : seen) figures += " " + code + ": " + std::to_string(count);
+  std::printf("%d runs,%s\n", runs, figures.c_str());
 }
 
 // Needs no X server: there is none to be found. The window is needed from the first wait for a

@@ -221,6 +221,31 @@ TEST_P(PageTest, RendersWithoutWarnings) {
   EXPECT_EQ(man.err, "");
 }
 
+// The line that man-db's index takes from the page's NAME (whatis, apropos, lintian's check):
+// for each name, the description the page shows, nothing lost on the way (an escape such as
+// \(mu is dropped there), and short enough for whatis to show it whole in 80 columns, where it
+// prints "NAME (SECTION)" padded to 20, then " - ".
+TEST_P(PageTest, WhatisShowsTheDescriptionWhole) {
+  const std::string page = GetParam().name;
+  const std::string section = page.substr(page.find('.') + 1);
+  const RunResult lexgrog = RunTool(LEXGROG_PATH, {PagePath(GetParam())});
+  ASSERT_EQ(lexgrog.exitCode, 0) << lexgrog.err;
+  const std::set<std::string> shown =
+      Matches(Rendered(GetParam()), R"(\nNAME\n\s*[^\n]* - ([^\n]*))");
+  ASSERT_EQ(shown.size(), 1u) << "no NAME line rendered";
+  const std::set<std::string> entries = Matches(lexgrog.out, R"re(: "([^"\n]*)")re");
+  ASSERT_FALSE(entries.empty()) << lexgrog.out;
+  for (const std::string& entry : entries) {
+    const size_t dash = entry.find(" - ");
+    ASSERT_NE(dash, std::string::npos) << entry;
+    const std::string description = entry.substr(dash + 3);
+    EXPECT_EQ(description, *shown.begin());
+    const size_t name_width =
+        std::max<size_t>(20, dash + std::string(" ()").size() + section.size());
+    EXPECT_LE(name_width + 3 + description.size(), 79u) << entry;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(ManualPages, PageTest, ::testing::Values(PolivistaPage, AscconvPage),
                          [](const auto& info) {
                            std::string name = info.param.name;
@@ -256,6 +281,29 @@ TEST(ManualPages, EverySettingThePageShowsIsAccepted) {
     const RunResult result = ::Run(POLIVISTA_PATH, {}, {}, options);
     EXPECT_EQ(result.exitCode, 0) << setting << ": " << result.err;
   }
+}
+
+// Where the page gives a bundled model's counts ("toro.asc (... 435 vertices and 870 faces"),
+// they are the file's: the sums of its Tri-mesh lines.
+TEST(ManualPages, ModelCountsAreTheFiles) {
+  const std::string text = Rendered(PolivistaPage);
+  const std::regex described(R"(([a-z-]+\.asc) \([^)]*?([0-9]+) vertices and ([0-9]+) faces)");
+  const std::regex counts(R"(Tri-mesh, Vertices: *([0-9]+) +Faces: *([0-9]+))");
+  int checked = 0;
+  for (std::sregex_iterator it(text.begin(), text.end(), described), end; it != end; ++it) {
+    const std::string model = ReadFile(fs::path(MODELS_DIR) / (*it)[1].str());
+    long vertices = 0;
+    long faces = 0;
+    for (std::sregex_iterator block(model.begin(), model.end(), counts); block != end; ++block) {
+      vertices += std::stol((*block)[1]);
+      faces += std::stol((*block)[2]);
+    }
+    EXPECT_EQ(std::to_string(vertices) + " vertices and " + std::to_string(faces) + " faces",
+              (*it)[2].str() + " vertices and " + (*it)[3].str() + " faces")
+        << (*it)[1];
+    ++checked;
+  }
+  EXPECT_GT(checked, 0) << "the page gives no model's counts";
 }
 
 TEST(ManualPages, AscconvPageNamesEveryOption) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "mesh/asc_text.h"
+#include "tests/support/corpus.h"
 #include "tests/support/scratch_directory.h"
 
 namespace {
@@ -327,11 +328,136 @@ TEST_F(AscLoaderTest, CapacitiesKeepTheFirstVerticesAndFaces) {
   EXPECT_EQ(mesh.faces[MaxFaces / 2].idx[3], MaxFaces - 1);
 }
 
+std::string Fixture(const char* file) {
+  return std::string(TEST_DATA_DIR) + "/" + file;
+}
+
+bool EveryNormalIsAUnitOrZero() {
+  for (int i = 1; i <= mesh.faceCount; ++i) {
+    const Point3D& n = mesh.faces[i].normal;
+    const double length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+    if (length != 0 && std::abs(length - 1) >= 1e-12) return false;
+  }
+  return true;
+}
+
+// The fixtures in tests/data, each in a layout that real exporters write (tests/data/README.md).
+// Counts follow from each file's blocks: vertices up to MaxVertices; faces are the first
+// MaxFaces face lines, less those naming a vertex at or beyond MaxVertices (0-based).
+// demasiados-vertices.asc is a torus of 31 rings of 30 whose first 60 faces close it, joining
+// vertices 900-929 to 0-29: polivista keeps vertices 0-869, drops those 60 faces and keeps the
+// next 810; dudidaz keeps 0-919, of the 60 keeps the 39 that name nothing beyond 919, then 860.
+TEST(AscFixtureTest, EveryFixtureLoadsWithTheCountsTheRulesGive) {
+  struct Expected {
+    const char* file;
+    int sortedVertices, sortedFaces, unsortedVertices, unsortedFaces;
+  };
+  const Expected expected[] = {
+      {"sin-dos-puntos.asc", 5, 6, 5, 6},
+      {"finales-mezclados.asc", 6, 8, 6, 8},
+      {"sin-fin-de-linea.asc", 6, 8, 6, 8},
+      {"luces-y-camara.asc", 12, 16, 12, 16},
+      {"suavizado-en-lista.asc", 8, 12, 8, 12},
+      {"objetos-repetidos.asc", 203, 282, 203, 282},
+      {"demasiados-vertices.asc", 870, 810, 920, 899},
+  };
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(TEST_DATA_DIR)) {
+    files += entry.path().extension() == ".asc";
+  }
+  EXPECT_EQ(files, std::size(expected)) << "a fixture without expected counts";
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(e.file);
+    LoadAsc(Fixture(e.file).c_str(), mesh, false);
+    EXPECT_EQ(mesh.vertexCount, SortedEdition ? e.sortedVertices : e.unsortedVertices);
+    EXPECT_EQ(mesh.faceCount, SortedEdition ? e.sortedFaces : e.unsortedFaces);
+    EXPECT_TRUE(EveryNormalIsAUnitOrZero());
+  }
+}
+
+// Headings with no colon, blank lines between the headings, a blank after the colon, a tab
+// before U: and before AB:, and a blank at the end of the vertex and face lines.
+TEST(AscFixtureTest, BlanksTabsAndHeadingsWithoutColonsReadEveryField) {
+  LoadAsc(Fixture("sin-dos-puntos.asc").c_str(), mesh, false);
+  EXPECT_THAT(Vertices(), ElementsAre(Triple{-1, -1, -1}, Triple{1, -1, -1}, Triple{1, -1, 1},
+                                      Triple{-1, -1, 1}, Triple{0, 1.5, 0}));
+  EXPECT_THAT(Faces(), ElementsAre(Face{1, 2, 3}, Face{1, 3, 4}, Face{1, 5, 2}, Face{2, 5, 3},
+                                   Face{3, 5, 4}, Face{4, 5, 1}));
+}
+
+// Lines ending in CR LF and in LF alone in one file (the Material lines and every other vertex
+// line): each is one line.
+TEST(AscFixtureTest, MixedLineEndsAreEachOneLine) {
+  LoadAsc(Fixture("finales-mezclados.asc").c_str(), mesh, false);
+  EXPECT_THAT(Vertices(), ElementsAre(Triple{2.5, 0, 0}, Triple{-2.5, 0, 0}, Triple{0, 2.5, 0},
+                                      Triple{0, -2.5, 0}, Triple{0, 0, 2.5}, Triple{0, 0, -2.5}));
+  EXPECT_THAT(Faces(), ElementsAre(Face{1, 3, 5}, Face{2, 5, 3}, Face{1, 5, 4}, Face{2, 4, 5},
+                                   Face{1, 6, 3}, Face{2, 3, 6}, Face{1, 4, 6}, Face{2, 6, 4}));
+}
+
+// The file ends inside its last line (a Smoothing line with no line end): every face is read.
+TEST(AscFixtureTest, ALastLineWithoutItsEndCostsNoFace) {
+  LoadAsc(Fixture("sin-fin-de-linea.asc").c_str(), mesh, false);
+  ASSERT_EQ(mesh.faceCount, 8);
+  EXPECT_EQ(Faces().back(), (Face{1, 6, 3}));
+  EXPECT_EQ(Vertices().back(), (Triple{0, 1, 2}));
+}
+
+// Two lights and a camera among the meshes, page breaks (a form feed among them) inside the
+// vertex list, the face list and the camera, smoothing lists and trimmed decimals: the lights'
+// and the camera's positions are no vertices, and the second mesh's faces are offset by the
+// first one's vertices.
+TEST(AscFixtureTest, LightsCameraAndPageBreaksAreNoPartOfTheMesh) {
+  LoadAsc(Fixture("luces-y-camara.asc").c_str(), mesh, false);
+  const std::vector<Triple> vertices = Vertices();
+  ASSERT_EQ(vertices.size(), 12u);
+  EXPECT_EQ(vertices[4], (Triple{-50.421661, -49.578339, 49.156678}));
+  EXPECT_EQ(vertices[5], (Triple{50.249252, -50.249252, 50.498504}));
+  EXPECT_EQ(vertices[7], (Triple{-49.5, 49.5, 51}));
+  EXPECT_EQ(vertices[8], (Triple{20, 110, 20}));
+  EXPECT_EQ(vertices[11], (Triple{-20, 70, 20}));
+  const std::vector<Face> faces = Faces();
+  ASSERT_EQ(faces.size(), 16u);
+  EXPECT_EQ(faces[6], (Face{4, 7, 3}));
+  EXPECT_EQ(faces[7], (Face{4, 8, 7}));
+  EXPECT_THAT(std::vector<Face>(faces.begin() + 12, faces.end()),
+              ElementsAre(Face{9, 10, 11}, Face{9, 12, 10}, Face{9, 11, 12}, Face{10, 12, 11}));
+}
+
+// Four decimals, edge flags that vary, "Smoothing: 1, 2 " lists with a blank at the end.
+TEST(AscFixtureTest, SmoothingListsAndFourDecimals) {
+  LoadAsc(Fixture("suavizado-en-lista.asc").c_str(), mesh, false);
+  const std::vector<Triple> vertices = Vertices();
+  ASSERT_EQ(vertices.size(), 8u);
+  EXPECT_EQ(vertices[0], (Triple{-334.6285, -108.4034, -48.3817}));
+  EXPECT_EQ(vertices[6], (Triple{465.3715, 122.7034, 39.1817}));
+  EXPECT_EQ(Faces().back(), (Face{2, 7, 6}));
+}
+
+// 31 objects, their names repeated, each numbering its vertices from 0: every face joins three
+// corners of one object. The objects stand 200 apart and are at most 80 wide, so an edge within
+// one is shorter than 120 and one between two is longer.
+TEST(AscFixtureTest, ThirtyOneObjectsKeepTheirOwnVertexNumbers) {
+  LoadAsc(Fixture("objetos-repetidos.asc").c_str(), mesh, false);
+  ASSERT_EQ(mesh.faceCount, 282);
+  for (int i = 1; i <= mesh.faceCount; ++i) {
+    const FaceRec& f = mesh.faces[i];
+    for (int k = 1; k <= 3; ++k) {
+      const Point3D& a = mesh.vertices[f.idx[k]];
+      const Point3D& b = mesh.vertices[f.idx[k % 3 + 1]];
+      EXPECT_LT(std::hypot(a.x - b.x, a.y - b.y, a.z - b.z), 120) << "face " << i;
+    }
+  }
+}
+
 // Expected counts from each file's declared blocks (SOURCES.md, checked with grep and awk on
 // the files): vertices up to MaxVertices; faces are the first MaxFaces face lines, less those
 // naming a vertex at or beyond MaxVertices (0-based). Only pinball-rails, nether-construction
 // and nether-tittle exceed a capacity.
 TEST(AscCorpusTest, EveryFileLoadsWithTheCountsTheRulesGive) {
+  if (const std::string missing = CorpusMissing(ASC_CORPUS_DIR); !missing.empty()) {
+    GTEST_SKIP() << missing;
+  }
   struct Expected {
     const char* file;
     int vertices, faces;
@@ -375,15 +501,14 @@ TEST(AscCorpusTest, EveryFileLoadsWithTheCountsTheRulesGive) {
     LoadAsc((std::string(ASC_CORPUS_DIR) + "/" + e.file).c_str(), mesh, false);
     EXPECT_EQ(mesh.vertexCount, e.vertices);
     EXPECT_EQ(mesh.faceCount, e.faces);
-    for (int i = 1; i <= mesh.faceCount; ++i) {
-      const Point3D& n = mesh.faces[i].normal;
-      const double length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
-      EXPECT_TRUE(length == 0 || std::abs(length - 1) < 1e-12) << "face " << i;
-    }
+    EXPECT_TRUE(EveryNormalIsAUnitOrZero());
   }
 }
 
 TEST(AscCorpusTest, PlungerReadsItsTabbedFields) {
+  if (const std::string missing = CorpusMissing(ASC_CORPUS_DIR); !missing.empty()) {
+    GTEST_SKIP() << missing;
+  }
   LoadAsc(ASC_CORPUS_DIR "/pinball-plunger.asc", mesh, false);
   EXPECT_THAT(Vertices(), ElementsAre(Triple{-1.5, -1, -1}, Triple{1.5, -1, -1}, Triple{1.5, -1, 1},
                                       Triple{-1.5, -1, 1}));

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,17 +11,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "pc/bios.h"
+#include "pc/capture/gif.h"
+#include "pc/capture/publish.h"
 #include "pc/capture/screen_changes.h"
 #include "pc/clock.h"
 #include "pc/console.h"
 #include "pc/errors.h"
 #include "pc/exit.h"
+#include "pc/machine.h"
 #include "pc/memory.h"
 #include "pc/vga.h"
 #include "pc/video.h"
@@ -199,6 +204,116 @@ TEST_F(Capture, FileCutShortByAFailedWriteIsRemoved) {
   EXPECT_FALSE(fs::exists(shot));
 }
 
+// ----- The names captures are written under -----
+
+// One capture to `name` as a run makes it: graphics entered, a picture shown, graphics left.
+// What it said on standard error.
+std::string CaptureTo(const fs::path& name) {
+  testing::internal::CaptureStderr();
+  setenv("PC_CAPTURE", name.c_str(), 1);
+  PcVideoStart();
+  PcBiosSetVideoMode(VideoModeGraphics);
+  Video()[5 * 320 + 5] = 1;
+  ShowFrame();
+  ShowFrame();
+  PcBiosSetVideoMode(VideoModeText);
+  PcVideoStop();
+  return testing::internal::GetCapturedStderr();
+}
+
+bool IsImage(const fs::path& file, const std::string& extension) {
+  PngImage png;
+  GifAnimation gif;
+  return extension == ".png" ? ReadPng(file, png) : ReadGif(file, gif);
+}
+
+std::vector<std::string> Entries(const fs::path& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    names.push_back(entry.path().filename());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A FIFO, a device or a directory under the name stays what it is: the capture is refused in
+// one line and the run goes on. The device is reached through a link, as a GIF's name must end
+// in .gif.
+TEST_F(Capture, ANameThatIsNoFileIsRefusedAndTheRunGoesOn) {
+  for (const std::string extension : {".png", ".gif"}) {
+    const fs::path fifo = dir_ / ("tubo" + extension);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path folder = dir_ / ("carpeta" + extension);
+    fs::create_directory(folder);
+    const fs::path device = dir_ / ("nulo" + extension);
+    fs::create_symlink("/dev/null", device);
+    struct Case {
+      fs::path name;
+      const char* why;
+      fs::file_type stays;
+    } const cases[] = {
+        {fifo, "es un FIFO, no un fichero", fs::file_type::fifo},
+        {folder, "es un directorio, no un fichero", fs::file_type::directory},
+        {device, "es un dispositivo, no un fichero", fs::file_type::character},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name.string());
+      EXPECT_EQ(CaptureTo(c.name),
+                "PC_CAPTURE: no se pudo escribir " + c.name.string() + ": " + c.why + "\n");
+      EXPECT_EQ(fs::status(c.name).type(), c.stays);
+      PcReset();
+    }
+  }
+  EXPECT_EQ(Entries(dir_), (std::vector<std::string>{"carpeta.gif", "carpeta.png", "nulo.gif",
+                                                     "nulo.png", "tubo.gif", "tubo.png"}));
+}
+
+// Through a symbolic link the file it leads to is replaced whole, and made when it is missing;
+// the link stays. A file replaced keeps its mode, here one only its owner may read. No temporary
+// file is left.
+TEST_F(Capture, ALinkIsWrittenThroughAndAReplacedFileKeepsItsMode) {
+  for (const std::string extension : {".png", ".gif"}) {
+    SCOPED_TRACE(extension);
+    const fs::path target = dir_ / ("destino" + extension);
+    std::ofstream(target) << "lo que habia";
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+    const fs::path link = dir_ / ("enlace" + extension);
+    fs::create_symlink(target.filename(), link);
+    const fs::path dangling = dir_ / ("colgante" + extension);
+    fs::create_symlink("nuevo" + extension, dangling);
+    for (const fs::path& name : {link, dangling}) {
+      EXPECT_EQ(CaptureTo(name), "") << name;
+      EXPECT_TRUE(fs::is_symlink(name)) << name;
+      EXPECT_TRUE(IsImage(name, extension)) << name;
+      PcReset();
+    }
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::read_symlink(link), target.filename());
+    EXPECT_TRUE(fs::is_regular_file(dir_ / ("nuevo" + extension)));
+  }
+  EXPECT_EQ(Entries(dir_),
+            (std::vector<std::string>{"colgante.gif", "colgante.png", "destino.gif", "destino.png",
+                                      "enlace.gif", "enlace.png", "nuevo.gif", "nuevo.png"}));
+}
+
+// A signal that ends the program while a capture's temporary file waits for its rename takes it
+// away.
+TEST_F(Capture, AnEndingSignalRemovesTheTemporaryFile) {
+  EXPECT_EXIT(
+      {
+        setenv("PC_CAPTURE", (dir_ / "toma.gif").c_str(), 1);
+        PcVideoStart();
+        PcExitOnSignals();
+        PcPublishedFile file;
+        std::string reason;
+        if (!PcPublishOpen(dir_ / "toma.png", file, reason)) std::_Exit(1);
+        if (write(file.fd, "a medias", 8) != 8) std::_Exit(1);
+        raise(SIGTERM);
+      },
+      testing::KilledBySignal(SIGTERM), "");
+  EXPECT_EQ(Entries(dir_), std::vector<std::string>{});
+}
+
 // ----- Animated GIF recordings -----
 
 PcPicture Screen() {
@@ -337,6 +452,45 @@ TEST_F(Capture, AStillScreenLongerThanOneDelayHoldsGoesOnInFramesThatChangeNothi
   ExpectShows(animation.frames.back(), still);
 }
 
+// The last frame never lasts a single hundredth, which players show as ten: it takes what it
+// lacks from the frame before when that one can spare it, and otherwise the recording is one
+// hundredth longer than the stay. Times are in hundredths from the start; `changeAt` is the
+// retrace that shows a second picture (0: none).
+TEST(GifLastFrame, LastsAtLeastTwoHundredths) {
+  struct Case {
+    int changeAt;
+    int end;
+    std::vector<int> delays;
+  } const cases[] = {
+      {0, 1, {2}},     // one picture, 1/100 s: a hundredth longer
+      {4, 5, {3, 2}},  // 4 + 1: the first gives one, the length stays
+      {2, 3, {2, 2}},  // 2 + 1: the first cannot spare one, a hundredth longer
+      {2, 4, {2, 2}},  // already long enough
+      {6, 7, {5, 2}},  // from a frame of three steps
+  };
+  constexpr uint64_t Hundredth = 251750;
+  const ScratchDirectory scratch("gif-last");
+  const std::string path = (fs::path(scratch.Path()) / "last.gif").string();
+  uint8_t pixels[64000] = {};
+  const uint8_t dac[768] = {0, 0, 0, 63, 63, 63};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("change at " + std::to_string(c.changeAt) + ", end at " + std::to_string(c.end));
+    pixels[0] = 0;
+    GifRecorder recorder;
+    recorder.Begin(path, pixels, dac, 0);
+    if (c.changeAt > 0) {
+      pixels[0] = 1;
+      ASSERT_TRUE(recorder.Retrace(pixels, dac, c.changeAt * Hundredth));
+    }
+    ASSERT_TRUE(recorder.End(c.end * Hundredth));
+    GifAnimation animation;
+    ASSERT_TRUE(ReadGif(path, animation));
+    std::vector<int> delays;
+    for (const GifFrame& frame : animation.frames) delays.push_back(frame.delay);
+    EXPECT_EQ(delays, c.delays);
+  }
+}
+
 // After the program has kept the screen still, a retrace that comes exactly at a step shows its
 // picture from that step on.
 TEST_F(Capture, ARetraceThatFallsOnAStepIsShownAtIt) {
@@ -379,8 +533,10 @@ TEST_F(Capture, ARunTimeErrorInGraphicsLeavesAWholeRecording) {
   GifAnimation animation;
   std::string reason;
   ASSERT_TRUE(ReadGif(gif, animation, &reason)) << reason;
-  // 9 * 359200 + 1600 dots: 13 hundredths. The last step, 6 * 503500 dots in, shows retrace 8.
-  EXPECT_EQ(animation.Length(), 13);
+  // 9 * 359200 + 1600 dots: 13 hundredths. The last step, 6 * 503500 dots in, shows retrace 8,
+  // for the one hundredth left: it lasts two, as the frame before cannot spare one.
+  EXPECT_EQ(animation.Length(), 14);
+  EXPECT_EQ(animation.frames.back().delay, 2);
   EXPECT_EQ(animation.frames.back().At(8, 8), 1);
   EXPECT_EQ(animation.frames.back().At(9, 9), 0);
 }

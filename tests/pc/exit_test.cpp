@@ -52,7 +52,7 @@ TEST(ExitTest, AHandlerThatEndsTheProgramLeavesTheRestToThatCall) {
 // (Under qemu-user, which runs a cross build's tests, the emulator reports the fatal signal itself
 // after the handlers' output.)
 TEST(ExitTest, AnEndingSignalRunsOnlyTheSignalSafeHandlersAndEndsByTheSignal) {
-  for (const int signal : {SIGTERM, SIGHUP, SIGSEGV}) {
+  for (const int signal : {SIGTERM, SIGHUP, SIGSEGV, SIGUSR1, SIGXFSZ, SIGPIPE, SIGRTMIN + 3}) {
     EXPECT_EXIT(
         {
           PcAtExit(A, PcExitSafety::SignalSafe);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -59,6 +60,10 @@ class TerminfoTest : public testing::Test {
     std::ofstream(fs::path(database_.Path()) / folder / name, std::ios::binary) << bytes;
   }
 
+  fs::path Under(const std::string& relative) const {
+    return fs::path(database_.Path()) / relative;
+  }
+
  private:
   ScratchDirectory database_{"terminfo"};
 };
@@ -82,6 +87,30 @@ TEST_F(TerminfoTest, TheClearStringOfTheEntryWithoutItsPadding) {
     Install(c.folder, c.name, c.bytes);
     EXPECT_EQ(PcTerminalClearSequence(c.name), c.sequence) << c.name;
   }
+}
+
+// What stands under a terminal's name but is no entry is passed over at once, unread: a device
+// that never ends, a FIFO that no one writes, a sparse file of 2 GB that begins as an entry.
+// An entry padded up to the largest size allowed is still read; one byte more, and it is not.
+TEST_F(TerminfoTest, OnlyARegularFileOfAnEntrysSizeIsRead) {
+  const std::string entry = CompiledEntry(Legacy, "\x1b[2J");
+  constexpr size_t Largest = 1 << 16;
+  Install("z", "zero", "");
+  fs::remove(Under("z/zero"));
+  fs::create_symlink("/dev/zero", Under("z/zero"));
+  Install("f", "fifo", "");
+  fs::remove(Under("f/fifo"));
+  ASSERT_EQ(mkfifo(Under("f/fifo").c_str(), 0600), 0);
+  Install("h", "huge", entry);
+  fs::resize_file(Under("h/huge"), uintmax_t{2} << 30);
+  Install("l", "largest", entry + std::string(Largest - entry.size(), '\0'));
+  Install("t", "too-large", entry + std::string(Largest + 1 - entry.size(), '\0'));
+  struct Case {
+    const char* term;
+    const char* sequence;
+  } const cases[] = {
+      {"zero", ""}, {"fifo", ""}, {"huge", ""}, {"largest", "\x1b[2J"}, {"too-large", ""}};
+  for (const Case& c : cases) EXPECT_EQ(PcTerminalClearSequence(c.term), c.sequence) << c.term;
 }
 
 TEST_F(TerminfoTest, NoSequenceForNoTerminalTypeOrAnUnknownOne) {

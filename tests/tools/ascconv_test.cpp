@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/corpus.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/tools/bumpy_sphere.h"
 #include "tests/tools/child_process.h"
@@ -109,6 +110,7 @@ class Ascconv : public testing::Test {
  protected:
   ScratchDirectory scratch_{"ascconv"};
   std::string In(const std::string& name) const { return scratch_.Path() + "/" + name; }
+  void ExpectRoundTrips(const std::vector<std::string>& files);
 };
 
 TEST_F(Ascconv, AnswersItsCommandLine) {
@@ -413,15 +415,37 @@ void ExpectFittedFrom(const LoadedMesh& original, const LoadedMesh& back, const 
   }
 }
 
-TEST_F(Ascconv, RoundTripsTheBundledModelsAndTheCorpus) {
+// The .asc files of the directory, in order.
+std::vector<std::string> AscFilesIn(const std::string& dir) {
   std::vector<std::string> files;
-  for (const auto& dir : {std::string(MODELS_DIR), std::string(ASC_CORPUS_DIR)}) {
-    for (const auto& entry : fs::directory_iterator(dir)) {
-      if (entry.path().extension() == ".asc") files.push_back(entry.path());
-    }
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.path().extension() == ".asc") files.push_back(entry.path());
   }
   std::sort(files.begin(), files.end());
-  ASSERT_EQ(files.size(), 16u);
+  return files;
+}
+
+TEST_F(Ascconv, RoundTripsTheBundledModelsAndTheFixtures) {
+  const std::vector<std::string> models = AscFilesIn(MODELS_DIR);
+  const std::vector<std::string> fixtures = AscFilesIn(TEST_DATA_DIR);
+  ASSERT_EQ(models.size(), 5u);
+  ASSERT_EQ(fixtures.size(), 7u);
+  ExpectRoundTrips(models);
+  ExpectRoundTrips(fixtures);
+}
+
+TEST_F(Ascconv, RoundTripsTheCorpus) {
+  if (const std::string missing = CorpusMissing(ASC_CORPUS_DIR); !missing.empty()) {
+    GTEST_SKIP() << missing;
+  }
+  const std::vector<std::string> files = AscFilesIn(ASC_CORPUS_DIR);
+  ASSERT_EQ(files.size(), 11u);
+  ExpectRoundTrips(files);
+}
+
+// Each file to .asc and through every format and back: a file that fits comes back with the
+// same faces, a larger one fitted from its own vertices.
+void Ascconv::ExpectRoundTrips(const std::vector<std::string>& files) {
   for (const std::string& file : files) {
     const LoadedMesh original = LoadAscFile(file);
     const bool fits = original.vertices.size() <= 870 && original.faces.size() <= 870;

@@ -6,7 +6,7 @@ program again, keys reach it embedded in a frame once it is clicked, a file give
 input is loaded and shown, and bad files end in the program's own messages with the page still
 usable and no error in the page's console.
 
-    interactive.py SITE CORPUS [chromium|firefox]     (Chromium unless named)
+    interactive.py SITE FIXTURES [chromium|firefox]     (Chromium unless named)
 """
 import os
 import pathlib
@@ -70,10 +70,12 @@ class PageTest(page_case.PageCase):
 
     def test_a_file_given_to_the_file_input_is_loaded_and_shown(self):
         self.wait_for_text(START_KEY)
-        self.browser.give_file("file", pathlib.Path(page_case.CONFIG["corpus"]) / "red-duck.asc")
-        self.wait_for_text("El objeto cargado es: red-duck.asc")
+        fixture = pathlib.Path(page_case.CONFIG["fixtures"]) / "luces-y-camara.asc"
+        self.browser.give_file("file", fixture)
+        self.wait_for_text("El objeto cargado es: luces-y-camara.asc")
         self.started_demo()
-        self.wait_for_picture("the duck", lambda w, h, colours: (255, 0, 0) in colours)
+        self.wait_for_picture("the box and the tetrahedron",
+                              lambda w, h, colours: (255, 0, 0) in colours)
 
     def test_bad_files_end_in_the_programs_messages(self):
         folder = pathlib.Path(self.files.name)

@@ -26,7 +26,9 @@ PREFERENCES = {
 }
 
 ELEMENT = "element-6066-11e4-a52e-4f735466cecf"  # WebDriver's key of an element reference
-KEYS = {"Enter": "\ue007", "Escape": "\ue00c", "Control": "\ue009"}
+# Enter is the main keyboard's, which WebDriver calls Return (its Enter is the keypad's).
+KEYS = {"Enter": "\ue006", "Escape": "\ue00c", "Control": "\ue009", "Shift": "\ue008",
+        "Tab": "\ue004", "ArrowDown": "\ue015"}
 
 
 def firefox_path():
@@ -142,18 +144,27 @@ class Firefox:
     def leave_frame(self):
         self.command("WebDriver:SwitchToParentFrame", {})
 
-    def press(self, key, with_control=False):
-        """A key pressed and let go, as a person would, with Control held when asked; `key` is a
-        character or a name of KEYS."""
+    def press(self, key, with_control=False, with_shift=False):
+        """A key pressed and let go, as a person would, with Control or Shift held when asked;
+        `key` is a character or a name of KEYS."""
         key = KEYS.get(key, key)
-        steps = [{"type": "keyDown", "value": key}, {"type": "keyUp", "value": key}]
-        if with_control:
-            control = KEYS["Control"]
-            steps = ([{"type": "keyDown", "value": control}] + steps +
-                     [{"type": "keyUp", "value": control}])
+        held = [KEYS[name] for name, wanted in (("Control", with_control), ("Shift", with_shift))
+                if wanted]
+        steps = ([{"type": "keyDown", "value": k} for k in held] +
+                 [{"type": "keyDown", "value": key}, {"type": "keyUp", "value": key}] +
+                 [{"type": "keyUp", "value": k} for k in reversed(held)])
         self.command("WebDriver:PerformActions",
                      {"actions": [{"type": "key", "id": "keyboard", "actions": steps}]})
         self.command("WebDriver:ReleaseActions", {})
+
+    def hide_for(self, seconds):
+        """A new tab opened over the page for `seconds`, then closed."""
+        page = self.command("WebDriver:GetWindowHandle", {})["value"]
+        tab = self.command("WebDriver:NewWindow", {"type": "tab", "focus": True})["handle"]
+        self.command("WebDriver:SwitchToWindow", {"handle": tab, "focus": True})
+        time.sleep(seconds)
+        self.command("WebDriver:CloseWindow", {})
+        self.command("WebDriver:SwitchToWindow", {"handle": page, "focus": True})
 
     def quit(self):
         try:

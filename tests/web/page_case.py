@@ -1,10 +1,13 @@
 """What the tests of the page as a person uses it share: the site served, one browser for a
 class of tests, the page opened for each test, and what a test reads of it (the console's text,
 the root element's state, the canvas' colours and pixels). The command line names the site, the
-folder of real .asc files and the browser:
+folder of the tests' .asc fixtures and the browser:
 
-    TEST.py SITE CORPUS [chromium|firefox]     (Chromium unless named)
+    TEST.py SITE FIXTURES [chromium|firefox [PROGRAMS]]
+            (Chromium unless named; PROGRAMS the folder of the native programs, where a test
+             compares with them)
 """
+import base64
 import pathlib
 import sys
 import tempfile
@@ -13,7 +16,7 @@ import unittest
 
 import webtest
 
-CONFIG = {"site": None, "corpus": None, "browser": "chromium"}
+CONFIG = {"site": None, "fixtures": None, "browser": "chromium", "programs": None}
 NO_OBJECT = "El archivo no contiene ning\u00fan objeto que se pueda mostrar."
 START_KEY = "Presiona una tecla para empezar..."
 
@@ -79,6 +82,19 @@ class PageCase(unittest.TestCase):
             return [canvas.width, canvas.height, Array.from(seen)];""")
         return width, height, {((c >> 16) & 255, (c >> 8) & 255, c & 255) for c in colours}
 
+    def canvas_rgb(self):
+        """The canvas' size and its pixels' red, green and blue bytes, row by row."""
+        width, height, encoded = self.script("""
+            const canvas = document.getElementById('screen');
+            const data = canvas.getContext('2d').getImageData(0, 0, canvas.width,
+                                                              canvas.height).data;
+            let text = '';
+            for (let i = 0; i < data.length; i += 4) {
+              text += String.fromCharCode(data[i], data[i + 1], data[i + 2]);
+            }
+            return [canvas.width, canvas.height, btoa(text)];""")
+        return width, height, base64.b64decode(encoded)
+
     def wait_for_picture(self, what, test):
         self.wait_for(what, lambda: test(*self.canvas_colours()))
 
@@ -91,7 +107,9 @@ class PageCase(unittest.TestCase):
 
 
 def main():
-    """Runs the calling module's tests with the command line's site, corpus and browser."""
-    CONFIG["site"], CONFIG["corpus"] = (str(pathlib.Path(a).resolve()) for a in sys.argv[1:3])
+    """Runs the calling module's tests with the command line's site, fixtures and browser."""
+    CONFIG["site"], CONFIG["fixtures"] = (str(pathlib.Path(a).resolve()) for a in sys.argv[1:3])
     CONFIG["browser"] = webtest.browser_named(sys.argv, 3)
-    unittest.main(module="__main__", argv=sys.argv[:1] + sys.argv[4:], verbosity=2)
+    if len(sys.argv) > 4:
+        CONFIG["programs"] = str(pathlib.Path(sys.argv[4]).resolve())
+    unittest.main(module="__main__", argv=sys.argv[:1], verbosity=2)

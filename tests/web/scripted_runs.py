@@ -6,7 +6,7 @@ the exit code, every console byte, the final screen and the DAC must be the same
 digits of a run-time error's LOCATION may differ, as the browser's code addresses are not the
 executable's.
 
-    scripted_runs.py SITE PROGRAMS CORPUS [chromium|firefox]
+    scripted_runs.py SITE PROGRAMS FIXTURES CORPUS [chromium|firefox]
                      (the site folder, the folder of the native programs, the folder of real
                       .asc files, the browser: Chromium unless named)
 """
@@ -68,11 +68,19 @@ CASES = [
 ]
 
 
-def corpus_cases(corpus):
-    """Every real file of the corpus, shaded for a few frames, in both editions by turns."""
-    files = sorted(pathlib.Path(corpus).glob("*.asc"))
-    return [(f"corpus {path.name}", ("polivista", "dudidaz")[i % 2], path.name, path,
+def folder_cases(label, folder):
+    """Every .asc file of the folder, shaded for a few frames, in both editions by turns."""
+    files = sorted(pathlib.Path(folder).glob("*.asc"))
+    return [(f"{label} {path.name}", ("polivista", "dudidaz")[i % 2], path.name, path,
              SHADED + frames(4)) for i, path in enumerate(files)]
+
+
+def corpus_cases(corpus):
+    """The real files of the corpus, where it is beside the checkout."""
+    if not pathlib.Path(corpus).is_dir():
+        print(f"no corpus of real .asc files at {corpus}: its runs are left out")
+        return []
+    return folder_cases("corpus", corpus)
 
 
 def file_bytes(source):
@@ -159,9 +167,9 @@ def check_all(cases, base, programs, served, browser):
 
 
 def main():
-    site, programs, corpus = sys.argv[1:4]
-    browser = webtest.browser_named(sys.argv, 4)
-    cases = CASES + corpus_cases(corpus)
+    site, programs, fixtures, corpus = sys.argv[1:5]
+    browser = webtest.browser_named(sys.argv, 5)
+    cases = CASES + folder_cases("fixture", fixtures) + corpus_cases(corpus)
     with tempfile.TemporaryDirectory() as served, webtest.serve(site, served) as base:
         results = check_all(cases, base, programs, served, browser)
     failures = [problem for problems in results for problem in problems]

@@ -12,6 +12,7 @@ import struct
 import subprocess
 import tempfile
 import threading
+import time
 import zlib
 
 import marionette
@@ -197,6 +198,11 @@ def quit_driver(driver):
     shutil.rmtree(driver.profile_folder, ignore_errors=True)
 
 
+# The keys the tests press by name, as selenium names them: Enter is the main keyboard's, which
+# WebDriver calls Return (its Enter is the keypad's).
+KEY_NAMES = {"Enter": "RETURN", "Escape": "ESCAPE", "Tab": "TAB", "ArrowDown": "ARROW_DOWN"}
+
+
 class Chromium:
     """Chromium under chromedriver with the few calls the page's tests make, named as
     marionette.Firefox names them."""
@@ -224,18 +230,33 @@ class Chromium:
     def leave_frame(self):
         self.driver.switch_to.default_content()
 
-    def press(self, key, with_control=False):
-        """A key pressed and let go, with Control held when asked; `key` is a character,
-        "Enter" or "Escape"."""
+    def press(self, key, with_control=False, with_shift=False):
+        """A key pressed and let go, with Control or Shift held when asked; `key` is a
+        character or a name of KEY_NAMES."""
         from selenium.webdriver.common.action_chains import ActionChains  # pylint: disable=import-outside-toplevel
         from selenium.webdriver.common.keys import Keys  # pylint: disable=import-outside-toplevel
-        key = {"Enter": Keys.ENTER, "Escape": Keys.ESCAPE}.get(key, key)
+        key = getattr(Keys, KEY_NAMES.get(key, ""), key)
+        held = [modifier for modifier, wanted in ((Keys.CONTROL, with_control),
+                                                  (Keys.SHIFT, with_shift)) if wanted]
         actions = ActionChains(self.driver)
-        if with_control:
-            actions.key_down(Keys.CONTROL).send_keys(key).key_up(Keys.CONTROL)
-        else:
-            actions.send_keys(key)
+        for modifier in held:
+            actions.key_down(modifier)
+        actions.send_keys(key)
+        for modifier in held:
+            actions.key_up(modifier)
         actions.perform()
+
+    def hide_for(self, seconds):
+        """A new tab opened over the page for `seconds`, then closed."""
+        page = self.driver.current_window_handle
+        self.driver.switch_to.new_window("tab")
+        time.sleep(seconds)
+        self.driver.close()
+        self.driver.switch_to.window(page)
+
+    def cdp(self, command, parameters):
+        """A command of Chromium's DevTools protocol."""
+        return self.driver.execute_cdp_cmd(command, parameters)
 
     def errors(self):
         """The page's errors since it was opened: the browser's log at its SEVERE level."""

@@ -1,8 +1,26 @@
-// The loss of an X display, which Xlib reports to its I/O error handler from inside the call
-// that met the closed connection and then ends the process, once the handler returns. Apart
-// from the window back end, so that Xlib's macros (None, Bool, Status, ...) stay out of it.
+// The X display's failures, caught for the window: the connection lost (Xlib calls its I/O error
+// handler from inside the call that met it, and ends the process once the handler returns), a
+// request the server refused (Xlib's default handler would print it and end the process), and
+// a fault in a library that went on with a connection already lost (Mesa's GLX, as SDL makes its
+// renderer). Apart from the window back end, so that Xlib's macros (None, Bool, Status, ...)
+// stay out of it.
 #pragma once
 
-// From now on a lost X display calls `onLoss`, which must not return (it jumps back out of the
-// call in progress); Xlib's end of the process follows only if it does.
-void CatchLostXDisplay(void (*onLoss)());
+#include <SDL_video.h>
+
+struct XDisplayCatch {
+  // Called when the connection is lost, or when a fault (SIGSEGV, SIGBUS) comes while the
+  // connection watched has been closed by the server: it must not return (it jumps back out of
+  // the call in progress); if it does, Xlib ends the process, or the fault is the program's own.
+  void (*onLoss)();
+  // Called with the error code of a request the server refused; it returns, and the call goes
+  // on.
+  void (*onError)(int errorCode);
+};
+
+// Installed before SDL starts its video, so that nothing of X is met without them. The faults'
+// catch keeps the handlers it found, and hands them every fault it does not take.
+void CatchXDisplayFailures(const XDisplayCatch& handlers);
+
+// The X connection of `window`, from then on watched for the faults above.
+void WatchXConnectionOf(SDL_Window* window);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -53,23 +54,65 @@ bool StartVideo() {
 // ----- A lost display -----
 //
 // When the X server goes away, the SDL call that meets the closed connection does not return:
-// the loss jumps back to the start of the back end's call in progress, which then reports it,
-// and the back end never calls SDL (or through it Xlib) again.
+// the loss (Xlib's I/O error, or a fault in Mesa's GLX on the closed connection) jumps back to
+// the start of the call in progress, SDL's start or one of the back end's, which then reports
+// it, and SDL (or through it Xlib) is never called again. A request the server refuses (the
+// window destroyed by another program, a bad drawable) is noted, and ends the run at the end of
+// that call in the same way: the window is not made again, as SDL holds it in a state it cannot
+// leave.
 
-std::jmp_buf* resumeOnLoss = nullptr;  // the back end's call in progress; null between calls
-std::string lostDisplay;               // the display's name, for the report
+sigjmp_buf* resumeOnLoss = nullptr;      // the call in progress; null between calls
+volatile sig_atomic_t refusedError = 0;  // the first error code the server answered with
+std::string lostDisplay;                 // the display's name, for the report
 
-// With no call of ours under way there is nothing to resume, and Xlib ends the process.
+// With no call of ours under way there is nothing to resume, and Xlib ends the process (SDL is
+// only ever called inside one).
 void OnDisplayLost() {
-  if (resumeOnLoss != nullptr) std::longjmp(*resumeOnLoss, 1);
+  if (resumeOnLoss != nullptr) siglongjmp(*resumeOnLoss, 1);
 }
 
-// An X display's loss is caught; other drivers keep their own ways.
+void OnRefusedRequest(int errorCode) {
+  if (refusedError == 0) refusedError = errorCode;
+}
+
 void WatchForLoss() {
-  if (strcmp(SDL_GetCurrentVideoDriver(), "x11") != 0) return;
   const char* display = getenv("DISPLAY");
   lostDisplay = display != nullptr ? display : "";
-  CatchLostXDisplay(OnDisplayLost);
+  CatchXDisplayFailures({OnDisplayLost, OnRefusedRequest});
+}
+
+std::string LossReason() {
+  return "el servidor X de la pantalla " + lostDisplay + " se ha cerrado o ha dejado de responder";
+}
+
+std::string RefusalReason(int errorCode) {
+  constexpr int BadWindow = 3;
+  constexpr int BadDrawable = 9;
+  if (errorCode == BadWindow || errorCode == BadDrawable) {
+    return "ya no existe en el servidor X de la pantalla " + lostDisplay +
+           " (la ha cerrado otro programa)";
+  }
+  return "el servidor X de la pantalla " + lostDisplay + " ha rechazado una orden (error " +
+         std::to_string(errorCode) + ")";
+}
+
+// Runs `step` (SDL's calls) guarded against the display's loss; false, with `reason`, when the
+// display was lost or refused a request meanwhile. A jump back here skips only SDL's and Xlib's
+// frames and the step's, which hold nothing that needs a destructor.
+template <typename Step>
+bool GuardedFromLoss(Step step, std::string& reason) {
+  sigjmp_buf resume;
+  if (sigsetjmp(resume, 1) != 0) {
+    resumeOnLoss = nullptr;
+    reason = LossReason();
+    return false;
+  }
+  resumeOnLoss = &resume;
+  step();
+  resumeOnLoss = nullptr;
+  if (refusedError == 0) return true;
+  reason = RefusalReason(refusedError);
+  return false;
 }
 
 // True when the renderer draws with the processor, SDL's own or an OpenGL that rasterises in
@@ -123,7 +166,7 @@ class WindowBackend final : public PcBackend {
   void HandleEvents();
   void HandlePress(const SDL_KeyboardEvent& event);
   void HandleTypedText(const char* text);
-  void ToggleFullscreen();
+  void ApplyFullscreen();
   void FollowRealSize();
   void ClampToRealSize(int& width, int& height) const;
   void Switch(Shown shown);
@@ -154,8 +197,9 @@ class WindowBackend final : public PcBackend {
   int realWidth_ = 0;                     // the window's size as the X server has it; 0 unknown
   int realHeight_ = 0;
   Shown shown_ = Shown::Nothing;
-  bool presentNeeded_ = false;  // resized, uncovered or switched: all of the window afresh
-  bool pressTookText_ = false;  // the last press was a key of its own: its text is no key
+  bool presentNeeded_ = false;     // resized, uncovered or switched: all of the window afresh
+  bool pressTookText_ = false;     // the last press was a key of its own: its text is no key
+  bool fullscreenWanted_ = false;  // as Alt+Enter last left it
 
   // The graphics screen.
   bool pictureValid_ = false;          // the picture drawn shows shownPixels_ through colours_
@@ -177,24 +221,17 @@ class WindowBackend final : public PcBackend {
 };
 
 // Runs a step of the back end, guarded against the loss of the display: false when the step
-// fails or the display went away during it. A jump back here skips only SDL's and Xlib's frames
-// and the step's, which hold nothing that needs a destructor.
+// fails or the display went away during it.
 template <typename Step>
 bool WindowBackend::WatchingDisplay(Step step) {
   if (lost_) return false;
-  std::jmp_buf resume;
-  if (setjmp(resume) != 0) {
-    resumeOnLoss = nullptr;
-    lost_ = true;
-    window_ = nullptr;
-    failure_ = {PcBackendFailure::Kind::Lost, "el servidor X de la pantalla " + lostDisplay +
-                                                  " se ha cerrado o ha dejado de responder"};
-    return false;
-  }
-  resumeOnLoss = &resume;
-  const bool done = step();
-  resumeOnLoss = nullptr;
-  return done;
+  bool done = false;
+  std::string reason;
+  if (GuardedFromLoss([&done, &step] { done = step(); }, reason)) return done;
+  lost_ = true;
+  window_ = nullptr;
+  failure_ = {PcBackendFailure::Kind::Lost, reason};
+  return false;
 }
 
 // Unless the display is gone: then the process' end takes the window with it.
@@ -215,6 +252,7 @@ bool WindowBackend::Show(const PcFrame& frame) {
   return WatchingDisplay([this, &frame] {
     if (window_ == nullptr) return true;
     HandleEvents();
+    ApplyFullscreen();
     Switch(Shown::Graphics);
     if (drawsOnSurface_) {
       ShowOnSurface(frame.videoMemory, frame.dac);
@@ -229,6 +267,7 @@ bool WindowBackend::ShowText(const PcTextFrame& frame) {
   return WatchingDisplay([this, &frame] {
     if (window_ == nullptr) return true;
     HandleEvents();
+    ApplyFullscreen();
     Switch(Shown::Text);
     if (drawsOnSurface_) {
       ShowTextOnSurface(frame);
@@ -254,7 +293,10 @@ bool WindowBackend::OpenWindow() {
   const PictureRect place = FirstWindowArea({usable.x, usable.y, usable.w, usable.h});
   window_ = SDL_CreateWindow(title_.c_str(), place.x, place.y, place.width, place.height,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
-  if (window_ != nullptr) MakeRenderer();
+  if (window_ != nullptr) {
+    WatchXConnectionOf(window_);
+    MakeRenderer();
+  }
   if (window_ == nullptr || (!drawsOnSurface_ && (renderer_ == nullptr || !MakeTextures()))) {
     failure_ = {PcBackendFailure::Kind::Unavailable, NoWindowReason()};
     return false;
@@ -341,7 +383,7 @@ void WindowBackend::HandlePress(const SDL_KeyboardEvent& event) {
   pressTookText_ = key.kind != WindowKeyKind::None;
   if (!PushWindowKey(key, keyboard_) && key.kind == WindowKeyKind::ToggleFullscreen &&
       event.repeat == 0) {
-    ToggleFullscreen();
+    fullscreenWanted_ = !fullscreenWanted_;
   }
 }
 
@@ -354,11 +396,15 @@ void WindowBackend::HandleTypedText(const char* text) {
   for (int i = 0; i < keys.count; ++i) keyboard_.pushKey(keys.codes[i]);
 }
 
-// Whether the window manager grants it or not (or there is none), the size that follows comes
-// with the events that FollowRealSize takes.
-void WindowBackend::ToggleFullscreen() {
+// Full screen as Alt+Enter last left it, at most once for each picture shown: with no window
+// manager to grant it, SDL waits a tenth of a second for every change, so a burst of presses
+// made one change each would leave the keys after them unanswered for seconds. Whether the
+// window manager grants it or not (or there is none), the size that follows comes with the
+// events that FollowRealSize takes.
+void WindowBackend::ApplyFullscreen() {
   const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-  SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (fullscreen == fullscreenWanted_) return;
+  SDL_SetWindowFullscreen(window_, fullscreenWanted_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   FollowRealSize();
 }
 
@@ -605,10 +651,12 @@ void WindowBackend::Present(SDL_Texture* texture) {
 // stays inside.
 extern "C" [[gnu::visibility("default")]] PcBackend* PcWindowModuleCreate(
     const PcWindowKeyboard& keyboard, const std::string& title, std::string& reason) {
-  if (!StartVideo()) {
+  WatchForLoss();
+  bool started = false;
+  if (!GuardedFromLoss([&started] { started = StartVideo(); }, reason)) return nullptr;
+  if (!started) {
     reason = NoWindowReason();
     return nullptr;
   }
-  WatchForLoss();
   return new WindowBackend(keyboard, title);
 }

@@ -1,0 +1,393 @@
+#!/usr/bin/env python3
+"""The page on every device, in headless Chromium (chromedriver) or headless Firefox
+(Marionette): on a phone-sized touch screen in Chromium's device emulation the PC's keys start,
+shade, change the ramp, draw the mesh, turn the light and end the demo, pressing exactly what the
+keyboard presses; with the keyboard alone every control is reached, shows its focus and works,
+and the browser keeps its shortcuts; when a program ends, the canvas is the text screen the
+native program ends with (a refused file, a run-time error, a normal end); a page hidden while
+the demo runs changes nothing the program sees (the rate it reports); the page breaks nothing
+of its Content-Security-Policy; and after one visit it reloads and runs with the server gone.
+
+    devices.py SITE FIXTURES [chromium|firefox [PROGRAMS]]
+"""
+import os
+import pathlib
+import re
+import subprocess
+import tempfile
+import time
+import unittest
+
+import page_case
+import scripted_runs
+import webtest
+
+START_KEY = page_case.START_KEY
+NO_OBJECT = page_case.NO_OBJECT
+MODELS = pathlib.Path(__file__).resolve().parents[2] / "models"
+
+# The presses that reach the PC, as the page hands them over (pc_host.js's passKey).
+RECORD_PRESSES = """
+    window.pressesSeen = [];
+    const pass = host.passKey.bind(host);
+    host.passKey = (press) => {
+      window.pressesSeen.push([press.key, press.code, press.modifiers]);
+      return pass(press);
+    };"""
+
+
+class DevicePage(page_case.PageCase):
+    def choose_model(self, name):
+        self.script(f"document.getElementById('model').value = '{name}';"
+                    "document.getElementById('model').dispatchEvent(new Event('change'));")
+        self.wait_for_text(f"El objeto cargado es: {name}")
+
+    def ended_with(self, code):
+        self.wait_for("the end", lambda: self.state() == "ended", 60)
+        self.assertEqual(self.script("return document.documentElement.dataset.exit;"), str(code))
+
+    def rate(self):
+        found = re.search(r"Velocidad alcanzada: ([0-9.]+)", self.console())
+        self.assertIsNotNone(found, self.console())
+        return float(found.group(1))
+
+
+class TouchTest(DevicePage):
+    """A phone, 390x844 CSS pixels at 3 device pixels each, with touch."""
+
+    def setUp(self):
+        if page_case.CONFIG["browser"] != "chromium":
+            self.skipTest("device emulation is Chromium's (DevTools protocol)")
+        self.phone(390, 844, "portraitPrimary")
+        super().setUp()
+
+    def tearDown(self):
+        super().tearDown()
+        self.browser.cdp("Emulation.clearDeviceMetricsOverride", {})
+        self.browser.cdp("Emulation.setTouchEmulationEnabled", {"enabled": False})
+
+    def phone(self, width, height, orientation):
+        self.browser.cdp("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": 3, "mobile": True,
+            "screenOrientation": {"type": orientation,
+                                  "angle": 0 if orientation.startswith("portrait") else 90}})
+        self.browser.cdp("Emulation.setTouchEmulationEnabled", {"enabled": True,
+                                                                "maxTouchPoints": 5})
+
+    def layout(self):
+        """Each key's box, the canvas' box and what of the page is shown, in CSS pixels."""
+        return self.script("""
+            const box = (e) => { const r = e.getBoundingClientRect();
+                                 return [r.left, r.top, r.width, r.height]; };
+            const shown = (e) => getComputedStyle(e).display !== 'none';
+            return {keys: Array.from(document.querySelectorAll('#keys button'),
+                                     (b) => [b.textContent, ...box(b)]),
+                    canvas: box(document.getElementById('screen')),
+                    viewport: [innerWidth, innerHeight],
+                    scrolls: [document.scrollingElement.scrollWidth,
+                              document.scrollingElement.scrollHeight],
+                    title: shown(document.querySelector('h1')),
+                    footer: shown(document.querySelector('footer'))};""")
+
+    def tap(self, x, y):
+        for kind, points in (("touchStart", [{"x": x, "y": y}]), ("touchEnd", [])):
+            self.browser.cdp("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
+
+    def tap_key(self, label):
+        for name, left, top, width, height in self.layout()["keys"]:
+            if name == label:
+                self.tap(left + width / 2, top + height / 2)
+                return
+        self.fail(f"no key {label!r}")
+
+    def check_layout(self, layout):
+        width, height = layout["viewport"]
+        self.assertLessEqual(layout["scrolls"], [width, height], "the page scrolls")
+        for name, left, top, key_width, key_height in layout["keys"]:
+            self.assertGreaterEqual(min(key_width, key_height), 44, name)
+            self.assertTrue(0 <= left and left + key_width <= width and
+                            0 <= top and top + key_height <= height, f"{name} is off the screen")
+        self.assertEqual([key[0] for key in layout["keys"]],
+                         ["Tecla", "Intro", "Espacio", "M", "S", "Esc", "Ctrl+C"])
+
+    def test_the_keys_on_a_phone_drive_the_demo_as_the_keyboard_does(self):
+        portrait = self.layout()
+        self.check_layout(portrait)
+        self.assertTrue(portrait["title"] and portrait["footer"])
+        self.wait_for_text(START_KEY)
+        self.script(RECORD_PRESSES)
+        left, top, width, height = portrait["canvas"]
+        self.tap(left + width / 2, top + height / 2)  # at the start key's wait: a key
+        self.wait_for_picture("graphics", lambda w, h, colours: (w, h) == (320, 200))
+        self.tap_key("S")
+        self.wait_for_picture("the red ramp's shades", lambda w, h, colours: len(colours) > 8 and
+                              all(g == 0 and b == 0 for r, g, b in colours))
+        self.tap_key("Intro")
+        self.wait_for_picture("the green ramp's shades", lambda w, h, colours: len(colours) > 8 and
+                              all(r == 0 and b == 0 for r, g, b in colours))
+        self.tap_key("Espacio")
+        self.tap_key("M")
+        self.wait_for_picture("the wireframe in green",
+                              lambda w, h, colours: colours == {(0, 0, 0), (0, 255, 0)})
+        self.tap(left + width / 2, top + height / 2)  # no key wait in the demo: nothing
+        self.tap_key("Esc")
+        self.ended_with(0)
+        self.assertIn("Velocidad alcanzada: ", self.console())
+        touched = self.script("return window.pressesSeen;")
+
+        # The same keys on the keyboard.
+        self.browser.click("run")
+        self.wait_for_text(START_KEY)
+        self.script(RECORD_PRESSES)
+        for key in ("x", "s", "Enter", " ", "m", "Escape"):
+            self.browser.press(key)
+        self.ended_with(0)
+        self.assertEqual(touched, self.script("return window.pressesSeen;"))
+
+    def test_ctrl_c_on_the_phone_breaks_the_demo(self):
+        self.wait_for_text(START_KEY)
+        self.tap_key("Tecla")
+        self.wait_for_picture("graphics", lambda w, h, colours: (w, h) == (320, 200))
+        self.tap_key("Ctrl+C")
+        self.ended_with(255)
+        self.assertTrue(self.console().endswith("^C\r\n"))
+
+    def test_sideways_the_title_and_footer_give_way_to_the_picture(self):
+        self.phone(844, 390, "landscapePrimary")
+        self.browser.get(f"{self.base}/index.html")
+        landscape = self.layout()
+        self.check_layout(landscape)
+        self.assertFalse(landscape["title"] or landscape["footer"])
+        self.assertGreaterEqual(landscape["canvas"][3], 390 * 0.6)
+
+
+class KeyboardTest(DevicePage):
+    CONTROLS = ["edition", "model", "file", "run", "fullscreen", "touch-keys", "screen"]
+
+    def focused(self):
+        return self.script("return document.activeElement.id;")
+
+    def focus_shown(self):
+        """The width of the outline around the focused control (the file input's label draws
+        it for the input)."""
+        return self.script("""
+            let shown = document.activeElement;
+            if (shown.id === 'file') shown = shown.parentElement;
+            const style = getComputedStyle(shown);
+            return style.outlineStyle === 'none' ? 0 : parseFloat(style.outlineWidth);""")
+
+    def test_tab_reaches_every_control_with_its_focus_shown_and_leaves_the_canvas(self):
+        self.wait_for_text(START_KEY)
+        self.assertEqual(self.focused(), "screen")
+        self.browser.press("Tab", with_shift=True)
+        self.assertEqual(self.focused(), "touch-keys")
+        self.script("document.getElementById('edition').focus();")
+        for control in self.CONTROLS:
+            with self.subTest(control):
+                self.assertEqual(self.focused(), control)
+                self.assertGreaterEqual(self.focus_shown(), 2)
+                self.browser.press("Tab")
+        self.assertNotEqual(self.focused(), "screen")
+
+    def test_the_controls_work_with_enter_and_space(self):
+        self.wait_for_text(START_KEY)
+        self.assertEqual(self.script("return document.getElementById('run').textContent;"),
+                         "Empezar")
+        self.script("document.getElementById('touch-keys').focus();")
+        for key, pressed in ((" ", "true"), ("Enter", "false")):
+            self.browser.press(key)
+            self.assertEqual(self.script(
+                "return document.getElementById('touch-keys').getAttribute('aria-pressed');"),
+                pressed, key)
+        # "Empezar" at the start key's wait starts the demo; then it runs the program again.
+        self.script("document.getElementById('run').focus();")
+        self.browser.press("Enter")
+        self.wait_for_picture("graphics", lambda w, h, colours: (w, h) == (320, 200))
+        self.assertEqual(self.script("return document.getElementById('run').textContent;"),
+                         "Empezar de nuevo")
+        self.script("window.firstHost = host; document.getElementById('run').focus();")
+        self.browser.press(" ")
+        self.wait_for("a new run", lambda: self.script("return host !== window.firstHost;"))
+        self.wait_for_text(START_KEY)
+
+    def test_the_model_list_runs_its_choice_only_once_made(self):
+        self.wait_for_text("El objeto cargado es: toro.asc")
+        self.script("window.firstHost = host; document.getElementById('model').focus();")
+        self.browser.press("ArrowDown")
+        self.assertEqual(self.script("return document.getElementById('model').value;"),
+                         "nudo.asc")
+        time.sleep(0.5)
+        self.assertTrue(self.script("return host === window.firstHost;"))
+        self.assertEqual(self.focused(), "model")
+        self.browser.press("Enter")
+        self.wait_for_text("El objeto cargado es: nudo.asc")
+
+    def test_only_the_pcs_keys_are_taken_from_the_browser(self):
+        self.started_demo()
+        # Whether the page keeps each press from the browser: synthetic presses, so that the
+        # browser's own shortcuts are not carried out.
+        kept = self.script("""
+            const canvas = document.getElementById('screen');
+            const presses = [
+              ['F5', 'F5', {}], ['r', 'KeyR', {ctrlKey: true}], ['l', 'KeyL', {ctrlKey: true}],
+              ['f', 'KeyF', {ctrlKey: true}], ['F11', 'F11', {}], ['F12', 'F12', {}],
+              ['d', 'KeyD', {ctrlKey: true}], ['p', 'KeyP', {ctrlKey: true}],
+              ['t', 'KeyT', {ctrlKey: true}], ['w', 'KeyW', {ctrlKey: true}],
+              ['I', 'KeyI', {ctrlKey: true, shiftKey: true}], ['ArrowLeft', 'ArrowLeft',
+              {altKey: true}], ['Tab', 'Tab', {}], ['Tab', 'Tab', {shiftKey: true}],
+              ['m', 'KeyM', {}], ['Enter', 'Enter', {}], [' ', 'Space', {}],
+              ['ArrowRight', 'ArrowRight', {}], ['S', 'KeyS', {shiftKey: true}]];
+            return presses.map(([key, code, more]) => {
+              const event = new KeyboardEvent('keydown', {key, code, bubbles: true,
+                                                          cancelable: true, ...more});
+              canvas.dispatchEvent(event);
+              return [key, Object.keys(more).join('+'), event.defaultPrevented];
+            });""")
+        browser_keys = [press for press in kept if not press[2]]
+        self.assertEqual([press[:2] for press in browser_keys], [press[:2] for press in kept[:14]])
+
+
+class EndScreenTest(DevicePage):
+    """The canvas at the end of a run: the page's console must be the native program's, but for
+    what depends on the run (a run-time error's location, the rate reached), and the canvas the
+    text screen that console leaves, drawn by the PC's own text picture (text_screen_picture),
+    with the cursor in either phase of its blink."""
+
+    RUN_DEPENDENT = re.compile(rb"(Runtime error \d+ at )[0-9A-F]+|(Velocidad alcanzada: )[0-9.]+")
+
+    def masked(self, console):
+        return self.RUN_DEPENDENT.sub(lambda m: (m.group(1) or m.group(2)) + b"#", console)
+
+    def screens(self, console, after):
+        """The text screen `console` leaves, in both phases of the cursor: the text written
+        since the screen was last cleared, by the return to text mode after the demo (the
+        text after `after`)."""
+        shown = console[console.rindex(after) + len(after):] if after else console
+        picture = pathlib.Path(page_case.CONFIG["programs"]) / "tests" / "web" / "text_screen_picture"
+        return [subprocess.run([str(picture)] + phase, input=shown, capture_output=True,
+                               check=True, timeout=60).stdout for phase in ([], ["cursor"])]
+
+    def check_end(self, name, content, keys, page_keys, after):
+        folder = pathlib.Path(self.files.name)
+        (folder / name).write_bytes(content)
+        with tempfile.TemporaryDirectory() as native_folder:
+            (pathlib.Path(native_folder) / name).write_bytes(content)
+            code, native_console, _, _ = webtest.run_native(
+                pathlib.Path(page_case.CONFIG["programs"]) / "polivista", native_folder, name,
+                keys)
+        self.script("delete document.documentElement.dataset.state;")
+        self.browser.give_file("file", folder / name)
+        if page_keys:
+            self.wait_for_text(f"El objeto cargado es: {name}")
+            self.wait_for_text(START_KEY)
+            for key in page_keys:
+                if key == "Escape":
+                    time.sleep(1)  # time enough for the rate to be measured
+                self.browser.press(key)
+        self.ended_with(code)
+        console = bytes(self.script("return host.output;"))
+        self.assertEqual(self.masked(console), self.masked(native_console))
+        width, height, pixels = self.canvas_rgb()
+        self.assertEqual((width, height), (720, 400))
+        self.assertTrue(pixels in self.screens(console, after),
+                        f"{name}: the canvas is not the program's last screen")
+
+    def test_the_canvas_ends_on_the_programs_last_text_screen(self):
+        if page_case.CONFIG["programs"] is None:
+            self.skipTest("no native programs named")
+        # what, file name, its bytes, the native run's keys, the page's, where the screen begins
+        cases = [
+            ("a refused file", "basura.asc", bytes(range(256)) * 40, b"", [], b""),
+            ("a run-time error", "enorme.asc", scripted_runs.SQUARE_1E300, b"", [], b""),
+            ("a normal end", "cubo.asc", (MODELS / "cubo.asc").read_bytes(),
+             b"xs" + b"x" * 70 + b"\x1b", ["x", "s", "Escape"], START_KEY.encode() + b"\r\n"),
+        ]
+        self.started_demo()  # the screen before: the demo's
+        for what, name, content, keys, page_keys, after in cases:
+            with self.subTest(what):
+                self.check_end(name, content, keys, page_keys, after)
+
+
+class HiddenPageTest(DevicePage):
+    """Hidden for real by a tab opened over it where the browser then hides it, and else told it
+    is hidden as the browser would tell it (the visibility state and its event)."""
+
+    def hide_for(self, seconds):
+        self.script("""
+            window.hiddenSeen = 0;
+            document.addEventListener('visibilitychange', () => {
+              if (document.hidden) window.hiddenSeen += 1; });""")
+        self.browser.hide_for(seconds)
+        if self.script("return window.hiddenSeen;") > 0:
+            return "a tab opened over it"
+        self.script("""
+            Object.defineProperty(document, 'hidden', {configurable: true, get: () => true});
+            Object.defineProperty(document, 'visibilityState', {configurable: true,
+                                                                 get: () => 'hidden'});
+            document.dispatchEvent(new Event('visibilitychange'));""")
+        time.sleep(seconds)
+        self.script("""
+            delete document.hidden;
+            delete document.visibilityState;
+            document.dispatchEvent(new Event('visibilitychange'));""")
+        return "its visibility state"
+
+    def test_a_page_hidden_mid_run_reports_the_machines_rate(self):
+        self.choose_model("cubo.asc")
+        self.started_demo()
+        self.browser.press("s")
+        # Ten seconds shown in all: the rate is counted in BIOS ticks, 18.2 a second, so that a
+        # shorter run could not tell 70 from 71.
+        time.sleep(5)
+        how = self.hide_for(3)
+        print(f"hidden by {how}")
+        time.sleep(5)
+        self.browser.press("Escape")
+        self.ended_with(0)
+        self.assertAlmostEqual(self.rate(), 70.086, delta=1)
+
+
+class PolicyTest(DevicePage):
+    def test_a_run_breaks_nothing_of_the_pages_policy_and_a_breach_would_be_seen(self):
+        self.started_demo()
+        self.browser.press("s")
+        self.browser.click("touch-keys")
+        self.browser.click("screen")
+        self.browser.press("Escape")
+        self.ended_with(0)
+        time.sleep(1)
+        self.assertEqual(self.csp_reports, [])
+        # A breach is reported: an image from a data: URL.
+        self.script("const image = new Image(); image.src = 'data:,';"
+                    "document.body.appendChild(image);")
+        self.wait_for("the breach's report", lambda: len(self.csp_reports) > 0, 10)
+        self.csp_reports.clear()
+        self.browser.errors()  # what the breach wrote in the console, read
+
+
+class OfflineTest(DevicePage):
+    def test_after_one_visit_the_page_reloads_and_runs_with_the_server_gone(self):
+        with tempfile.TemporaryDirectory() as files, webtest.serve(page_case.CONFIG["site"],
+                                                                   files) as base:
+            self.browser.get(f"{base}/index.html")
+            self.wait_for_text(START_KEY)
+            # Every file of the site kept (its list is in sw.js).
+            site_files = len(re.findall(r'^  "', (pathlib.Path(page_case.CONFIG["site"]) /
+                                                  "sw.js").read_text(), re.M))
+            self.wait_for("the site kept", lambda: self.script("""
+                caches.open('polivista-y-dudidaz').then((store) => store.keys())
+                  .then((kept) => { window.keptFiles = kept.length; });
+                return (window.keptFiles || 0) >= arguments_count;""".replace(
+                    "arguments_count", str(site_files))), 60)
+        self.browser.get(f"{base}/index.html")
+        self.wait_for_text(START_KEY)
+        self.script("window.firstHost = host;"
+                    "document.getElementById('edition').value = 'dudidaz';"
+                    "document.getElementById('edition').dispatchEvent(new Event('change'));")
+        self.wait_for("the other edition", lambda: self.script(
+            "return host !== window.firstHost && document.title.startsWith('dudidaz');"))
+        self.started_demo()
+
+
+if __name__ == "__main__":
+    page_case.main()
