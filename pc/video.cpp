@@ -128,7 +128,7 @@ bool OpenWindow(PcBackendFailure& failure) {
   windowMade = true;
   bool open = false;
   {
-    PcHostCode host;
+    PcTrapGuard host;
     open = backend->Open();
   }
   if (!open) {

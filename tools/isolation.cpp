@@ -72,7 +72,8 @@ void KeepOnlyReport(int out) {
   KeepOnlyReport(out);
   out = ReportFd;
   LimitChild(limits.megabytes);
-  if (!limits.folder.empty() && ReadOnlyBeneath(limits.folder) && !WriteAll(out, &TagConfined, 1)) {
+  if (!limits.folder.empty() && ReadOnlyBeneath(limits.folder) &&
+      !PcWriteAll(out, &TagConfined, 1)) {
     _exit(1);
   }
   if (sandbox && !EnterSandbox(out, TagStopped)) {
