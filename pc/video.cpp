@@ -60,7 +60,7 @@ const char* Setting(const char* variable) {
 
 [[noreturn]] void BadSetting(const char* variable, const char* value, const char* explanation) {
   {
-    PcHostCode host;
+    PcTrapGuard guard;
     std::fprintf(stderr, "%s=%s: %s\n", variable, PcHostTextFor(STDERR_FILENO, value).c_str(),
                  explanation);
   }
@@ -68,10 +68,9 @@ const char* Setting(const char* variable) {
 }
 
 bool WantsWindow() {
-  const char* video = Setting("PC_VIDEO");
-  if (video == nullptr || std::strcmp(video, "window") == 0) return true;
-  if (std::strcmp(video, "headless") == 0) return false;
-  BadSetting("PC_VIDEO", video,
+  const PcVideoSetting chosen = PcVideoChosen();
+  if (chosen != PcVideoSetting::Unknown) return chosen == PcVideoSetting::Window;
+  BadSetting("PC_VIDEO", Setting("PC_VIDEO"),
              "no vale; use PC_VIDEO=window (con ventana) o PC_VIDEO=headless (sin ventana)");
 }
 
@@ -79,7 +78,7 @@ bool WantsWindow() {
 [[noreturn]] void NoWindow(const PcBackendFailure& failure) {
   windowMade = false;
   {
-    PcHostCode host;
+    PcTrapGuard guard;
     const std::string shown = PcHostTextFor(STDERR_FILENO, failure.reason);
     const char* reason = shown.c_str();
     if (failure.kind == PcBackendFailure::Kind::Lost) {
@@ -98,7 +97,7 @@ template <typename Call>
 void UseBackend(Call call) {
   bool fine = false;
   {
-    PcHostCode host;
+    PcTrapGuard guard;
     fine = call(*backend);
   }
   if (!fine) NoWindow(backend->Failure());
@@ -118,7 +117,7 @@ bool OpenWindow(PcBackendFailure& failure) {
   std::string reason;
   std::unique_ptr<PcBackend> window;
   {
-    PcHostCode host;
+    PcTrapGuard guard;
     window = PcCreateWindowBackend(WindowTitle(), reason);
   }
   if (window == nullptr) {
@@ -129,7 +128,7 @@ bool OpenWindow(PcBackendFailure& failure) {
   windowMade = true;
   bool open = false;
   {
-    PcHostCode host;
+    PcTrapGuard host;
     open = backend->Open();
   }
   if (!open) {
@@ -152,7 +151,7 @@ void MakePendingWindow() {
 void EndBackend() {
   PcBackend* const ending = backend;
   backend = nullptr;
-  PcHostCode host;
+  PcTrapGuard guard;
   delete ending;
 }
 
@@ -248,10 +247,17 @@ void KeepLastTextScreen() {
   if (backend->Closed()) return;
   PcKeyboardGather(0);
   PcKeyboardDiscard();
-  while (!PcKeyboardHasKey() && !PcKeyboardTakeBreak()) PcKeyboardGather(KeepWaitMs);
+  while (!PcKeyboardHasKey() && !PcKeyboardConsumeBreak()) PcKeyboardGather(KeepWaitMs);
 }
 
 }  // namespace
+
+PcVideoSetting PcVideoChosen() {
+  const char* video = Setting("PC_VIDEO");
+  if (video == nullptr || std::strcmp(video, "window") == 0) return PcVideoSetting::Window;
+  if (std::strcmp(video, "headless") == 0) return PcVideoSetting::Headless;
+  return PcVideoSetting::Unknown;
+}
 
 void PcVideoStart() {
   if (WantsWindow()) {

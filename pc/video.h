@@ -4,6 +4,11 @@
 // end that cannot go on is reported here, and the program ends with exit code 3.
 #pragma once
 
+// PC_VIDEO as set: the window (unset, empty or "window"), headless, or a value of neither, which
+// PcVideoStart reports.
+enum class PcVideoSetting { Window, Headless, Unknown };
+PcVideoSetting PcVideoChosen();
+
 void PcVideoStart();  // reads PC_VIDEO and PC_CAPTURE
 
 // The way out: writes a capture still pending and ends the back end. When the program wrote to

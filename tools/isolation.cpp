@@ -18,6 +18,7 @@
 #include <cstring>
 #include <new>
 
+#include "pc/host/write_all.h"
 #include "tools/failure.h"
 #include "tools/sandbox.h"
 
@@ -28,19 +29,9 @@ constexpr char TagRefused = 'R';
 constexpr char TagOutOfMemory = 'M';
 constexpr char TagStopped = 'S';
 constexpr char TagUnsandboxed = 'U';
-constexpr int ReportFd = 3;  // the pipe's end, the one file the child keeps besides 0 to 2
+constexpr char TagConfined = 'L';  // before the others: Landlock holds the child
+constexpr int ReportFd = 3;        // the pipe's end, the one file the child keeps besides 0 to 2
 constexpr int PollMs = 100;
-
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t written = write(fd, data, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    data += written;
-    size -= static_cast<size_t>(written);
-  }
-  return true;
-}
 
 // The address space in use now, from /proc/self/statm; 0 when it cannot be read.
 rlim_t AddressSpaceInUse() {
@@ -75,14 +66,18 @@ void KeepOnlyReport(int out) {
   close_range(ReportFd + 1, ~0U, 0);
 }
 
-[[noreturn]] void RunChild(const std::function<std::string()>& work, long megabytes, int out,
-                           pid_t parent, bool sandbox) {
+[[noreturn]] void RunChild(const std::function<std::string()>& work, const ChildLimits& limits,
+                           int out, pid_t parent, bool sandbox) {
   if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(1);
   KeepOnlyReport(out);
   out = ReportFd;
-  LimitChild(megabytes);
+  LimitChild(limits.megabytes);
+  if (!limits.folder.empty() && ReadOnlyBeneath(limits.folder) &&
+      !PcWriteAll(out, &TagConfined, 1)) {
+    _exit(1);
+  }
   if (sandbox && !EnterSandbox(out, TagStopped)) {
-    _exit(WriteAll(out, &TagUnsandboxed, 1) ? 0 : 1);
+    _exit(PcWriteAll(out, &TagUnsandboxed, 1) ? 0 : 1);
   }
   std::string message;
   try {
@@ -94,7 +89,7 @@ void KeepOnlyReport(int out) {
   } catch (const std::exception& error) {
     message = std::string(1, TagRefused) + error.what();
   }
-  _exit(WriteAll(out, message.data(), message.size()) ? 0 : 1);
+  _exit(PcWriteAll(out, message.data(), message.size()) ? 0 : 1);
 }
 
 // Reads what the pipe holds now; false at its end.
@@ -144,7 +139,7 @@ ChildOutcome RunInChild(const std::function<std::string()>& work, const ChildLim
   if (child < 0) throw BadFile("", "cannot start a process");
   if (child == 0) {
     close(pipeEnds[0]);
-    RunChild(work, limits.megabytes, pipeEnds[1], parent, sandbox);
+    RunChild(work, limits, pipeEnds[1], parent, sandbox);
   }
   close(pipeEnds[1]);
   const auto deadline =
@@ -165,7 +160,10 @@ ChildOutcome RunInChild(const std::function<std::string()>& work, const ChildLim
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
+  const bool confined = !bytes.empty() && bytes[0] == TagConfined;
+  if (confined) bytes.erase(0, 1);
   ChildOutcome outcome = Outcome(status, timedOut, std::move(bytes));
   outcome.sandboxed = sandbox;
+  outcome.confined = confined;
   return outcome;
 }

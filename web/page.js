@@ -46,6 +46,7 @@ let choicePending = false;  // the lists changed by keys and not yet chosen
 let choiceByKeys = false;
 let runningChoice = modelChoice.value;
 let chosenFile = null;  // {name, bytes}: the file picked or dropped
+let earlyPresses = [];  // pressed before the first run had begun: they are its
 const loadedScripts = new Map();
 
 // ----- The canvas' size -----
@@ -205,6 +206,8 @@ function run(settings) {
     failed: (message) => failedRun(thisHost, message),
   });
   host = thisHost;
+  for (const press of earlyPresses) thisHost.keyDown(press);
+  earlyPresses = [];
   loadEdition(settings.edition).then(() => {
     if (host === thisHost) startProgram(thisHost, settings.edition, settings);
   }, (error) => failedRun(thisHost, error.message));
@@ -267,7 +270,10 @@ function runChosen() {
     return response.arrayBuffer();
   }).then((buffer) => run({ edition, argument: name, file: new Uint8Array(buffer), keys: [],
                             headless: false }),
-          () => say(SERVED_AS_FILE ? SERVE_HINT : `No se pudo leer el modelo ${name}.`));
+          () => {
+            loading.hidden = true;
+            say(SERVED_AS_FILE ? SERVE_HINT : `No se pudo leer el modelo ${name}.`);
+          });
 }
 
 // A file of the user's, whatever it is (the program itself says what it makes of it): kept as
@@ -339,16 +345,25 @@ function browserKeeps(event) {
   return false;
 }
 
+// A press for the PC: the running program's, or the first one's while its model is fetched.
+function pressKey(press) {
+  if (host === null) {
+    earlyPresses.push(press);
+    return true;
+  }
+  return host.keyDown(press);
+}
+
 function onCanvasKey(event) {
-  if (host === null || browserKeeps(event)) return;
-  if (host.keyDown(pcKeyPressOf(event))) event.preventDefault();
+  if (browserKeeps(event)) return;
+  if (pressKey(pcKeyPressOf(event))) event.preventDefault();
 }
 
 function onTouchKey(event) {
   const button = event.target.closest("button");
-  if (button === null || host === null) return;
-  host.keyDown(pcKeyPress(button.dataset.key, button.dataset.code,
-                          { ctrl: button.dataset.ctrl === "1" }));
+  if (button === null) return;
+  pressKey(pcKeyPress(button.dataset.key, button.dataset.code,
+                      { ctrl: button.dataset.ctrl === "1" }));
 }
 
 // A tap on the picture while the program waits for a key presses one.

@@ -355,6 +355,7 @@ TEST(AscconvCompletion, OffersTheOptionsOfTheHelpTextAndTheirValues) {
   } cases[] = {
       {"--fo", "--for\n--force\n"},
       {"--max-v", "--max-vertices\n"},
+      {"--forc", "--force\n"},
       {"--for ", "polivista\ndudidaz\n"},
       {"--for d", "dudidaz\n"},
       {"--up ", "y\nz\n"},

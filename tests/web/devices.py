@@ -6,7 +6,9 @@ keyboard presses; with the keyboard alone every control is reached, shows its fo
 and the browser keeps its shortcuts; when a program ends, the canvas is the text screen the
 native program ends with (a refused file, a run-time error, a normal end); a page hidden while
 the demo runs changes nothing the program sees (the rate it reports); the page breaks nothing
-of its Content-Security-Policy; and after one visit it reloads and runs with the server gone.
+of its Content-Security-Policy; after one visit it reloads and runs with the server gone; and
+opened as a file it runs, or says how to serve it; on a slow connection it says it loads, and
+a key pressed meanwhile reaches the program.
 
     devices.py SITE FIXTURES [chromium|firefox [PROGRAMS]]
 """
@@ -387,6 +389,40 @@ class OfflineTest(DevicePage):
         self.wait_for("the other edition", lambda: self.script(
             "return host !== window.firstHost && document.title.startsWith('dudidaz');"))
         self.started_demo()
+
+
+class LoadingTest(DevicePage):
+    def test_on_a_slow_connection_the_page_says_it_loads_and_keeps_the_keys_pressed(self):
+        if page_case.CONFIG["browser"] != "chromium":
+            self.skipTest("a slow connection is Chromium's to emulate (DevTools protocol)")
+        self.browser.cdp("Network.enable", {})
+        self.browser.cdp("Network.emulateNetworkConditions", {
+            "offline": False, "latency": 100, "downloadThroughput": 200000,
+            "uploadThroughput": 200000})  # 1.6 Mbit/s
+        try:
+            self.browser.get(f"{self.base}/index.html")
+            loading = self.script("const shown = document.getElementById('loading');"
+                                  "return shown.hidden ? '' : shown.textContent;")
+            self.assertTrue(loading.startswith("Cargando"), loading)
+            self.browser.press("x")  # the start key, before the program is there
+        finally:
+            self.browser.cdp("Network.emulateNetworkConditions", {
+                "offline": False, "latency": 0, "downloadThroughput": -1,
+                "uploadThroughput": -1})
+        self.wait_for_picture("the demo, started by the key", lambda w, h, colours:
+                              (w, h) == (320, 200))
+        self.assertTrue(self.script("return document.getElementById('loading').hidden;"))
+
+
+class FileUrlTest(DevicePage):
+    def test_opened_as_a_file_the_page_runs_or_says_how_to_serve_it(self):
+        self.browser.get((pathlib.Path(page_case.CONFIG["site"]) / "index.html").as_uri())
+        self.wait_for("the program or the advice", lambda: START_KEY in self.console() or
+                      "make serve" in self.script(
+                          "return document.getElementById('status').textContent;"))
+        if START_KEY not in self.console():
+            self.assertTrue(self.script("return document.getElementById('loading').hidden;"))
+            print("the browser refuses to load the programs from a file: it says so")
 
 
 if __name__ == "__main__":
