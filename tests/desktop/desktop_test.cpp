@@ -353,16 +353,11 @@ TEST(AscconvCompletion, OffersTheOptionsOfTheHelpTextAndTheirValues) {
     const char* line;
     const char* offered;
   } cases[] = {
-      {"--fo", "--for\n--force\n"},
-      {"--max-v", "--max-vertices\n"},
-      {"--forc", "--force\n"},
-      {"--for ", "polivista\ndudidaz\n"},
-      {"--for d", "dudidaz\n"},
-      {"--up ", "y\nz\n"},
-      {"--max-faces ", "\n"},
-      {"-o sal", "salida\n"},
-      {"-o salida --sc", "--scale\n"},
-      {"mod", "modelo.obj\n"},
+      {"--fo", "--for\n--force\n"},    {"--max-v", "--max-vertices\n"},
+      {"--forc", "--force\n"},         {"--for ", "polivista\ndudidaz\n"},
+      {"--for d", "dudidaz\n"},        {"--up ", "y\nz\n"},
+      {"--max-faces ", "\n"},          {"-o sal", "salida\n"},
+      {"-o salida --sc", "--scale\n"}, {"mod", "modelo.obj\n"},
       {"modelo.obj sal", "salida\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(complete(c.line), c.offered) << c.line;
