@@ -54,8 +54,9 @@ function pcKeyPressOf(event) {
 
 class PcHost {
   // `canvas` is the monitor; `events` is told of the run's end: `ended(code)` or
-  // `failed(message)`, `opened(title)` when the program first needs its monitor, `shown()` at
-  // each new picture and `wrote()` when the program has written to its console.
+  // `failed(message)`, `opened(title)` when the program first needs its monitor,
+  // `shown(width, height)` at its first picture and when the picture's width changes (text,
+  // graphics), and `wrote()` when the program has written to its console.
   constructor(canvas, events) {
     this.canvas = canvas;
     this.context = canvas.getContext("2d", { alpha: false });
@@ -71,6 +72,7 @@ class PcHost {
     this.output = [];
     this.frames = 0;  // pictures the program showed
     this.drawn = 0;  // pictures the canvas showed
+    this.shownWidth = 0;
     this.pendingKeys = [];  // pressed before the program could take them
     this.channel = new MessageChannel();
     this.channel.port1.onmessage = () => this.wakeFromMessage();
@@ -254,7 +256,8 @@ class PcHost {
                               bottom - top);
     this.pictureDrawn = true;
     this.drawn += 1;
-    this.events.shown(width, height);
+    if (this.drawn === 1 || width !== this.shownWidth) this.events.shown(width, height);
+    this.shownWidth = width;
   }
 
   ended(code) {
