@@ -104,14 +104,22 @@ void Tell(const std::string& line) {
   throw BadFile(path, "the reading sent back an incomplete model");
 }
 
+// The folder of the model, its symbolic links resolved: the one the reading may read.
+std::string ModelFolder(const std::string& path) {
+  std::error_code error;
+  const fs::path resolved = fs::canonical(path, error);
+  return error ? std::string() : resolved.parent_path().string();
+}
+
 Model ReadModel(const Options& options, Progress& progress) {
   progress.Stage("reading");
   const std::string& path = options.input;
   const auto work = [&] {
     return EncodeModel(options.inputIsAsc ? ReadAsc(path) : ImportScene(path));
   };
-  const ChildOutcome outcome = RunInChild(
-      work, {options.timeLimitSeconds, options.memoryLimitMegabytes}, [&] { progress.Tick(); });
+  const ChildOutcome outcome =
+      RunInChild(work, {options.timeLimitSeconds, options.memoryLimitMegabytes, ModelFolder(path)},
+                 [&] { progress.Tick(); });
   progress.KeepTicking();
   if (!outcome.sandboxed) {
     progress.Clear();

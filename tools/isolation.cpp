@@ -28,7 +28,8 @@ constexpr char TagRefused = 'R';
 constexpr char TagOutOfMemory = 'M';
 constexpr char TagStopped = 'S';
 constexpr char TagUnsandboxed = 'U';
-constexpr int ReportFd = 3;  // the pipe's end, the one file the child keeps besides 0 to 2
+constexpr char TagConfined = 'L';  // before the others: Landlock holds the child
+constexpr int ReportFd = 3;        // the pipe's end, the one file the child keeps besides 0 to 2
 constexpr int PollMs = 100;
 
 bool WriteAll(int fd, const char* data, size_t size) {
@@ -75,12 +76,15 @@ void KeepOnlyReport(int out) {
   close_range(ReportFd + 1, ~0U, 0);
 }
 
-[[noreturn]] void RunChild(const std::function<std::string()>& work, long megabytes, int out,
-                           pid_t parent, bool sandbox) {
+[[noreturn]] void RunChild(const std::function<std::string()>& work, const ChildLimits& limits,
+                           int out, pid_t parent, bool sandbox) {
   if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(1);
   KeepOnlyReport(out);
   out = ReportFd;
-  LimitChild(megabytes);
+  LimitChild(limits.megabytes);
+  if (!limits.folder.empty() && ReadOnlyBeneath(limits.folder) && !WriteAll(out, &TagConfined, 1)) {
+    _exit(1);
+  }
   if (sandbox && !EnterSandbox(out, TagStopped)) {
     _exit(WriteAll(out, &TagUnsandboxed, 1) ? 0 : 1);
   }
@@ -144,7 +148,7 @@ ChildOutcome RunInChild(const std::function<std::string()>& work, const ChildLim
   if (child < 0) throw BadFile("", "cannot start a process");
   if (child == 0) {
     close(pipeEnds[0]);
-    RunChild(work, limits.megabytes, pipeEnds[1], parent, sandbox);
+    RunChild(work, limits, pipeEnds[1], parent, sandbox);
   }
   close(pipeEnds[1]);
   const auto deadline =
@@ -165,7 +169,10 @@ ChildOutcome RunInChild(const std::function<std::string()>& work, const ChildLim
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
+  const bool confined = !bytes.empty() && bytes[0] == TagConfined;
+  if (confined) bytes.erase(0, 1);
   ChildOutcome outcome = Outcome(status, timedOut, std::move(bytes));
   outcome.sandboxed = sandbox;
+  outcome.confined = confined;
   return outcome;
 }

@@ -7,7 +7,8 @@
 
 struct ChildLimits {
   double seconds;
-  long megabytes;  // address space the child may take beyond what it starts with
+  long megabytes;      // address space the child may take beyond what it starts with
+  std::string folder;  // the one folder the child may read, where the kernel has Landlock
 };
 
 struct ChildOutcome {
@@ -24,7 +25,8 @@ struct ChildOutcome {
   Kind kind = Kind::Crashed;
   std::string bytes;
   int code = 0;
-  bool sandboxed = false;
+  bool sandboxed = false;  // by seccomp
+  bool confined = false;   // by Landlock, to the folder
 };
 
 // Runs `work` in a child with its standard output and error sent to /dev/null, no core file,

@@ -1,14 +1,20 @@
 // The filter lets every call through but the ones listed, which raise SIGSYS: the handler
 // (async-signal-safe: two system calls) writes the report and exits. Opening is stopped only
-// for the flags that write or create; reading stays open to the filter, and the model's folder
-// confines it above (the IO system the reading uses).
+// for the flags that write or create; reading stays open to the filter: the IO system the
+// reading uses confines it to the model's folder, and Landlock, where the kernel has it, does
+// so too.
 #include "tools/sandbox.h"
 
 #include <fcntl.h>
+#include <linux/landlock.h>
 #include <seccomp.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -120,7 +126,37 @@ bool AddRules(scmp_filter_ctx filter) {
   return true;
 }
 
+// The file system rights of each Landlock version, counting from 1: each version adds one
+// (linking and renaming across folders, truncating, device ioctl).
+uint64_t HandledRights(long version) {
+  uint64_t rights = (1ULL << 13) - 1;  // executing, writing, reading, making and removing
+  for (long v = 2; v <= std::min(version, 5L); ++v) rights |= 1ULL << (11 + v);
+  return rights;
+}
+
 }  // namespace
+
+bool ReadOnlyBeneath(const std::string& folder) {
+  const long version =
+      syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
+  if (version < 1) return false;
+  landlock_ruleset_attr ruleset = {};
+  ruleset.handled_access_fs = HandledRights(version);
+  const auto rules =
+      static_cast<int>(syscall(SYS_landlock_create_ruleset, &ruleset, sizeof ruleset, 0));
+  if (rules < 0) return false;
+  landlock_path_beneath_attr beneath = {};
+  beneath.allowed_access = LANDLOCK_ACCESS_FS_READ_FILE | LANDLOCK_ACCESS_FS_READ_DIR;
+  beneath.parent_fd = open(folder.c_str(), O_PATH | O_CLOEXEC | O_DIRECTORY);
+  const bool restricted =
+      beneath.parent_fd >= 0 &&
+      syscall(SYS_landlock_add_rule, rules, LANDLOCK_RULE_PATH_BENEATH, &beneath, 0) == 0 &&
+      prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+      syscall(SYS_landlock_restrict_self, rules, 0) == 0;
+  if (beneath.parent_fd >= 0) close(beneath.parent_fd);
+  close(rules);
+  return restricted;
+}
 
 bool SandboxAvailable() {
   std::ifstream actions("/proc/sys/kernel/seccomp/actions_avail");

@@ -14,5 +14,10 @@ bool SandboxAvailable();
 // refuses the filter.
 bool EnterSandbox(int report, char stoppedTag);
 
+// Where the kernel has Landlock: from now on the process may open files only to read them, and
+// only below `folder` (an open fails with EACCES elsewhere). False where it has not, and then
+// nothing changes.
+bool ReadOnlyBeneath(const std::string& folder);
+
 // The name of a system call from its number, such as "connect".
 std::string SystemCallName(int number);

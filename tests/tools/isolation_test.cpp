@@ -24,10 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr ChildLimits Limits = {20, 512};
-
-ChildOutcome InChild(const std::function<std::string()>& work) {
-  return RunInChild(work, Limits, [] {});
+ChildOutcome InChild(const std::function<std::string()>& work, const std::string& folder = "") {
+  return RunInChild(work, {20, 512, folder}, [] {});
 }
 
 TEST(Sandbox, StopsAndReportsWhatTheReadingMayNotDo) {
@@ -75,6 +73,34 @@ TEST(Sandbox, StopsAndReportsWhatTheReadingMayNotDo) {
   const ChildOutcome aborted = InChild([]() -> std::string { abort(); });
   EXPECT_EQ(aborted.kind, ChildOutcome::Kind::Crashed);
   EXPECT_EQ(aborted.code, SIGABRT);
+}
+
+// With Landlock, the child reads below its folder only, whatever the path it opens by.
+TEST(Sandbox, ReadsOnlyBelowTheModelsFolder) {
+  const ScratchDirectory scratch("landlock");
+  const std::string top = scratch.Path(), folder = top + "/models";
+  fs::create_directories(folder + "/textures");
+  std::ofstream(folder + "/textures/inside.txt") << "inside";
+  std::ofstream(top + "/outside.txt") << "outside";
+  fs::create_symlink("../outside.txt", folder + "/link.txt");
+  const auto opens = [](const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) close(fd);
+    return fd >= 0 ? 'y' : 'n';
+  };
+  const ChildOutcome outcome = InChild(
+      [&] {
+        return std::string{opens(folder + "/textures/inside.txt"), opens(top + "/outside.txt"),
+                           opens(folder + "/link.txt"), opens("/etc/passwd")};
+      },
+      folder);
+  ASSERT_EQ(outcome.kind, ChildOutcome::Kind::Done);
+  if (!outcome.confined) GTEST_SKIP() << "this kernel has no Landlock";
+  EXPECT_EQ(outcome.bytes, "ynnn");
+  // Without a folder, the child reads as before.
+  const ChildOutcome open = InChild([&] { return std::string(1, opens(top + "/outside.txt")); });
+  EXPECT_FALSE(open.confined);
+  EXPECT_EQ(open.bytes, "y");
 }
 
 TEST(Sandbox, TheChildEndsWithItsParent) {

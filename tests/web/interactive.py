@@ -10,6 +10,7 @@ usable and no error in the page's console.
 """
 import os
 import pathlib
+import shutil
 
 import page_case
 
@@ -70,7 +71,10 @@ class PageTest(page_case.PageCase):
 
     def test_a_file_given_to_the_file_input_is_loaded_and_shown(self):
         self.wait_for_text(START_KEY)
-        fixture = pathlib.Path(page_case.CONFIG["fixtures"]) / "luces-y-camara.asc"
+        # Given from the test's own folder: chromedriver cannot find a file whose path has a
+        # letter beyond ASCII (a checkout's may) under LC_ALL=C.
+        fixture = pathlib.Path(self.files.name) / "luces-y-camara.asc"
+        shutil.copyfile(pathlib.Path(page_case.CONFIG["fixtures"]) / fixture.name, fixture)
         self.browser.give_file("file", fixture)
         self.wait_for_text("El objeto cargado es: luces-y-camara.asc")
         self.started_demo()
