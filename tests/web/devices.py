@@ -370,11 +370,15 @@ class PolicyTest(DevicePage):
 
 
 class OfflineTest(DevicePage):
-    def test_after_one_visit_the_page_reloads_and_runs_with_the_server_gone(self):
+    def test_after_one_visit_the_page_is_installable_and_runs_with_the_server_gone(self):
         with tempfile.TemporaryDirectory() as files, webtest.serve(page_case.CONFIG["site"],
                                                                    files) as base:
             self.browser.get(f"{base}/index.html")
             self.wait_for_text(START_KEY)
+            if page_case.CONFIG["browser"] == "chromium":  # what makes it installable
+                self.assertEqual(self.browser.cdp("Page.getAppManifest", {})["errors"], [])
+                self.wait_for("the page installable", lambda: self.browser.cdp(
+                    "Page.getInstallabilityErrors", {})["installabilityErrors"] == [])
             # Every file of the site kept (its list is in sw.js).
             site_files = len(re.findall(r'^  "', (pathlib.Path(page_case.CONFIG["site"]) /
                                                   "sw.js").read_text(), re.M))
