@@ -7,16 +7,21 @@
 
 // The page's time in milliseconds: the time since it was loaded less the time it was hidden, so
 // that a hidden page stops the machine's clock and a page shown again goes on without a burst of
-// frames.
+// frames. A page shown again counts as hidden until its first animation frame, which a browser
+// may be slow to give it then.
 const pageClock = (() => {
   let hiddenSince = document.hidden ? performance.now() : null;
   let hiddenFor = 0;
+  const shownAgain = () => {
+    if (document.hidden || hiddenSince === null) return;
+    hiddenFor += performance.now() - hiddenSince;
+    hiddenSince = null;
+  };
   document.addEventListener("visibilitychange", () => {
     if (document.hidden && hiddenSince === null) {
       hiddenSince = performance.now();
-    } else if (!document.hidden && hiddenSince !== null) {
-      hiddenFor += performance.now() - hiddenSince;
-      hiddenSince = null;
+    } else if (!document.hidden) {
+      requestAnimationFrame(shownAgain);
     }
   });
   return () => (hiddenSince !== null ? hiddenSince : performance.now()) - hiddenFor;
