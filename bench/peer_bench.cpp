@@ -13,7 +13,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -212,12 +211,11 @@ double SamePixels(const Peer& peer, const uint8_t* ours) {
   int same = 0;
   for (int i = 0; i < SurfaceSize; ++i) {
     const uint8_t* theirs = &peer.picture[static_cast<size_t>(i) * 4];
-    uint8_t rgb[3];
-    for (int c = 0; c < 3; ++c) rgb[c] = PcDacLevelTo8Bit(Palette[ours[i] * 3 + c]);
+    const PcRgb colour = PcDacRgb(Palette, ours[i]);
     const bool theyDraw = theirs[0] != 0 || theirs[1] != 0 || theirs[2] != 0;
     if (ours[i] == 0 && !theyDraw) continue;
     ++drawn;
-    if (std::memcmp(theirs, rgb, 3) == 0) ++same;
+    if (theirs[0] == colour.red && theirs[1] == colour.green && theirs[2] == colour.blue) ++same;
   }
   return drawn == 0 ? 0 : static_cast<double>(same) / drawn;
 }

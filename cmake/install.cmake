@@ -22,12 +22,48 @@ if(TARGET ascconv)
   list(APPEND INSTALLED_PROGRAMS ascconv)
   list(APPEND INSTALLED_PAGES ascconv.1)
 endif()
-if(TARGET pc_window)
-  list(APPEND INSTALLED_DIRECTORIES ${INSTALL_MODULE_DIR})
+# The window module and the thumbnailer, both private to the programs.
+list(APPEND INSTALLED_DIRECTORIES ${INSTALL_MODULE_DIR})
+# The desktop's files: the entries, the metainfo, the MIME type, the thumbnailer's entry, the
+# icons in the hicolor theme's sizes, and ascconv's completion; in DATAROOTDIR (share), where the
+# desktop looks for them, not in the programs' own DATADIR (share/games).
+set(INSTALL_APPLICATIONS_DIR ${CMAKE_INSTALL_DATAROOTDIR}/applications)
+set(INSTALL_METAINFO_DIR ${CMAKE_INSTALL_DATAROOTDIR}/metainfo)
+set(INSTALL_MIME_DIR ${CMAKE_INSTALL_DATAROOTDIR}/mime/packages)
+set(INSTALL_THUMBNAILERS_DIR ${CMAKE_INSTALL_DATAROOTDIR}/thumbnailers)
+set(INSTALL_COMPLETIONS_DIR ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions)
+list(APPEND INSTALLED_DIRECTORIES ${INSTALL_APPLICATIONS_DIR} ${INSTALL_METAINFO_DIR}
+     ${INSTALL_MIME_DIR} ${INSTALL_THUMBNAILERS_DIR})
+foreach(size IN LISTS ICON_SIZES)
+  list(APPEND INSTALLED_DIRECTORIES ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+if(TARGET ascconv)
+  list(APPEND INSTALLED_DIRECTORIES ${INSTALL_COMPLETIONS_DIR})
 endif()
 
 set(PACKAGE_MAINTAINER
     "polivista developers <maintainers@users.noreply.c-seed-eb5f5627.example>")
+
+# The metainfo's release: the version, and the date of the changelog's entry.
+file(STRINGS cmake/debian/changelog.in signature REGEX "^ -- .*, [0-9]+ [A-Z][a-z][a-z] [0-9]+ ")
+string(REGEX MATCH ", ([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) " found "${signature}")
+set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(FIND months "${CMAKE_MATCH_2}" month)
+if(NOT found OR month LESS 0)
+  message(FATAL_ERROR "cmake/debian/changelog.in has no signature line with a date")
+endif()
+math(EXPR month "${month} + 1" OUTPUT_FORMAT DECIMAL)
+string(LENGTH "${month}" digits)
+if(digits EQUAL 1)
+  set(month "0${month}")
+endif()
+set(day "${CMAKE_MATCH_1}")
+string(LENGTH "${day}" digits)
+if(digits EQUAL 1)
+  set(day "0${day}")
+endif()
+set(RELEASE_DATE "${CMAKE_MATCH_3}-${month}-${day}")
+configure_file(desktop/polivista.metainfo.xml.in polivista.metainfo.xml @ONLY)
 
 # The copyright file in Debian's machine-readable format, its licence text taken from LICENSE:
 # the lines after the copyright line, each indented by a blank, an empty one written as " .".
@@ -52,6 +88,17 @@ install(TARGETS ${INSTALLED_PROGRAMS} RUNTIME DESTINATION ${INSTALL_GAMES_DIR})
 if(TARGET pc_window)
   install(TARGETS pc_window LIBRARY DESTINATION ${INSTALL_MODULE_DIR}
           PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+endif()
+install(TARGETS polivista-thumbnailer RUNTIME DESTINATION ${INSTALL_MODULE_DIR})
+install(FILES ${CMAKE_BINARY_DIR}/polivista.metainfo.xml DESTINATION ${INSTALL_METAINFO_DIR})
+install(FILES desktop/polivista-mime.xml DESTINATION ${INSTALL_MIME_DIR} RENAME polivista.xml)
+foreach(size IN LISTS ICON_SIZES)
+  install(FILES ${ICON_DIR}/${size}x${size}/apps/polivista.png
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+if(TARGET ascconv)
+  install(FILES desktop/ascconv.bash-completion DESTINATION ${INSTALL_COMPLETIONS_DIR}
+          RENAME ascconv)
 endif()
 install(DIRECTORY models/ DESTINATION ${INSTALL_MODELS_DIR} FILES_MATCHING PATTERN "*.asc")
 install(FILES README.md ${CMAKE_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -1,6 +1,7 @@
 # What configure found, what the build leaves out and why, and where an installation goes: a few
 # lines that begin with "polivista:", which the Makefile lets through.
-set(builds "polivista and dudidaz (libpng ${PNG_VERSION_STRING}, giflib ${GIF_VERSION})")
+set(builds "polivista and dudidaz (libpng ${PNG_VERSION_STRING}, giflib ${GIF_VERSION})"
+           "their thumbnailer and icons")
 set(leaves_out)
 
 if(PC_WINDOW)
@@ -54,4 +55,5 @@ if(leaves_out)
 endif()
 message(STATUS "polivista: installs into ${CMAKE_INSTALL_PREFIX}: the programs in ${INSTALL_GAMES_DIR}, "
                "the models in ${INSTALL_MODELS_DIR}, the pages in ${CMAKE_INSTALL_MANDIR}, "
-               "the documents in ${CMAKE_INSTALL_DOCDIR}")
+               "the documents in ${CMAKE_INSTALL_DOCDIR}, the desktop's files in "
+               "${CMAKE_INSTALL_DATAROOTDIR}")

@@ -22,6 +22,7 @@
 #include "mesh/asc_text.h"
 #include "pc/errors.h"
 #include "pc/files.h"
+#include "pc/host/trap_guard.h"
 
 namespace asc_text {
 
@@ -67,7 +68,7 @@ bool IsDecimalNumber(std::string_view token) {
 // floating-point traps masked. Tokens come from lines of at most 255 characters; a longer one
 // reads as 0.0.
 double ConvertDecimal(std::string_view token) {
-  const PcHostCode hostCode;
+  const PcTrapGuard guard;
   static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
   char text[PcMaxLineLength + 1];
   if (token.size() >= sizeof text) return 0.0;
@@ -135,14 +136,14 @@ bool StartsWith(std::string_view line, std::string_view keyword) {
   return line.starts_with(keyword);
 }
 
-bool TakeAfterColon(std::string_view& line) {
-  if (line.empty()) return false;
+bool CutAfterColon(std::string_view& line) {
+  if (line.empty()) return true;
   const size_t colon = line.substr(0, line.size() - 1).find(':');
-  if (colon == std::string_view::npos) return true;
+  if (colon == std::string_view::npos) return false;
   size_t at = colon + 1;
   while (at < line.size() && IsBlank(line[at])) ++at;
   line.remove_prefix(at);
-  return false;
+  return true;
 }
 
 double ParseNumber(std::string_view text) {
@@ -165,9 +166,9 @@ int32_t WholeNumber(double value) {
 
 namespace {
 
+using asc_text::CutAfterColon;
 using asc_text::ParseNumber;
 using asc_text::StartsWith;
-using asc_text::TakeAfterColon;
 using asc_text::WholeNumber;
 
 PcTextFile ascFile;
@@ -188,7 +189,7 @@ bool SearchFor(std::string_view keyword) {
 // no colon.
 bool ReadField(int cuts, double& value) {
   for (int i = 0; i < cuts; ++i) {
-    if (TakeAfterColon(line)) return false;
+    if (!CutAfterColon(line)) return false;
   }
   value = ParseNumber(line);
   return true;

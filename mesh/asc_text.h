@@ -11,10 +11,10 @@ namespace asc_text {
 bool StartsWith(std::string_view line, std::string_view keyword);
 
 // Cuts the line to the text after its first colon, without the blanks (spaces and tabs) that
-// directly follow it, and returns false. The last character is not examined: a line with no
-// colon before its last character is left unchanged and gives true. An empty line stays empty
-// and gives false.
-bool TakeAfterColon(std::string_view& line);
+// directly follow it, and returns true. The last character is not examined: a line with no
+// colon before its last character is left unchanged and gives false. An empty line stays empty
+// and gives true.
+bool CutAfterColon(std::string_view& line);
 
 // The decimal number that the text begins with, up to the first blank (space or tab):
 // [+|-] digits [. digits] [(E|e) [+|-] digits]. A token that is not such a number from its

@@ -43,7 +43,7 @@ uint64_t TimeOfDayDots() {
   clock_gettime(CLOCK_REALTIME, &ts);
   tm local{};
   {
-    PcHostCode host;
+    PcTrapGuard guard;
     localtime_r(&ts.tv_sec, &local);
   }
   const int seconds =

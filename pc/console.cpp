@@ -19,6 +19,7 @@
 #include "pc/host/terminal.h"
 #include "pc/host/terminfo.h"
 #include "pc/host/trap_guard.h"
+#include "pc/host/write_all.h"
 #include "pc/keyboard.h"
 #include "pc/text_screen.h"
 
@@ -33,14 +34,8 @@ std::string clearSequence;  // the terminal's; none for a pipe or file
 
 void WriteBytes(std::string_view bytes) {
   PcTerminalRestore();
-  while (!bytes.empty()) {
-    const ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return;  // a closed or full output loses the text, as a missing screen would
-    }
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
+  // A closed or full output loses the text, as a missing screen would.
+  PcWriteAll(STDOUT_FILENO, bytes.data(), bytes.size());
 }
 
 void ToTextScreen(std::string_view cp437) {
@@ -51,7 +46,7 @@ void ToTextScreen(std::string_view cp437) {
 
 // A ^C the terminal has echoed itself is not written to it again.
 void PcConsoleCheckBreak() {
-  if (!PcKeyboardTakeBreak()) return;
+  if (!PcKeyboardConsumeBreak()) return;
   if (PcKeyboardBreakEchoed() && toTerminal) {
     ToTextScreen("^C");
     PcConsoleOut("\r\n");
@@ -63,7 +58,7 @@ void PcConsoleCheckBreak() {
 
 void PcConsoleStart() {
   toTerminal = isatty(STDOUT_FILENO) != 0;
-  PcHostCode host;
+  PcTrapGuard guard;
   setlocale(LC_CTYPE, "");
   showUnicode = toTerminal && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   if (toTerminal) clearSequence = PcTerminalClearSequence(std::getenv("TERM"));
@@ -121,7 +116,7 @@ bool PcKeyPressed() {
 uint8_t PcReadKey() {
   for (;;) {
     PcConsoleCheckBreak();
-    if (PcKeyboardHasKey()) return PcKeyboardTake();
+    if (PcKeyboardHasKey()) return PcKeyboardRead();
     PcKeyboardGather(IdleWaitMs);
   }
 }
@@ -130,6 +125,6 @@ void PcConsoleReset() {
   toTerminal = false;
   showUnicode = false;
   clearSequence.clear();
-  PcHostCode host;
+  PcTrapGuard guard;
   setlocale(LC_CTYPE, "C");
 }

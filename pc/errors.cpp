@@ -48,3 +48,15 @@ void PcRunError(int code, const void* location) {
   PcConsoleOut("Runtime error " + std::to_string(code) + " at " + Hex(offset) + ".\r\n");
   PcExit(code);
 }
+
+void PcReportFloatFault(PcFloatFault fault, const void* location) {
+  switch (fault) {
+    case PcFloatFault::DivisionByZero:
+      PcRunError(PcErrorDivisionByZero, location);
+    case PcFloatFault::Overflow:
+      PcRunError(PcErrorFloatOverflow, location);
+    case PcFloatFault::InvalidOperation:
+      break;
+  }
+  PcRunError(PcErrorInvalidFloat, location);
+}

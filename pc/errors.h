@@ -1,9 +1,8 @@
 // Run-time errors of the emulated PC: the one-line report "Runtime error N at LOCATION." and
-// the exit code N, and the floating-point unit's traps that raise them (in the x87 build; the
-// software arithmetic reports its faults itself and arms no trap).
+// the exit code N, also for the floating-point faults (pc/host/float_traps.h).
 #pragma once
 
-#include "pc/host/trap_guard.h"
+#include "pc/host/float_traps.h"
 
 inline constexpr int PcErrorDivisionByZero = 200;
 inline constexpr int PcErrorHeapOverflow = 203;
@@ -14,6 +13,6 @@ inline constexpr int PcErrorInvalidFloat = 207;
 // address of the program; the report gives its offset within the executable, in hexadecimal.
 [[noreturn]] void PcRunError(int code, const void* location);
 
-// Unmasks the division-by-zero, overflow and invalid-operation traps (underflow and inexact stay
-// masked) and turns the fault into the report. Nothing in the software build.
-void PcInstallFloatTraps();
+// The run-time error of a floating-point fault: division by zero 200, overflow 205, invalid
+// operation 207.
+[[noreturn]] void PcReportFloatFault(PcFloatFault fault, const void* location);

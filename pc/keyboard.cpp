@@ -48,7 +48,7 @@ class KeyStream {
  public:
   void Clear() { extendedNext_ = false; }
 
-  void Take(uint8_t byte) {
+  void Feed(uint8_t byte) {
     if (extendedNext_) {
       extendedNext_ = false;
       PcPushExtendedKey(byte);
@@ -85,11 +85,11 @@ bool WaitingForKey() {
   return buffer.Empty() && !breakPending;
 }
 
-void TakeFromStream(uint8_t byte) {
-  stream.Take(byte);
+void FeedStream(uint8_t byte) {
+  stream.Feed(byte);
 }
 
-constexpr PcKeyIntake Intake = {Room, WaitingForKey, TakeFromStream};
+constexpr PcKeyIntake Intake = {Room, WaitingForKey, FeedStream};
 
 // Typed-ahead input that has ended leaves an Esc that is never taken.
 bool EndlessEsc() {
@@ -133,11 +133,11 @@ bool PcKeyboardHasKey() {
   return !buffer.Empty() || EndlessEsc();
 }
 
-uint8_t PcKeyboardTake() {
+uint8_t PcKeyboardRead() {
   return buffer.Empty() ? KeyEsc : buffer.Pop();
 }
 
-bool PcKeyboardTakeBreak() {
+bool PcKeyboardConsumeBreak() {
   if (!breakPending) return false;
   takenBreakEchoed = breakEchoed != 0;
   breakPending = 0;

@@ -27,12 +27,12 @@ void PcKeyboardGather(int timeoutMs);
 
 // True when a key is waiting: also for ever once typed-ahead input has ended, as an Esc.
 bool PcKeyboardHasKey();
-// Takes the next byte; only when a key is waiting.
-uint8_t PcKeyboardTake();
+// Reads the next byte; only when a key is waiting.
+uint8_t PcKeyboardRead();
 
 // True, once, when a Ctrl-Break has come: the waiting keys and what the terminal holds unread
 // are then discarded.
-bool PcKeyboardTakeBreak();
+bool PcKeyboardConsumeBreak();
 // Whether the terminal echoed the last Ctrl-Break taken.
 bool PcKeyboardBreakEchoed();
 

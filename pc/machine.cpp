@@ -3,8 +3,6 @@
 #include "pc/machine.h"
 
 #include <csignal>
-#include <cstdlib>
-#include <cstring>
 
 #include "pc/bios.h"
 #include "pc/clock.h"
@@ -12,6 +10,7 @@
 #include "pc/errors.h"
 #include "pc/exit.h"
 #include "pc/files.h"
+#include "pc/host/float_traps.h"
 #include "pc/host/terminal.h"
 #include "pc/keyboard.h"
 #include "pc/memory.h"
@@ -20,11 +19,6 @@
 #include "pc/video.h"
 
 namespace {
-
-bool Headless() {
-  const char* video = std::getenv("PC_VIDEO");
-  return video != nullptr && std::strcmp(video, "headless") == 0;
-}
 
 // Ctrl+C while the terminal is not raw (the kernel sends it from the terminal), or SIGINT sent
 // by a program. No SA_RESTART: a read waiting for a key returns, and the break is acted on at
@@ -50,14 +44,14 @@ void CatchInterrupt() {
 // A killed program only puts the terminal back: the window goes with the process (the display
 // server closes it), and no capture is written for a killed run.
 void PcStart(int argc, char** argv) {
-  PcInstallFloatTraps();
+  PcInstallFloatTraps(PcReportFloatFault);
   PcTextClear();  // the screen as the BIOS leaves it at power-on
   PcAtExit(PcTerminalRestore, PcExitSafety::SignalSafe);
   CatchInterrupt();
   PcExitOnSignals();
   PcFilesStart(argc, argv);
   PcConsoleStart();
-  PcKeyboardStart(Headless());
+  PcKeyboardStart(PcVideoChosen() == PcVideoSetting::Headless);
   PcVideoStart();
   PcAtExit(PcVideoStop);
 }

@@ -16,3 +16,15 @@ inline constexpr int DacSize = DacEntries * 3;  // bytes: red, green, blue of ea
 inline uint8_t PcDacLevelTo8Bit(uint8_t level) {
   return static_cast<uint8_t>((level << 2) | (level >> 4));
 }
+
+// Entry `entry` of a DAC (DacSize levels) as an 8-bit colour, as every picture of the screen
+// shows it.
+struct PcRgb {
+  uint8_t red;
+  uint8_t green;
+  uint8_t blue;
+};
+inline PcRgb PcDacRgb(const uint8_t* dac, int entry) {
+  const uint8_t* levels = dac + 3 * entry;
+  return {PcDacLevelTo8Bit(levels[0]), PcDacLevelTo8Bit(levels[1]), PcDacLevelTo8Bit(levels[2])};
+}

@@ -19,6 +19,14 @@ struct PcCursor {
   int row;
 };
 
+// The text screen as it is shown: its cells, the cursor, and the blink's phase.
+struct PcTextFrame {
+  const uint8_t* textMemory;  // TextScreenBytes: character, attribute
+  PcCursor cursor;
+  bool cursorShown;             // the cursor blinks
+  uint64_t untilBlinkDots = 0;  // the machine's time until the blink's next phase, in dots
+};
+
 // One byte of teletype output at the cursor.
 void PcTextPut(uint8_t byte);
 

@@ -60,7 +60,7 @@ const char* Setting(const char* variable) {
 
 [[noreturn]] void BadSetting(const char* variable, const char* value, const char* explanation) {
   {
-    PcHostCode host;
+    PcTrapGuard guard;
     std::fprintf(stderr, "%s=%s: %s\n", variable, PcHostTextFor(STDERR_FILENO, value).c_str(),
                  explanation);
   }
@@ -68,10 +68,9 @@ const char* Setting(const char* variable) {
 }
 
 bool WantsWindow() {
-  const char* video = Setting("PC_VIDEO");
-  if (video == nullptr || std::strcmp(video, "window") == 0) return true;
-  if (std::strcmp(video, "headless") == 0) return false;
-  BadSetting("PC_VIDEO", video,
+  const PcVideoSetting chosen = PcVideoChosen();
+  if (chosen != PcVideoSetting::Unknown) return chosen == PcVideoSetting::Window;
+  BadSetting("PC_VIDEO", Setting("PC_VIDEO"),
              "no vale; use PC_VIDEO=window (con ventana) o PC_VIDEO=headless (sin ventana)");
 }
 
@@ -79,7 +78,7 @@ bool WantsWindow() {
 [[noreturn]] void NoWindow(const PcBackendFailure& failure) {
   windowMade = false;
   {
-    PcHostCode host;
+    PcTrapGuard guard;
     const std::string shown = PcHostTextFor(STDERR_FILENO, failure.reason);
     const char* reason = shown.c_str();
     if (failure.kind == PcBackendFailure::Kind::Lost) {
@@ -98,7 +97,7 @@ template <typename Call>
 void UseBackend(Call call) {
   bool fine = false;
   {
-    PcHostCode host;
+    PcTrapGuard guard;
     fine = call(*backend);
   }
   if (!fine) NoWindow(backend->Failure());
@@ -113,28 +112,46 @@ std::string WindowTitle() {
   return title + (utf8 ? " \u2014 " : " - ") + PcParamStr(1);
 }
 
-// The window is made and opened the first time the machine needs it: when the program waits for
-// a key or enters graphics mode. So the usage text and a missing file are answered without a
-// display.
-void MakePendingWindow() {
-  if (!windowPending) return;
-  windowPending = false;
+// Makes and opens the window; false, with `failure` saying why, when there is none to have.
+bool OpenWindow(PcBackendFailure& failure) {
   std::string reason;
   std::unique_ptr<PcBackend> window;
   {
-    PcHostCode host;
+    PcTrapGuard guard;
     window = PcCreateWindowBackend(WindowTitle(), reason);
   }
-  if (window == nullptr) NoWindow({PcBackendFailure::Kind::Unavailable, reason});
+  if (window == nullptr) {
+    failure = {PcBackendFailure::Kind::Unavailable, reason};
+    return false;
+  }
   backend = window.release();
   windowMade = true;
-  UseBackend([](PcBackend& b) { return b.Open(); });
+  bool open = false;
+  {
+    PcTrapGuard host;
+    open = backend->Open();
+  }
+  if (!open) {
+    windowMade = false;
+    failure = backend->Failure();
+  }
+  return open;
+}
+
+// The window is made and opened the first time the machine needs it: when the program waits for
+// a key or enters graphics mode. So the usage text and a missing file are answered without a
+// display, unless the window has to keep them (KeepLastTextScreen).
+void MakePendingWindow() {
+  if (!windowPending) return;
+  windowPending = false;
+  PcBackendFailure failure;
+  if (!OpenWindow(failure)) NoWindow(failure);
 }
 
 void EndBackend() {
   PcBackend* const ending = backend;
   backend = nullptr;
-  PcHostCode host;
+  PcTrapGuard guard;
   delete ending;
 }
 
@@ -191,25 +208,56 @@ void PollBackend() {
   UseBackend([](PcBackend& b) { return b.Poll(); });
 }
 
-// Only a window that still works keeps the screen, and only a text screen, which holds what the
-// program wrote; the keys pressed before the end (an Esc held down a little long) are dropped.
-// A monitor that keeps its last picture itself (the browser's page) is only shown it, and one
-// that is always there is made for it, so that a program refused before it waited for anything
-// still leaves its message on the screen.
+// True when no cell of the text screen holds a character, as after a mode set with nothing
+// written since: there is nothing to read.
+bool TextScreenBlank() {
+  const uint8_t* cells = PcTextMemory();
+  for (int at = 0; at < TextScreenBytes; at += TextCellBytes) {
+    if (cells[at] != ' ' && cells[at] != 0) return false;
+  }
+  return true;
+}
+
+// The window for the last screen, made now if the program ended before it needed one (the
+// usage text, a missing file): quietly none where it cannot be had, as the program's own exit
+// code stands.
+bool WindowForLastScreen() {
+  if (windowMade) return true;
+  if (!windowPending) return false;
+  windowPending = false;
+  PcBackendFailure ignored;
+  return OpenWindow(ignored);
+}
+
+// When the program wrote to no terminal, the window is the only place its last words can be
+// read: a text screen with anything on it is kept until a key, Ctrl-Break or the close button;
+// the keys pressed before the end (an Esc held down a little long) are dropped. Not after the
+// close button was pressed, which ends the program at once. A monitor that keeps its last
+// picture itself (the browser's page) is only shown it, and one that is always there is made
+// for it, so that a program refused before it waited for anything still leaves its message on
+// the screen.
 void KeepLastTextScreen() {
-  if (windowPending && !InGraphics() && PcWindowAlwaysThere()) MakePendingWindow();
-  if (!windowMade || InGraphics()) return;
-  if (backend->KeepsLastPicture()) {
+  if (InGraphics()) return;
+  if (windowPending && PcWindowAlwaysThere()) MakePendingWindow();
+  if (windowMade && backend->KeepsLastPicture()) {
     ShowTextScreen();
     return;
   }
-  if (PcConsoleToTerminal()) return;
+  if (PcConsoleToTerminal() || TextScreenBlank() || !WindowForLastScreen()) return;
+  if (backend->Closed()) return;
   PcKeyboardGather(0);
   PcKeyboardDiscard();
-  while (!PcKeyboardHasKey() && !PcKeyboardTakeBreak()) PcKeyboardGather(KeepWaitMs);
+  while (!PcKeyboardHasKey() && !PcKeyboardConsumeBreak()) PcKeyboardGather(KeepWaitMs);
 }
 
 }  // namespace
+
+PcVideoSetting PcVideoChosen() {
+  const char* video = Setting("PC_VIDEO");
+  if (video == nullptr || std::strcmp(video, "window") == 0) return PcVideoSetting::Window;
+  if (std::strcmp(video, "headless") == 0) return PcVideoSetting::Headless;
+  return PcVideoSetting::Unknown;
+}
 
 void PcVideoStart() {
   if (WantsWindow()) {

@@ -68,7 +68,7 @@ void HandleKey(uint8_t key) {
   }
 }
 
-void RunDemo() {
+void RunAnimation() {
   void* block = nullptr;
   BufferSegment buffer = 0;
   AllocFrameBuffer(block, buffer);

@@ -40,4 +40,4 @@ void TurnAfterFrame(MeshObject& mesh, int16_t& frameIndex);
 void HandleKey(uint8_t key);
 
 // Shows frames until Esc; the display is left in mode 13h.
-void RunDemo();
+void RunAnimation();

@@ -1,5 +1,5 @@
 // dudidaz, the unsorted edition: shaded faces are painted in file order.
-#include "shell/closing.h"
+#include "shell/demo.h"
 #include "shell/startup.h"
 
 namespace {
@@ -15,5 +15,5 @@ constexpr EditionTexts Texts = {
 
 int main(int argc, char** argv) {
   StartProgram(argc, argv, Texts);
-  RunAndClose();
+  RunDemoToTheEnd();
 }

@@ -5,16 +5,20 @@
 
 namespace {
 
-void ReportFloatFault(ExtendedFault fault, const void* location) {
+PcFloatFault FaultOf(ExtendedFault fault) {
   switch (fault) {
     case ExtendedFault::DivisionByZero:
-      PcRunError(PcErrorDivisionByZero, location);
+      return PcFloatFault::DivisionByZero;
     case ExtendedFault::Overflow:
-      PcRunError(PcErrorFloatOverflow, location);
+      return PcFloatFault::Overflow;
     case ExtendedFault::InvalidOperation:
       break;
   }
-  PcRunError(PcErrorInvalidFloat, location);
+  return PcFloatFault::InvalidOperation;
+}
+
+void ReportFloatFault(ExtendedFault fault, const void* location) {
+  PcReportFloatFault(FaultOf(fault), location);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // polivista, the sorted edition: shaded faces are painted from the farthest to the nearest.
-#include "shell/closing.h"
+#include "shell/demo.h"
 #include "shell/startup.h"
 
 namespace {
@@ -14,5 +14,5 @@ constexpr EditionTexts Texts = {
 
 int main(int argc, char** argv) {
   StartProgram(argc, argv, Texts);
-  RunAndClose();
+  RunDemoToTheEnd();
 }

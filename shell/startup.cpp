@@ -14,10 +14,6 @@
 #include "shell/animation.h"
 #include "shell/float_faults.h"
 
-namespace {
-
-// The emulated PC with its console and keyboard, then the modules in the order they build on
-// one another.
 void StartModules(int argc, char** argv) {
   PcStart(argc, argv);
 #if EXTENDED_SOFTWARE
@@ -26,6 +22,8 @@ void StartModules(int argc, char** argv) {
   InitAngleTables();
   InitGraphics();
 }
+
+namespace {
 
 [[noreturn]] void WriteUsage(const EditionTexts& texts) {
   PcWriteLn();

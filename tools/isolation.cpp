@@ -18,6 +18,7 @@
 #include <cstring>
 #include <new>
 
+#include "pc/host/write_all.h"
 #include "tools/failure.h"
 #include "tools/sandbox.h"
 
@@ -31,17 +32,6 @@ constexpr char TagUnsandboxed = 'U';
 constexpr char TagConfined = 'L';  // before the others: Landlock holds the child
 constexpr int ReportFd = 3;        // the pipe's end, the one file the child keeps besides 0 to 2
 constexpr int PollMs = 100;
-
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t written = write(fd, data, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    data += written;
-    size -= static_cast<size_t>(written);
-  }
-  return true;
-}
 
 // The address space in use now, from /proc/self/statm; 0 when it cannot be read.
 rlim_t AddressSpaceInUse() {
@@ -82,11 +72,12 @@ void KeepOnlyReport(int out) {
   KeepOnlyReport(out);
   out = ReportFd;
   LimitChild(limits.megabytes);
-  if (!limits.folder.empty() && ReadOnlyBeneath(limits.folder) && !WriteAll(out, &TagConfined, 1)) {
+  if (!limits.folder.empty() && ReadOnlyBeneath(limits.folder) &&
+      !PcWriteAll(out, &TagConfined, 1)) {
     _exit(1);
   }
   if (sandbox && !EnterSandbox(out, TagStopped)) {
-    _exit(WriteAll(out, &TagUnsandboxed, 1) ? 0 : 1);
+    _exit(PcWriteAll(out, &TagUnsandboxed, 1) ? 0 : 1);
   }
   std::string message;
   try {
@@ -98,7 +89,7 @@ void KeepOnlyReport(int out) {
   } catch (const std::exception& error) {
     message = std::string(1, TagRefused) + error.what();
   }
-  _exit(WriteAll(out, message.data(), message.size()) ? 0 : 1);
+  _exit(PcWriteAll(out, message.data(), message.size()) ? 0 : 1);
 }
 
 // Reads what the pipe holds now; false at its end.

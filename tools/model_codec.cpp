@@ -31,7 +31,7 @@ struct Reader {
   const std::string& bytes;
   size_t at = 0;
 
-  bool Take(void* data, size_t size) {
+  bool Read(void* data, size_t size) {
     if (size > bytes.size() - at) return false;
     if (size > 0) std::memcpy(data, bytes.data() + at, size);
     at += size;
@@ -39,14 +39,14 @@ struct Reader {
   }
   template <typename T>
   bool Value(T& value) {
-    return Take(&value, sizeof value);
+    return Read(&value, sizeof value);
   }
   template <typename T>
   bool Array(std::vector<T>& items) {
     uint64_t count = 0;
     if (!Value(count) || count > (bytes.size() - at) / sizeof(T)) return false;
     items.resize(count);
-    return Take(items.data(), count * sizeof(T));
+    return Read(items.data(), count * sizeof(T));
   }
   bool String(std::string& text) {
     std::vector<char> chars;

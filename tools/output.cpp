@@ -15,6 +15,7 @@
 #include <system_error>
 #include <vector>
 
+#include "pc/host/write_all.h"
 #include "tools/failure.h"
 #include "tools/scene_export.h"
 
@@ -60,13 +61,8 @@ std::string Cause(int error) {
 }
 
 void WriteAll(int fd, const std::string& text, const std::string& name) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t written = write(fd, text.data() + done, text.size() - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) throw BadFile(name, "cannot write: " + Cause(errno));
-    done += static_cast<size_t>(written);
-  }
+  if (!PcWriteAll(fd, text.data(), text.size()))
+    throw BadFile(name, "cannot write: " + Cause(errno));
 }
 
 // `.NAME.ascconv-PID-XXXXXX`: the private directory of `name`'s conversion by process PID.

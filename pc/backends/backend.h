@@ -5,7 +5,7 @@
 // the PC is to push keys into the keyboard. A back end that cannot go on says so by returning
 // false, and the glue reports it and ends the program. The headless back end shows nothing and
 // runs on the virtual clock; the window (SDL2) runs on the real clock. Every call is made with
-// the floating-point traps masked (PcHostCode), so a back end may call its host libraries
+// the floating-point traps masked (PcTrapGuard), so a back end may call its host libraries
 // directly. Deleting it closes its monitor.
 #pragma once
 
@@ -19,14 +19,6 @@ struct PcFrame {
   const uint8_t* videoMemory;  // the 64000 bytes of mode 13h
   const uint8_t* dac;          // 256 entries of red, green, blue levels 0-63
   bool dacChanged;             // the DAC was written since the frame before
-};
-
-// The text screen.
-struct PcTextFrame {
-  const uint8_t* textMemory;  // 80x25 character and attribute pairs
-  PcCursor cursor;
-  bool cursorShown;         // the cursor blinks
-  uint64_t untilBlinkDots;  // the machine's time until the blink's next phase, in dots
 };
 
 // Why a back end cannot go on.
@@ -51,4 +43,8 @@ class PcBackend {
   // True when the monitor goes on showing its last picture after the program has ended (the
   // browser's page does), so that the machine need not wait for a key to keep it.
   virtual bool KeepsLastPicture() const { return false; }
+
+  // True once the user has asked the monitor to close (the window's close button): the program
+  // is ending, and its last screen is not kept.
+  virtual bool Closed() const { return false; }
 };

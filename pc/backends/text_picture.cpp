@@ -24,9 +24,9 @@ bool DotOn(uint8_t character, uint8_t rowBits, int dot) {
 }
 
 // One canvas row from line `line` of text row `row`.
-void DrawLine(uint32_t* target, int width, const TextScreenImage& screen, const uint32_t* colours,
+void DrawLine(uint32_t* target, int width, const PcTextFrame& screen, const uint32_t* colours,
               int row, int line) {
-  const uint8_t* cells = screen.cells + row * TextRowBytes;
+  const uint8_t* cells = screen.textMemory + row * TextRowBytes;
   const bool cursorLine = screen.cursorShown && row == screen.cursor.row &&
                           line >= CursorFirstLine && line <= CursorLastLine;
   for (int x = 0; x < width; ++x) {
@@ -42,7 +42,7 @@ void DrawLine(uint32_t* target, int width, const TextScreenImage& screen, const 
 
 }  // namespace
 
-void DrawTextRows(const Canvas& canvas, const TextScreenImage& screen, const uint32_t* colours,
+void DrawTextRows(const Canvas& canvas, const PcTextFrame& screen, const uint32_t* colours,
                   int firstRow, int endRow) {
   for (int y = 0; y < canvas.height; ++y) {
     const int dotRow = NearestSource(y, canvas.height, TextPictureHeight);

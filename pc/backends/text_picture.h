@@ -27,14 +27,8 @@ struct TextRgb {
 };
 extern const TextRgb TextColours[TextColourCount];
 
-struct TextScreenImage {
-  const uint8_t* cells;  // TextScreenBytes: character, attribute
-  PcCursor cursor;
-  bool cursorShown;  // the blink's phase
-};
-
 // Draws the canvas rows that show the text rows from `firstRow` up to `endRow`, each canvas
 // pixel the text picture's dot under its centre; `colours` are TextColours in the canvas' pixel
 // format.
-void DrawTextRows(const Canvas& canvas, const TextScreenImage& screen, const uint32_t* colours,
+void DrawTextRows(const Canvas& canvas, const PcTextFrame& screen, const uint32_t* colours,
                   int firstRow, int endRow);

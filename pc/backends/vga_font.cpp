@@ -30,7 +30,7 @@ char16_t Value(const uint8_t* at) {
 
 // The glyph number of each character, as far as code page 437 asks: `found[byte]` is -1 until
 // the table names the byte's character.
-void TakeTable(const uint8_t* table, size_t size, int glyphCount, int (&found)[256]) {
+void ReadUnicodeTable(const uint8_t* table, size_t size, int glyphCount, int (&found)[256]) {
   int glyph = 0;
   bool inSequence = false;
   for (size_t at = 0; at + 1 < size && glyph < glyphCount; at += 2) {
@@ -61,7 +61,7 @@ bool ReadPsf1Font(const uint8_t* data, size_t size, GlyphSet& set) {
   if (data[3] != GlyphHeight || (mode & ModeHasTable) == 0 || size < tableStart) return false;
   int found[256];
   for (int& glyph : found) glyph = -1;
-  TakeTable(data + tableStart, size - tableStart, glyphCount, found);
+  ReadUnicodeTable(data + tableStart, size - tableStart, glyphCount, found);
   for (int byte = 0; byte < 256; ++byte) {
     if (found[byte] < 0) continue;
     const uint8_t* rows = data + HeaderBytes + static_cast<size_t>(found[byte]) * GlyphHeight;

@@ -58,9 +58,8 @@ void OnPngWarning(png_structp, png_const_charp) {}
 
 void ExpandPalette(const uint8_t* dac, png_color (&palette)[DacEntries]) {
   for (int i = 0; i < DacEntries; ++i) {
-    const uint8_t* entry = dac + i * 3;
-    palette[i] = {PcDacLevelTo8Bit(entry[0]), PcDacLevelTo8Bit(entry[1]),
-                  PcDacLevelTo8Bit(entry[2])};
+    const PcRgb colour = PcDacRgb(dac, i);
+    palette[i] = {colour.red, colour.green, colour.blue};
   }
 }
 
@@ -133,7 +132,7 @@ void CheckWritten(bool written, const std::string& path, const char* reason) {
 }
 
 void Write(const std::string& path, const uint8_t* pixels, const uint8_t* dac) {
-  PcHostCode host;
+  PcTrapGuard guard;
   WriteFailure failure{};
   CheckWritten(WriteFile(path, pixels, dac, failure), path, failure.message);
 }
@@ -151,13 +150,13 @@ void WriteNumberedIfNew(const uint8_t* pixels, const uint8_t* dac) {
 }
 
 void RecordRetrace(const uint8_t* pixels, const uint8_t* dac) {
-  PcHostCode host;
+  PcTrapGuard guard;
   const bool written = recorder.Retrace(pixels, dac, PcClockNow());
   CheckWritten(written, nameBefore, recorder.Failure());
 }
 
 void EndRecording() {
-  PcHostCode host;
+  PcTrapGuard guard;
   const bool written = recorder.End(PcClockNow());
   CheckWritten(written, nameBefore, recorder.Failure());
 }

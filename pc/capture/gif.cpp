@@ -40,9 +40,8 @@ struct ColourTable {
 // giflib copies the table it is given; this one lives only for the call.
 void Expand(const uint8_t* dac, ColourTable& table) {
   for (int i = 0; i < DacEntries; ++i) {
-    const uint8_t* entry = dac + 3 * i;
-    table.colours[i] = {PcDacLevelTo8Bit(entry[0]), PcDacLevelTo8Bit(entry[1]),
-                        PcDacLevelTo8Bit(entry[2])};
+    const PcRgb colour = PcDacRgb(dac, i);
+    table.colours[i] = {colour.red, colour.green, colour.blue};
   }
   table.map = {DacEntries, 8, false, table.colours};
 }

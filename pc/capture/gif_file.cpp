@@ -10,23 +10,11 @@
 #include <cstring>
 
 #include "pc/capture/publish.h"
+#include "pc/host/write_all.h"
 
 namespace {
 
 constexpr uint8_t Trailer = 0x3B;
-
-// False, with errno set, when the bytes could not all be written.
-bool WriteAt(int fd, const uint8_t* bytes, size_t size, uint64_t offset) {
-  while (size > 0) {
-    const ssize_t written = pwrite(fd, bytes, size, static_cast<off_t>(offset));
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes += written;
-    size -= static_cast<size_t>(written);
-    offset += static_cast<uint64_t>(written);
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -38,7 +26,8 @@ bool GifFileOnDisk::Create(const std::string& path, const uint8_t* bytes, size_t
   length_ = 0;
   PcPublishedFile published;
   if (!PcPublishOpen(path, published, failure_)) return false;
-  if (!WriteAt(published.fd, bytes, size, 0) || !WriteAt(published.fd, &Trailer, 1, size)) {
+  if (!PcWriteAllAt(published.fd, bytes, size, 0) ||
+      !PcWriteAllAt(published.fd, &Trailer, 1, size)) {
     failure_ = std::strerror(errno != 0 ? errno : EIO);
     close(published.fd);
     PcPublishAbandon(published);
@@ -56,8 +45,9 @@ bool GifFileOnDisk::Create(const std::string& path, const uint8_t* bytes, size_t
 bool GifFileOnDisk::Append(const uint8_t* bytes, size_t size) {
   if (size == 0) return true;
   const uint64_t trailerAt = length_ - 1;
-  if (!WriteAt(fd_, bytes + 1, size - 1, length_) || !WriteAt(fd_, &Trailer, 1, trailerAt + size) ||
-      !WriteAt(fd_, bytes, 1, trailerAt)) {
+  if (!PcWriteAllAt(fd_, bytes + 1, size - 1, length_) ||
+      !PcWriteAllAt(fd_, &Trailer, 1, trailerAt + size) ||
+      !PcWriteAllAt(fd_, bytes, 1, trailerAt)) {
     return Fail();
   }
   length_ += size;
@@ -65,7 +55,7 @@ bool GifFileOnDisk::Append(const uint8_t* bytes, size_t size) {
 }
 
 bool GifFileOnDisk::Overwrite(uint64_t offset, const uint8_t* bytes, size_t size) {
-  return WriteAt(fd_, bytes, size, offset) || Fail();
+  return PcWriteAllAt(fd_, bytes, size, offset) || Fail();
 }
 
 bool GifFileOnDisk::Close() {

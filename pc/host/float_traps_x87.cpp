@@ -1,6 +1,6 @@
-// The x87 build's floating-point faults: the unit's traps, turned into the run-time error report
-// at the faulting instruction (trap_guard_x87.cpp masks them while host code runs).
-#include "pc/errors.h"
+// The x87 build's floating-point faults: the unit's traps, each handed to the report at the
+// faulting instruction (trap_guard_x87.cpp masks them while host code runs).
+#include "pc/host/float_traps.h"
 
 #include <dlfcn.h>
 #include <execinfo.h>
@@ -14,11 +14,13 @@ namespace {
 
 constexpr int Traps = FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID;
 
+PcFloatFaultReport report = nullptr;
+
 bool InExecutable(const void* address) {
   Dl_info found = {};
   Dl_info program = {};
   return dladdr(address, &found) != 0 &&
-         dladdr(reinterpret_cast<const void*>(&PcRunError), &program) != 0 &&
+         dladdr(reinterpret_cast<const void*>(report), &program) != 0 &&
          found.dli_fbase == program.dli_fbase;
 }
 
@@ -48,15 +50,15 @@ const void* InProgram(const void* fault, const void* interrupted) {
   return fault;
 }
 
-int FaultCode(int siCode) {
+PcFloatFault FaultOf(int siCode) {
   switch (siCode) {
     case FPE_FLTDIV:
     case FPE_INTDIV:
-      return PcErrorDivisionByZero;
+      return PcFloatFault::DivisionByZero;
     case FPE_FLTOVF:
-      return PcErrorFloatOverflow;
+      return PcFloatFault::Overflow;
     default:
-      return PcErrorInvalidFloat;
+      return PcFloatFault::InvalidOperation;
   }
 }
 
@@ -64,12 +66,13 @@ int FaultCode(int siCode) {
 void OnFloatFault(int, siginfo_t* info, void* context) {
   const auto& machine = *static_cast<const ucontext_t*>(context);
   const auto* interrupted = reinterpret_cast<const void*>(machine.uc_mcontext.gregs[REG_RIP]);
-  PcRunError(FaultCode(info->si_code), InProgram(FaultingInstruction(machine), interrupted));
+  report(FaultOf(info->si_code), InProgram(FaultingInstruction(machine), interrupted));
 }
 
 }  // namespace
 
-void PcInstallFloatTraps() {
+void PcInstallFloatTraps(PcFloatFaultReport reportFault) {
+  report = reportFault;
   struct sigaction action = {};
   action.sa_sigaction = OnFloatFault;
   action.sa_flags = SA_SIGINFO;

@@ -33,7 +33,7 @@ void AppendCaret(std::string& text, char32_t control) {
 // that begins none.
 template <typename Character, typename Stray>
 void Decode(std::string_view bytes, Character character, Stray stray) {
-  PcHostCode host;
+  PcTrapGuard guard;
   std::mbstate_t state{};
   while (!bytes.empty()) {
     wchar_t wide = 0;

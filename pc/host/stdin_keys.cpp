@@ -31,7 +31,7 @@ bool InputReady(int timeoutMs) {
 }
 
 void HandDecoded(const PcKeyIntake& intake) {
-  for (const char byte : decoded) intake.take(static_cast<uint8_t>(byte));
+  for (const char byte : decoded) intake.feed(static_cast<uint8_t>(byte));
   decoded.clear();
 }
 
@@ -56,7 +56,7 @@ bool ReadChunk(int timeoutMs, bool fromTerminal, const PcKeyIntake& intake) {
     if (fromTerminal) {
       decoder.Feed(bytes[i], decoded);
     } else {
-      intake.take(bytes[i]);
+      intake.feed(bytes[i]);
     }
   }
   HandDecoded(intake);
@@ -90,7 +90,7 @@ void PcReadTypedAhead(const PcKeyIntake& intake) {
     uint8_t byte = 0;
     const ssize_t length = read(STDIN_FILENO, &byte, 1);
     if (length == 1) {
-      intake.take(byte);
+      intake.feed(byte);
     } else if (length == 0 || (errno != EINTR && errno != EAGAIN)) {
       inputEnded = true;
     }

@@ -13,7 +13,7 @@
 struct PcKeyIntake {
   int (*room)();               // the bytes the keyboard can still hold
   bool (*waiting)();           // no key and no Ctrl-Break has come yet
-  void (*take)(uint8_t byte);  // one byte of the key stream
+  void (*feed)(uint8_t byte);  // one byte of the key stream
 };
 
 // Typed-ahead input: bytes, waiting for each, until a key has come or the input has ended.

@@ -94,9 +94,8 @@ class WebBackend final : public PcBackend {
 bool WebBackend::Show(const PcFrame& frame) {
   if (frame.dacChanged || !coloursValid_) {
     for (int i = 0; i < DacEntries; ++i) {
-      const uint8_t* entry = frame.dac + i * 3;
-      colours_[i] = PagePixel(PcDacLevelTo8Bit(entry[0]), PcDacLevelTo8Bit(entry[1]),
-                              PcDacLevelTo8Bit(entry[2]));
+      const PcRgb colour = PcDacRgb(frame.dac, i);
+      colours_[i] = PagePixel(colour.red, colour.green, colour.blue);
     }
     coloursValid_ = true;
   }
@@ -141,7 +140,7 @@ bool WebBackend::ShowText(const PcTextFrame& frame) {
   textValid_ = true;
   const Canvas canvas{reinterpret_cast<uint8_t*>(text_), TextPictureWidth * 4, TextPictureWidth,
                       TextPictureHeight};
-  const TextScreenImage image{shownCells_, shownCursor_, shownCursorOn_};
+  const PcTextFrame image{shownCells_, shownCursor_, shownCursorOn_};
   DrawTextRows(canvas, image, textColours_, changed.first, changed.end);
   PageShow(text_, TextPictureWidth, TextPictureHeight, changed.first * TextCellHeight,
            changed.end * TextCellHeight);

@@ -44,9 +44,8 @@ bool SameColours(const PngImage& frame) {
   if (frame.palette.size() != DacEntries) return false;
   for (int i = 0; i < DacEntries; ++i) {
     const png_color& shown = frame.palette[i];
-    if (shown.red != PcDacLevelTo8Bit(Palette[3 * i]) ||
-        shown.green != PcDacLevelTo8Bit(Palette[3 * i + 1]) ||
-        shown.blue != PcDacLevelTo8Bit(Palette[3 * i + 2])) {
+    const PcRgb colour = PcDacRgb(Palette, i);
+    if (shown.red != colour.red || shown.green != colour.green || shown.blue != colour.blue) {
       return false;
     }
   }

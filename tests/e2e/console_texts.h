@@ -5,6 +5,8 @@
 #include <initializer_list>
 #include <string>
 
+#include "tests/support/run_time_error.h"
+
 // What an end-to-end test needs to know of an edition.
 struct Edition {
   const char* name;
@@ -55,25 +57,8 @@ inline const std::string Refusal =
 inline const std::string NoRateMeasured = Lines(
     {"No se pudo medir la velocidad: la demostraci\xA2n dur\xA2 menos de un tic del reloj.", ""});
 
-// The length of the run of characters from `set` that starts at `at`.
-inline size_t SpanOf(const std::string& text, size_t at, const char* set) {
-  const size_t end = text.find_first_not_of(set, at);
-  return (end == std::string::npos ? text.size() : end) - at;
-}
-
 // A run-time error report, "Runtime error N at XXXXXXXX.", as the last line of the output: its
 // number, or -1.
 inline int ReportedError(const std::string& out) {
-  const std::string lead = "Runtime error ";
-  const size_t start = out.rfind(lead);
-  if (start == std::string::npos) return -1;
-  size_t at = start + lead.size();
-  const size_t digits = SpanOf(out, at, "0123456789");
-  const std::string code = out.substr(at, digits);
-  at += digits;
-  if (digits == 0 || out.compare(at, 4, " at ") != 0) return -1;
-  at += 4;
-  const size_t location = SpanOf(out, at, "0123456789ABCDEF");
-  if (location < 8 || out.compare(at + location, std::string::npos, ".\r\n") != 0) return -1;
-  return std::stoi(code);
+  return FindRunTimeError(out).code;
 }

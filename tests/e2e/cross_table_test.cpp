@@ -7,7 +7,8 @@
 // LOCATION names a place in that executable: its number is left out, the routine it names
 // counts, and so does everything before it.
 //
-// CROSS_TABLE_WRITE=DIR writes the tables this build gives into DIR instead.
+// UPDATE_EXPECTED=1 writes the tables this build gives in their place
+// (tests/support/expected_files.h).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@
 #include "tests/e2e/console_texts.h"
 #include "tests/e2e/run_program.h"
 #include "tests/support/corpus.h"
+#include "tests/support/expected_files.h"
 #include "tests/support/png_image.h"
 
 namespace {
@@ -47,21 +49,9 @@ class Digest {
   uint64_t hash_ = 0xCBF29CE484222325u;
 };
 
-// Where the LOCATION of a run-time error report lies in the console bytes, or npos.
-size_t LocationAt(const std::string& out, size_t& length) {
-  const size_t start = out.rfind("Runtime error ");
-  if (start == std::string::npos) return std::string::npos;
-  const size_t at = out.find(" at ", start);
-  const size_t end = at == std::string::npos ? at : out.find('.', at);
-  if (end == std::string::npos) return std::string::npos;
-  length = end - at - 4;
-  return at + 4;
-}
-
 std::string WithoutLocation(std::string out) {
-  size_t length = 0;
-  const size_t at = LocationAt(out, length);
-  return at == std::string::npos ? out : out.replace(at, length, "LOCATION");
+  const RunTimeErrorReport report = FindRunTimeError(out);
+  return report.code < 0 ? out : out.replace(report.location, report.locationLength, "LOCATION");
 }
 
 // The routine of the program that LOCATION names: the outermost of the routines inlined there,
@@ -71,11 +61,10 @@ std::string WithoutLocation(std::string out) {
 // line moves with every edit above it. Nor the file, which only the debugging information
 // knows.) Empty without a report.
 std::string RoutineOf(const std::string& program, const std::string& out) {
-  size_t length = 0;
-  const size_t at = LocationAt(out, length);
-  if (at == std::string::npos) return "";
-  const std::string command =
-      ADDR2LINE " -C -f -i -e '" + program + "' 0x" + out.substr(at, length) + " 2>&1";
+  const RunTimeErrorReport report = FindRunTimeError(out);
+  if (report.code < 0) return "";
+  const std::string command = ADDR2LINE " -C -f -i -e '" + program + "' 0x" +
+                              out.substr(report.location, report.locationLength) + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return "no addr2line";
   std::string found;
@@ -204,12 +193,11 @@ std::vector<std::string> Table(const std::vector<Case>& cases, const fs::path& s
   return table;
 }
 
-// The table against the expected one of that name, or written into CROSS_TABLE_WRITE.
+// The table against the expected one of that name, which UPDATE_EXPECTED=1 rewrites first.
 void ExpectTable(const std::vector<std::string>& table, const std::string& name) {
-  if (const char* write = std::getenv("CROSS_TABLE_WRITE")) {
-    std::ofstream out(fs::path(write) / name);
+  if (UpdatingExpectedFiles()) {
+    std::ofstream out(EXPECTED_DIR "/" + name);
     for (const std::string& line : table) out << line << "\n";
-    GTEST_SKIP() << "table written to " << (fs::path(write) / name).string();
   }
   const std::vector<std::string> expected = ReadLines(EXPECTED_DIR "/" + name);
   ASSERT_EQ(table.size(), expected.size());

@@ -14,6 +14,7 @@
 
 #include "tests/e2e/console_texts.h"
 #include "tests/e2e/run_program.h"
+#include "tests/support/expected_files.h"
 #include "tests/support/png_image.h"
 
 namespace {
@@ -98,16 +99,15 @@ TEST_P(DemoTest, ReportsTheRateOfAKnownRun) {
 }
 
 // The first frames of the cube, wireframe and then shaded, as committed pictures.
-// UPDATE_EXPECTED=1 rewrites them: look at them before committing.
+// UPDATE_EXPECTED=1 rewrites them (tests/support/expected_files.h).
 TEST_P(DemoTest, CubeFramesMatchTheCommittedPictures) {
   const Shown shown = RunDemo(GetParam(), "cubo.asc", "xs" + Filler(2));
   ASSERT_EQ(shown.frames.size(), 5u);
-  const char* update = std::getenv("UPDATE_EXPECTED");
   for (size_t n = 0; n < shown.frames.size(); ++n) {
     const std::string path = std::string(EXPECTED_DIR) + "/cubo-" + GetParam().name + "-" +
                              std::to_string(n + 1) + ".png";
     const PngImage& frame = shown.frames[n];
-    if (update != nullptr && std::string(update) == "1") {
+    if (UpdatingExpectedFiles()) {
       ASSERT_TRUE(WriteIndexedPng(path, 320, 200, frame.pixels.data(), frame.palette));
     }
     PngImage expected;

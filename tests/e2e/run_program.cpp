@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -113,15 +114,38 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args,
   return session.Finish();
 }
 
+RunResult RunFunction(const std::function<void()>& body, std::string_view input,
+                      const RunOptions& options) {
+  Session session(body, options);
+  session.Type(input);
+  session.CloseInput();
+  return session.Finish();
+}
+
 Session::Session(const std::string& program, const std::vector<std::string>& args, Input input,
                  const RunOptions& options)
     : timeoutMs_(options.timeoutMs), startMs_(NowMs()) {
-  signal(SIGPIPE, SIG_IGN);  // a program that ends before reading all its input
   std::optional<TestUser> user;
   if (options.unprivileged && getuid() == 0) {
     user = UnprivilegedUser();
     if (!user) return;
   }
+  Start([&] { Exec(program, args, options, user); }, input);
+}
+
+Session::Session(const std::function<void()>& body, const RunOptions& options)
+    : timeoutMs_(options.timeoutMs), startMs_(NowMs()) {
+  Start(
+      [&] {
+        body();
+        std::fflush(nullptr);
+        _exit(0);
+      },
+      Input::Pipe);
+}
+
+void Session::Start(const std::function<void()>& inChild, Input input) {
+  signal(SIGPIPE, SIG_IGN);  // a program that ends before reading all its input
   int errors[2];
   int in[2] = {-1, -1};
   int out[2] = {-1, -1};
@@ -137,6 +161,7 @@ Session::Session(const std::string& program, const std::vector<std::string>& arg
   } else if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) {
     return;
   }
+  std::fflush(nullptr);  // the child gets no copy of what this process has not written yet
   child_ = fork();
   if (child_ == 0) {
     if (input == Input::Terminal) {
@@ -149,7 +174,13 @@ Session::Session(const std::string& program, const std::vector<std::string>& arg
       dup2(out[1], STDOUT_FILENO);
     }
     dup2(errors[1], STDERR_FILENO);
-    Exec(program, args, options, user);
+    // A function runs without an exec to close them: standard input ends only when no other
+    // end of its pipe is open.
+    for (const int fd : {in[0], in[1], out[0], out[1], errors[0], errors[1]}) {
+      if (fd > STDERR_FILENO) close(fd);
+    }
+    inChild();
+    _exit(127);
   }
   close(errors[1]);
   errors_ = errors[0];

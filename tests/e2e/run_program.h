@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +38,11 @@ struct RunOptions {
 RunResult Run(const std::string& program, const std::vector<std::string>& args,
               std::string_view input = {}, const RunOptions& options = {});
 
+// The same for a function of the test's own, run in a child process (no exec, so nothing of
+// `options` but the time limit applies): its exit code is 0 unless it ends the process itself.
+RunResult RunFunction(const std::function<void()>& body, std::string_view input = {},
+                      const RunOptions& options = {});
+
 // A program running under the test's control: standard input a pipe, or standard input and
 // output a pseudo-terminal (standard error stays a pipe). The terminal starts cooked, as a
 // shell leaves it, except that output is not post-processed, so the bytes read are the bytes
@@ -47,6 +53,8 @@ class Session {
 
   Session(const std::string& program, const std::vector<std::string>& args, Input input,
           const RunOptions& options = {});
+  // A function of the test's own, on pipes.
+  explicit Session(const std::function<void()>& body, const RunOptions& options = {});
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -76,6 +84,8 @@ class Session {
   void SetTerminal(const termios& settings) const;
 
  private:
+  // Forks, connects the child's standard input, output and error, and runs `inChild` there.
+  void Start(const std::function<void()>& inChild, Input input);
   // Moves bytes for up to `waitMs`: input to the program, its output to `out_` and `err_`.
   void Pump(int waitMs);
   bool Ended();

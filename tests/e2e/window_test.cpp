@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "tests/e2e/run_program.h"
+#include "tests/e2e/staged_install.h"
 #include "tests/support/gif_image.h"
 #include "tests/support/scratch_directory.h"
 
@@ -340,10 +341,10 @@ class WindowTest : public testing::Test {
   }
 
   // The program's window, once it is shown.
-  static std::string FindWindow() {
+  static std::string FindWindow(const std::string& program = "polivista") {
     const auto deadline = Clock::now() + PictureTimeout;
     while (Clock::now() < deadline) {
-      std::istringstream ids(XDoTool("search --onlyvisible --classname '^polivista$'"));
+      std::istringstream ids(XDoTool("search --onlyvisible --classname '^" + program + "$'"));
       std::string window;
       ids >> window;
       if (!window.empty()) return window;
@@ -664,6 +665,149 @@ TEST_F(WindowTest, WithoutATerminalTheWindowShowsTheDialogueStartsOnItsKeyAndKee
   std::smatch rate;
   EXPECT_TRUE(std::regex_search(result.out, rate, FrameRateLine)) << result.out;
   EXPECT_EQ(result.out.find('\x1b'), std::string::npos);  // a pipe is never cleared
+}
+
+// Started with no terminal, a program that ends before it needs the window still shows what it
+// wrote there, in the font's glyphs, until a key; the exit code is the program's own.
+TEST_F(WindowTest, WithoutATerminalTheLastWordsAreShownUntilAKey) {
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    int exitCode;
+    std::vector<ShownCharacter> shown;
+  } cases[] = {
+      // "Visualizador ...", "Admite un número ...", "Uso:   polivista <objeto.asc>".
+      {"the usage text",
+       {},
+       0,
+       {{0, 1, U'V'},
+        {11, 2, U'ú'},
+        {18, 2, U'á'},
+        {0, 4, U'U'},
+        {3, 4, U':'},
+        {7, 4, U'p'},
+        {17, 4, U'<'},
+        {28, 4, U'>'}}},
+      // "No existe el archivo falta.asc".
+      {"a missing file",
+       {"falta.asc"},
+       1,
+       {{0, 1, U'N'}, {3, 1, U'e'}, {21, 1, U'f'}, {26, 1, U'.'}, {29, 1, U'c'}}},
+  };
+  for (const auto& c : cases) {
+    Session session(POLIVISTA_PATH, c.args, Session::Input::Pipe, DemoOptions());
+    session.CloseInput();
+    const std::string window = FindWindow();
+    ASSERT_FALSE(window.empty()) << c.name << session.Finish().err;
+    const Shot shot =
+        WaitForShot(window, [&c](const Shot& s) { return ShowsCharacters(s, c.shown); });
+    EXPECT_TRUE(ShowsCharacters(shot, c.shown)) << c.name;
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(session.Running()) << c.name << ": the window did not wait for a key";
+    Press(window, "x");
+    const RunResult result = session.Finish();
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.name << result.err;
+    EXPECT_FALSE(result.timedOut) << c.name;
+  }
+}
+
+// The close button ends the program in one click: at the start key as Ctrl-Break, with or
+// without a terminal, and the window does not stay for a key.
+TEST_F(WindowTest, CloseButtonAtTheStartKeyIsCtrlBreak) {
+  for (const auto input : {Session::Input::Terminal, Session::Input::Pipe}) {
+    const bool terminal = input == Session::Input::Terminal;
+    Session session(POLIVISTA_PATH, {"icosfera.asc"}, input, DemoOptions());
+    if (!terminal) session.CloseInput();
+    ASSERT_TRUE(session.WaitForOutput("Presiona una tecla para empezar...")) << terminal;
+    if (terminal) {
+      ASSERT_TRUE(session.WaitForRawMode());
+    }
+    const std::string window = FindWindow();
+    ASSERT_FALSE(window.empty()) << terminal;
+    RequestClose(window);
+    const RunResult result = session.Finish();
+    EXPECT_FALSE(result.timedOut) << terminal;
+    EXPECT_EQ(result.exitCode, 255) << terminal << result.err;
+    EXPECT_TRUE(result.out.ends_with("empezar...\r\n^C\r\n")) << terminal << result.out;
+    if (terminal) {
+      EXPECT_TRUE(SameTerminalSettings(session.TerminalNow(), session.TerminalBefore()));
+    }
+  }
+}
+
+// Without a terminal: the close button during the demo ends it as Esc, report written, and the
+// window goes at once; and dudidaz, whose Esc leaves a blank screen, closes at once too.
+TEST_F(WindowTest, WithoutATerminalTheDemoEndsAtOnceByItsCloseButtonOrABlankEnd) {
+  const struct {
+    const char* program;
+    const char* path;
+    bool closeButton;  // otherwise Esc
+  } cases[] = {{"polivista", POLIVISTA_PATH, true}, {"dudidaz", DUDIDAZ_PATH, false}};
+  for (const auto& c : cases) {
+    Session session(c.path, {"icosfera.asc"}, Session::Input::Pipe, DemoOptions());
+    session.CloseInput();
+    const std::string window = FindWindow(c.program);
+    ASSERT_FALSE(window.empty()) << c.program << session.Finish().err;
+    ASSERT_TRUE(session.WaitForOutput("Presiona una tecla para empezar...")) << c.program;
+    Press(window, "space");
+    const Shot demo = WaitForShot(window, [](const Shot& s) { return OnlyColours(s, Black, Red); });
+    ASSERT_TRUE(OnlyColours(demo, Black, Red)) << c.program;
+    std::this_thread::sleep_for(200ms);  // a few BIOS ticks, so that the report has a rate
+    if (c.closeButton) {
+      RequestClose(window);
+    } else {
+      Press(window, "Escape");
+    }
+    const RunResult result = session.Finish();
+    EXPECT_FALSE(result.timedOut) << c.program << ": the window waited for a key";
+    EXPECT_EQ(result.exitCode, 0) << c.program << result.err;
+    EXPECT_EQ(std::regex_search(result.out, FrameRateLine), c.closeButton) << result.out;
+  }
+}
+
+// The window carries the program's icon, for the window manager and the task bar.
+TEST_F(WindowTest, TheWindowHasItsIcon) {
+  Session session(POLIVISTA_PATH, {"icosfera.asc"}, Session::Input::Pipe, DemoOptions());
+  session.CloseInput();
+  const std::string window = FindWindow();
+  ASSERT_FALSE(window.empty()) << session.Finish().err;
+  const std::string icon = Output("timeout 20 xprop -id " + window + " _NET_WM_ICON 2>&1");
+  EXPECT_NE(icon.find("Icon (64 x 64):"), std::string::npos) << icon.substr(0, 200);
+  RequestClose(window);
+  EXPECT_EQ(session.Finish().exitCode, 255);
+}
+
+// The menu's entry of an installed tree, as a desktop launches it (no terminal): the installed
+// polivista on the installed torus, in a window with the installed icon's picture; its close
+// button at the start key ends it with 255 in one click.
+TEST_F(WindowTest, TheMenuEntryOfAnInstalledTreeStartsItsPolivistaOnTheTorus) {
+  const ScratchDirectory scratch("installed");
+  const std::string root = scratch.Path() + "/root";
+  ASSERT_EQ(InstallBuildInto(root), "");
+  const std::string exec =
+      DesktopFileValue(root + "/usr/share/applications/polivista.desktop", "Desktop Entry", "Exec");
+  const size_t blank = exec.find(' ');
+  ASSERT_NE(blank, std::string::npos) << exec;
+  const std::string model = root + exec.substr(blank + 1);
+  Session session(root + exec.substr(0, blank), {model}, Session::Input::Pipe, DemoOptions());
+  session.CloseInput();
+  const std::string window = FindWindow();
+  ASSERT_FALSE(window.empty()) << session.Finish().err;
+  // "Número de vértices: 435", "Número de caras:    870", below "El objeto cargado es: " and
+  // the model's path, which may take more than one line.
+  const int row = 14 + (22 + static_cast<int>(model.size()) + 79) / 80;
+  const std::vector<ShownCharacter> counts = {{1, row, U'ú'},      {20, row, U'4'},
+                                              {21, row, U'3'},     {22, row, U'5'},
+                                              {20, row + 1, U'8'}, {22, row + 1, U'0'}};
+  const Shot text =
+      WaitForShot(window, [&counts](const Shot& s) { return ShowsCharacters(s, counts); });
+  EXPECT_TRUE(ShowsCharacters(text, counts));
+  const std::string icon = Output("timeout 20 xprop -id " + window + " _NET_WM_ICON 2>&1");
+  EXPECT_NE(icon.find("Icon (64 x 64):"), std::string::npos) << icon.substr(0, 200);
+  RequestClose(window);
+  const RunResult result = session.Finish();
+  EXPECT_EQ(result.exitCode, 255) << result.err;
+  EXPECT_NE(result.out.find("toro.asc"), std::string::npos) << result.out;
 }
 
 // With no window manager to grant full screen, Alt+Enter leaves the window as it was, and the

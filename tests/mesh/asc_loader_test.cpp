@@ -525,7 +525,7 @@ TEST(AscTextTest, StartsWithComparesBytesAtTheStart) {
   EXPECT_FALSE(StartsWith("", "Face"));
 }
 
-TEST(AscTextTest, TakeAfterColonCutsAtTheFirstColon) {
+TEST(AscTextTest, CutAfterColonCutsAtTheFirstColon) {
   struct Case {
     std::string_view line;
     bool noColon;
@@ -544,7 +544,7 @@ TEST(AscTextTest, TakeAfterColonCutsAtTheFirstColon) {
   };
   for (const Case& c : cases) {
     std::string_view line = c.line;
-    EXPECT_EQ(asc_text::TakeAfterColon(line), c.noColon) << c.line;
+    EXPECT_EQ(asc_text::CutAfterColon(line), !c.noColon) << c.line;
     EXPECT_EQ(line, c.rest) << c.line;
   }
 }

@@ -1,6 +1,5 @@
 // Whole frames of a small fixture, compared byte for byte with committed 8-bit indexed PNGs.
-// UPDATE_GOLDEN=1 rewrites the PNGs from the current drawing instead; look at them before
-// committing.
+// UPDATE_EXPECTED=1 rewrites the PNGs from the current drawing (tests/support/expected_files.h).
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -12,6 +11,7 @@
 
 #include "mesh/drawing.h"
 #include "tests/gfx13/test_surface.h"
+#include "tests/support/expected_files.h"
 #include "tests/support/png_image.h"
 
 namespace {
@@ -29,15 +29,10 @@ std::vector<png_color> TestPalette() {
   return palette;
 }
 
-bool UpdatingGolden() {
-  const char* update = std::getenv("UPDATE_GOLDEN");
-  return update != nullptr && std::string(update) == "1";
-}
-
 void ExpectMatchesGolden(const TestSurface& surface, const std::string& name) {
   const std::string path = std::string(GOLDEN_DIR) + "/" + name + ".png";
   ASSERT_FALSE(surface.Drawn().empty()) << "nothing drawn for " << path;
-  if (UpdatingGolden()) {
+  if (UpdatingExpectedFiles()) {
     ASSERT_TRUE(WriteIndexedPng(path, ScreenWidth, ScreenHeight, surface.Pixels(), TestPalette()))
         << path;
   }

@@ -1,58 +1,15 @@
 #include "tests/pc/child.h"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <regex>
 
-namespace {
-
-constexpr unsigned ChildSeconds = 20;  // a child that hangs is killed, and the test fails
-
-void Redirect(int from, int to) {
-  dup2(from, to);
-  close(from);
-}
-
-std::string ReadAll(int fd) {
-  std::string text;
-  char chunk[4096];
-  ssize_t length = 0;
-  while ((length = read(fd, chunk, sizeof chunk)) > 0) text.append(chunk, length);
-  return text;
-}
-
-}  // namespace
+#include "tests/e2e/run_program.h"
+#include "tests/support/run_time_error.h"
 
 ChildResult RunInChild(const std::function<void()>& body, const std::string& input) {
-  int in[2];
-  int out[2];
-  if (pipe(in) != 0 || pipe(out) != 0) return {};
-  // Small inputs fit the pipe; the child sees their end at once.
-  if (write(in[1], input.data(), input.size()) != static_cast<ssize_t>(input.size())) return {};
-  close(in[1]);
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    close(out[0]);
-    Redirect(in[0], STDIN_FILENO);
-    Redirect(out[1], STDOUT_FILENO);
-    alarm(ChildSeconds);
-    body();
-    std::fflush(nullptr);
-    _exit(0);
-  }
-  close(in[0]);
-  close(out[1]);
-  ChildResult result;
-  result.out = ReadAll(out[0]);
-  close(out[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-  return result;
+  const RunResult run = RunFunction(body, input);
+  return {run.out, run.exitCode};
 }
 
 std::string SourceLinesOf(const std::string& location) {
@@ -71,7 +28,7 @@ std::string SourceLinesOf(const std::string& location) {
 }
 
 std::string ReportLocation(const std::string& out, int code) {
-  const std::regex report("Runtime error " + std::to_string(code) + " at ([0-9A-F]{8})\\.\r\n");
-  std::smatch match;
-  return std::regex_match(out, match, report) ? match[1].str() : std::string();
+  const RunTimeErrorReport report = FindRunTimeError(out);
+  if (report.code != code || report.start != 0 || report.locationLength != 8) return {};
+  return out.substr(report.location, report.locationLength);
 }

@@ -1,6 +1,7 @@
 // Runs a piece of the emulated PC in a child process, as the programs run it: standard input
-// from the given bytes, standard output collected, the exit code returned. For what ends the
-// program (run-time errors, Ctrl-Break) and what reads standard input.
+// from the given bytes, standard output collected, the exit code returned, by the end-to-end
+// tests' runner (RunFunction). For what ends the program (run-time errors, Ctrl-Break) and what
+// reads standard input.
 #pragma once
 
 #include <functional>

@@ -2,13 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cfloat>
-#include <cmath>
-
 #include "tests/pc/child.h"
 
 #if !EXTENDED_SOFTWARE
 #include "math3d/extended_x87.h"
+#include "pc/host/float_traps.h"
+#include "pc/host/trap_guard.h"
 #endif
 
 namespace {
@@ -32,76 +31,19 @@ TEST(RunErrorTest, ReportsTheCodeAndAnOffsetThatAddr2lineResolves) {
       << SourceLinesOf(location);
 }
 
-// The x87 build's traps. (The software build's faults are the shell tests' concern, where the
-// program's hook is installed.)
+// The x87 build's guard of host code. (The faults themselves, in both builds, are the shell
+// tests' concern, where the program arms them: tests/shell/float_faults_test.cpp.)
 #if !EXTENDED_SOFTWARE
 
 volatile double zero = 0.0;
 volatile Extended zeroExtended = 0.0L;
-volatile int zeroInteger = 0;
-volatile int sevenInteger = 7;
 volatile double result = 0.0;
-
-struct Fault {
-  const char* name;
-  void (*raise)();
-  int code;
-};
-
-// Integer division by zero is the fault under test, not a defect for the sanitizer to report.
-[[gnu::no_sanitize("integer-divide-by-zero")]] void DivideIntegerByZero() {
-  result = sevenInteger / zeroInteger;
-}
-
-const Fault Faults[] = {
-    {"DoubleDivision", [] { result = 1.0 / zero; }, PcErrorDivisionByZero},
-    {"ExtendedDivision", [] { result = static_cast<double>(1.0L / zeroExtended); },
-     PcErrorDivisionByZero},
-    {"IntegerDivision", DivideIntegerByZero, PcErrorDivisionByZero},
-    {"DoubleOverflow", [] { result = DBL_MAX * (2.0 + zero); }, PcErrorFloatOverflow},
-    {"ExtendedStoredAsDouble",
-     [] {
-       result = static_cast<double>(1e300L * (1e300L + zeroExtended));
-       asm volatile("fwait");  // the x87 unit reports at its next instruction
-     },
-     PcErrorFloatOverflow},
-    {"ZeroByZero", [] { result = zero / zero; }, PcErrorInvalidFloat},
-    {"SquareRootOfNegative", [] { result = std::sqrt(zero - 1.0); }, PcErrorInvalidFloat},
-    {"RoundOutOfRange", [] { result = Round(3e9L + zeroExtended); }, PcErrorInvalidFloat},
-    {"TruncOutOfRange", [] { result = Trunc(-3e9L + zeroExtended); }, PcErrorInvalidFloat},
-};
-
-class FloatTrapTest : public testing::TestWithParam<Fault> {};
-
-TEST_P(FloatTrapTest, FaultEndsWithItsReportAtTheFaultingCode) {
-  const Fault& fault = GetParam();
-  const ChildResult run = RunInChild([&] {
-    PcInstallFloatTraps();
-    fault.raise();
-  });
-  EXPECT_EQ(run.exitCode, fault.code);
-  const std::string location = ReportLocation(run.out, fault.code);
-  ASSERT_NE(location, "") << run.out;
-  EXPECT_NE(SourceLinesOf(location).find("errors_test.cpp:"), std::string::npos);
-}
-
-INSTANTIATE_TEST_SUITE_P(Faults, FloatTrapTest, testing::ValuesIn(Faults),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-TEST(FloatTrapTest, UnderflowAndInexactGoOn) {
-  const ChildResult run = RunInChild([] {
-    PcInstallFloatTraps();
-    result = DBL_MIN / (3.0 + zero);
-    result = static_cast<double>(1.0L / (3.0L + zeroExtended));
-  });
-  EXPECT_EQ(run.exitCode, 0) << run.out;
-}
 
 TEST(HostCodeTest, MasksTheTrapsAndRestoresThemWithNoFlagLeftPending) {
   const ChildResult run = RunInChild([] {
-    PcInstallFloatTraps();
+    PcInstallFloatTraps(PcReportFloatFault);
     {
-      PcHostCode host;
+      PcTrapGuard guard;
       result = 1.0 / zero;
       result = static_cast<double>(1.0L / zeroExtended);  // leaves an x87 flag raised
     }

@@ -28,6 +28,7 @@ struct WindowScript {
   std::string failingCall;  // the call that answers false, with `failure`
   PcBackendFailure failure;
   bool pollPressesAKey = false;  // each Poll pushes a key, as a key pressed in the window
+  bool closed = false;           // the close button was pressed
   bool page = false;             // always there and keeps its last picture, as the browser's page
   std::vector<std::string> calls;
 };
@@ -57,6 +58,7 @@ class ScriptedWindow final : public PcBackend {
     return Answer("Poll");
   }
   const PcBackendFailure& Failure() const override { return script.failure; }
+  bool Closed() const override { return script.closed; }
   bool KeepsLastPicture() const override { return script.page; }
 
  private:
@@ -98,7 +100,8 @@ void ShowFrame() {
 
 // The window opens at the first wait for a key and shows the text screen while the machine
 // waits in text mode, and graphics at each retrace in mode 13h. Its program wrote to no
-// terminal, so at the end the window keeps the text screen until a key newer than the end.
+// terminal, so at the end the window keeps the text screen, which holds a report, until a key
+// newer than the end.
 TEST_F(VideoTest, TheWindowIsOpenedAtTheFirstKeyWaitAndShowsBothModes) {
   script.available = true;
   static char program[] = "polivista";
@@ -115,6 +118,7 @@ TEST_F(VideoTest, TheWindowIsOpenedAtTheFirstKeyWaitAndShowsBothModes) {
   ShowFrame();
   PcBiosSetVideoMode(VideoModeText);
   ShowFrame();
+  PcTextPut('V');  // a report, to be read
   script.pollPressesAKey = true;
   PcVideoStop();
   const std::vector<std::string> expected = {
@@ -147,20 +151,71 @@ TEST_F(VideoTest, AWindowLeftInGraphicsClosesAtTheEnd) {
   EXPECT_EQ(std::vector<std::string>(script.calls.begin() + 1, script.calls.end()), expected);
 }
 
-// A program that ends before it ever waited (a refused file) needs no window, and none is made;
-// but the page is always there, and it is shown the text screen with the program's message.
-TEST_F(VideoTest, AProgramEndingBeforeItWaitedLeavesItsTextOnlyOnAMonitorAlwaysThere) {
+// At the end of a program that wrote to no terminal, the window keeps a text screen with anything
+// on it until a key, and is made for that when the program never needed it before (the usage
+// text, a missing file). A blank screen is not kept, nor one whose close button was pressed; and
+// a window that cannot be had then changes nothing, the program's exit standing.
+TEST_F(VideoTest, TheLastTextScreenIsKeptWhenItHoldsTextAndNoTerminalHadIt) {
+  const std::vector<std::string> keptUntilAKey = {"made: pc_tests", "Open", "ShowText", "Poll",
+                                                  "ShowText",       "Poll", "deleted"};
+  struct Case {
+    const char* name;
+    bool waitedForAKey;  // the window was made before the end
+    const char* written;
+    bool available;
+    bool closed;
+    std::vector<std::string> calls;
+  } const cases[] = {
+      {"the usage text", false, "Uso:", true, false, keptUntilAKey},
+      {"a blank screen", false, "   \r\n", true, false, {}},
+      {"nothing written",
+       true,
+       "",
+       true,
+       false,
+       {"made: pc_tests", "Open", "ShowText", "Poll", "deleted"}},
+      {"the close button pressed",
+       true,
+       "Uso:",
+       true,
+       true,
+       {"made: pc_tests", "Open", "ShowText", "Poll", "deleted"}},
+      {"no window to be had", false, "Uso:", false, false, {"made: pc_tests"}},
+  };
+  static char program[] = "polivista";
+  static char* argv[] = {program, nullptr};
+  for (const Case& c : cases) {
+    script = {};
+    script.available = c.available;
+    script.closed = c.closed;
+    script.pollPressesAKey = true;
+    PcFilesStart(1, argv);
+    PcTextClear();
+    PcVideoStart();
+    if (c.waitedForAKey) PcKeyPressed();
+    for (const char* byte = c.written; *byte != '\0'; ++byte)
+      PcTextPut(static_cast<uint8_t>(*byte));
+    PcVideoStop();
+    EXPECT_EQ(script.calls, c.calls) << c.name;
+    PcKeyboardDiscard();
+  }
+}
+
+// A program that ends before it ever waited (a refused file) and wrote to no terminal has its
+// window made to keep its message until a key; the page, always there, is only shown it.
+TEST_F(VideoTest, AProgramEndingBeforeItWaitedLeavesItsTextOnTheMonitor) {
   const struct {
     bool page;
     std::vector<std::string> calls;
   } cases[] = {
-      {false, {}},
+      {false, {"made: pc_tests", "Open", "ShowText", "Poll", "ShowText", "Poll", "deleted"}},
       {true, {"made: pc_tests", "Open", "ShowText", "deleted"}},  // the program's own name
   };
   for (const auto& c : cases) {
     script = {};
     script.available = true;
     script.page = c.page;
+    script.pollPressesAKey = true;
     static char program[] = "polivista";
     static char* argv[] = {program, nullptr};
     PcFilesStart(1, argv);

@@ -1,10 +1,8 @@
 // The animation loop takes nothing from the host's heap: every allocation of this test binary
-// passes through the replacements below (under AddressSanitizer, which owns the allocator,
-// through its allocation hook), which count while the loop runs.
+// is counted (tests/support/allocation_counter.c), and the count read before and after the loop.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <new>
 
 #include "mesh/drawing.h"
 #include "pc/keyboard.h"
@@ -12,82 +10,7 @@
 #include "shell/animation.h"
 #include "shell/light.h"
 #include "shell/startup.h"
-
-namespace {
-
-bool counting = false;
-int allocations = 0;
-
-void Count() {
-  if (counting) ++allocations;
-}
-
-}  // namespace
-
-#if defined(__SANITIZE_ADDRESS__)
-
-// The sanitizer runtime's hook, declared here: GCC ships no header for it.
-extern "C" int __sanitizer_install_malloc_and_free_hooks(  // NOLINT(bugprone-reserved-identifier)
-    void (*onAllocate)(const volatile void*, size_t), void (*onFree)(const volatile void*));
-
-namespace {
-
-void OnAllocate(const volatile void*, size_t) {
-  Count();
-}
-void OnFree(const volatile void*) {}
-const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks(OnAllocate, OnFree);
-
-}  // namespace
-
-#else
-
-// The C library's own allocator, which the replacements pass every request on to.
-extern "C" {
-void* __libc_malloc(size_t size);                // NOLINT(bugprone-reserved-identifier)
-void* __libc_calloc(size_t count, size_t size);  // NOLINT(bugprone-reserved-identifier)
-void* __libc_realloc(void* block, size_t size);  // NOLINT(bugprone-reserved-identifier)
-void __libc_free(void* block);                   // NOLINT(bugprone-reserved-identifier)
-}
-
-extern "C" {
-void* malloc(size_t size) {
-  Count();
-  return __libc_malloc(size);
-}
-void* calloc(size_t count, size_t size) {
-  Count();
-  return __libc_calloc(count, size);
-}
-void* realloc(void* block, size_t size) {
-  Count();
-  return __libc_realloc(block, size);
-}
-}
-
-void* operator new(size_t size) {
-  Count();
-  void* block = __libc_malloc(size == 0 ? 1 : size);
-  if (block == nullptr) throw std::bad_alloc();
-  return block;
-}
-void* operator new[](size_t size) {
-  return operator new(size);
-}
-void operator delete(void* block) noexcept {
-  __libc_free(block);
-}
-void operator delete[](void* block) noexcept {
-  __libc_free(block);
-}
-void operator delete(void* block, size_t) noexcept {
-  __libc_free(block);
-}
-void operator delete[](void* block, size_t) noexcept {
-  __libc_free(block);
-}
-
-#endif
+#include "tests/support/allocation_counter.h"
 
 namespace {
 
@@ -105,12 +28,11 @@ TEST(FrameAllocationTest, TheAnimationLoopAllocatesNothing) {
   SetUpLightAndPalette();
   PushKeys("s                                                  \rmx\x1B");
 
-  allocations = 0;
-  counting = true;
-  RunDemo();
-  counting = false;
+  const unsigned long before = CountedAllocations;
+  RunAnimation();
+  const unsigned long allocations = CountedAllocations - before;
 
-  EXPECT_EQ(allocations, 0);
+  EXPECT_EQ(allocations, 0u);
   EXPECT_LT(Light.z, 0.0);
   EXPECT_EQ(BaseColor, 64);
   EXPECT_EQ(DrawMode, DrawWireframeMode);
@@ -123,14 +45,13 @@ TEST(FrameAllocationTest, TheAnimationLoopAllocatesNothing) {
 
 // The blocks go through volatile pointers, so that the compiler cannot drop the pairs.
 TEST(FrameAllocationTest, TheCountSeesAnAllocation) {
-  counting = true;
-  allocations = 0;
+  const unsigned long before = CountedAllocations;
   void* volatile block = std::malloc(16);
   int* volatile number = new int(1);
-  counting = false;
+  const unsigned long allocations = CountedAllocations - before;
   std::free(block);
   delete number;
-  EXPECT_EQ(allocations, 2);
+  EXPECT_EQ(allocations, 2u);
 }
 
 }  // namespace

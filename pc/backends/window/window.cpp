@@ -12,6 +12,7 @@
 #include "pc/backends/scaling.h"
 #include "pc/backends/text_picture.h"
 #include "pc/backends/window/lost_display.h"
+#include "pc/backends/window/window_icon.h"
 #include "pc/backends/window/window_keys.h"
 #include "pc/backends/window/x_window_size.h"
 #include "pc/keycodes.h"
@@ -147,6 +148,7 @@ class WindowBackend final : public PcBackend {
   bool ShowText(const PcTextFrame& frame) override;
   bool Poll() override;
   const PcBackendFailure& Failure() const override { return failure_; }
+  bool Closed() const override { return closed_; }
 
  private:
   enum class Shown { Nothing, Graphics, Text };
@@ -160,12 +162,14 @@ class WindowBackend final : public PcBackend {
   template <typename Step>
   bool WatchingDisplay(Step step);
   bool OpenWindow();
+  void SetIcon();
   void MakeRenderer();
   bool MakeTextures();
   void CloseWindow();
-  void TakeEvents();
-  void TakePress(const SDL_KeyboardEvent& event);
-  void TakeTypedText(const char* text);
+  void HandleEvents();
+  void HandleClose();
+  void HandlePress(const SDL_KeyboardEvent& event);
+  void HandleTypedText(const char* text);
   void ApplyFullscreen();
   void FollowRealSize();
   void ClampToRealSize(int& width, int& height) const;
@@ -174,10 +178,11 @@ class WindowBackend final : public PcBackend {
   void UpdateSurface(const PictureRect& drawn);
   void ShowThroughRenderer(const uint8_t* videoMemory, const uint8_t* dac);
   void ShowOnSurface(const uint8_t* videoMemory, const uint8_t* dac);
-  bool TakePicture(const uint8_t* videoMemory, const uint8_t* dac, const SDL_PixelFormat* format);
+  bool NotePictureChanges(const uint8_t* videoMemory, const uint8_t* dac,
+                          const SDL_PixelFormat* format);
   void FitCanvasColumns(int width);
   PictureRect Draw(const Canvas& canvas, const uint8_t* videoMemory) const;
-  RowSpan TakeTextScreen(const PcTextFrame& frame, const SDL_PixelFormat* format);
+  RowSpan NoteTextScreenChanges(const PcTextFrame& frame, const SDL_PixelFormat* format);
   void ShowTextThroughRenderer(const PcTextFrame& frame);
   void ShowTextOnSurface(const PcTextFrame& frame);
   void Present(SDL_Texture* texture);
@@ -185,7 +190,8 @@ class WindowBackend final : public PcBackend {
   PcWindowKeyboard keyboard_;
   std::string title_;
   PcBackendFailure failure_;
-  bool lost_ = false;  // the display is gone: nothing of SDL is called again
+  bool lost_ = false;    // the display is gone: nothing of SDL is called again
+  bool closed_ = false;  // the close button was pressed
   SDL_Window* window_ = nullptr;
   bool drawsOnSurface_ = false;  // the back end scales into the window's surface: no renderer
   SDL_Renderer* renderer_ = nullptr;
@@ -250,7 +256,7 @@ bool WindowBackend::Show(const PcFrame& frame) {
   dacChanged_ = dacChanged_ || frame.dacChanged;
   return WatchingDisplay([this, &frame] {
     if (window_ == nullptr) return true;
-    TakeEvents();
+    HandleEvents();
     ApplyFullscreen();
     Switch(Shown::Graphics);
     if (drawsOnSurface_) {
@@ -265,7 +271,7 @@ bool WindowBackend::Show(const PcFrame& frame) {
 bool WindowBackend::ShowText(const PcTextFrame& frame) {
   return WatchingDisplay([this, &frame] {
     if (window_ == nullptr) return true;
-    TakeEvents();
+    HandleEvents();
     ApplyFullscreen();
     Switch(Shown::Text);
     if (drawsOnSurface_) {
@@ -279,7 +285,7 @@ bool WindowBackend::ShowText(const PcTextFrame& frame) {
 
 bool WindowBackend::Poll() {
   return WatchingDisplay([this] {
-    if (window_ != nullptr) TakeEvents();
+    if (window_ != nullptr) HandleEvents();
     return true;
   });
 }
@@ -301,10 +307,21 @@ bool WindowBackend::OpenWindow() {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, ScreenWidth, ScreenHeight * 6 / 5);
+  SetIcon();
   SDL_ShowWindow(window_);
   SDL_StartTextInput();
   FollowRealSize();
   return true;
+}
+
+// A window whose icon cannot be made still works: it has none.
+void WindowBackend::SetIcon() {
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<uint8_t*>(WindowIconPixels), WindowIconSide, WindowIconSide, 32,
+      WindowIconSide * 4, SDL_PIXELFORMAT_RGBA32);
+  if (icon == nullptr) return;
+  SDL_SetWindowIcon(window_, icon);
+  SDL_FreeSurface(icon);
 }
 
 // The renderer SDL prefers, unless it is an OpenGL rasterising in software: then none, and the
@@ -350,19 +367,19 @@ void WindowBackend::CloseWindow() {
   surface_ = nullptr;
 }
 
-void WindowBackend::TakeEvents() {
+void WindowBackend::HandleEvents() {
   SDL_Event event;
   bool sizeChanged = false;
   while (SDL_PollEvent(&event)) {
     switch (event.type) {
       case SDL_KEYDOWN:
-        TakePress(event.key);
+        HandlePress(event.key);
         break;
       case SDL_TEXTINPUT:
-        TakeTypedText(event.text.text);
+        HandleTypedText(event.text.text);
         break;
-      case SDL_QUIT:  // the close button: the program ends as after its own quit key
-        keyboard_.pushKey(KeyEsc);
+      case SDL_QUIT:
+        HandleClose();
         break;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
@@ -377,7 +394,18 @@ void WindowBackend::TakeEvents() {
   if (sizeChanged) FollowRealSize();
 }
 
-void WindowBackend::TakePress(const SDL_KeyboardEvent& event) {
+// The close button ends the program in one click: in graphics as Esc, the demo's own way out; in
+// text mode, where a DOS program waits at its prompt, as Ctrl-Break.
+void WindowBackend::HandleClose() {
+  closed_ = true;
+  if (shown_ == Shown::Graphics) {
+    keyboard_.pushKey(KeyEsc);
+  } else {
+    keyboard_.pushBreak();
+  }
+}
+
+void WindowBackend::HandlePress(const SDL_KeyboardEvent& event) {
   const WindowKey key = WindowKeyForPress(event.keysym.sym, event.keysym.mod);
   pressTookText_ = key.kind != WindowKeyKind::None;
   if (!PushWindowKey(key, keyboard_) && key.kind == WindowKeyKind::ToggleFullscreen &&
@@ -386,7 +414,7 @@ void WindowBackend::TakePress(const SDL_KeyboardEvent& event) {
   }
 }
 
-void WindowBackend::TakeTypedText(const char* text) {
+void WindowBackend::HandleTypedText(const char* text) {
   if (pressTookText_) {
     pressTookText_ = false;
     return;
@@ -481,7 +509,7 @@ Canvas AreaCanvas(SDL_Surface* surface, const PictureRect& area) {
 
 // The renderer scales the screen-sized texture into the window.
 void WindowBackend::ShowThroughRenderer(const uint8_t* videoMemory, const uint8_t* dac) {
-  if (TakePicture(videoMemory, dac, textureFormat_)) {
+  if (NotePictureChanges(videoMemory, dac, textureFormat_)) {
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) {
@@ -501,7 +529,7 @@ void WindowBackend::ShowThroughRenderer(const uint8_t* videoMemory, const uint8_
 void WindowBackend::ShowOnSurface(const uint8_t* videoMemory, const uint8_t* dac) {
   PictureRect area{};
   SDL_Surface* surface = SurfaceArea(area);
-  if (surface == nullptr || !TakePicture(videoMemory, dac, surface->format)) return;
+  if (surface == nullptr || !NotePictureChanges(videoMemory, dac, surface->format)) return;
   FitCanvasColumns(area.width);
   PictureRect drawn = Draw(AreaCanvas(surface, area), videoMemory);
   drawn.x += area.x;
@@ -511,16 +539,15 @@ void WindowBackend::ShowOnSurface(const uint8_t* videoMemory, const uint8_t* dac
 
 // Compares the screen with the picture drawn, row by row, and keeps what changed: the rows in
 // shownPixels_ and changed_, the DAC's colours in colours_. True when anything changed.
-bool WindowBackend::TakePicture(const uint8_t* videoMemory, const uint8_t* dac,
-                                const SDL_PixelFormat* format) {
+bool WindowBackend::NotePictureChanges(const uint8_t* videoMemory, const uint8_t* dac,
+                                       const SDL_PixelFormat* format) {
   const bool newColours = !pictureValid_ || format != coloursFormat_ || dacChanged_;
   if (newColours) {
     dacChanged_ = false;
     coloursFormat_ = format;
     for (int i = 0; i < DacEntries; ++i) {
-      const uint8_t* entry = dac + 3 * i;
-      colours_[i] = SDL_MapRGB(format, PcDacLevelTo8Bit(entry[0]), PcDacLevelTo8Bit(entry[1]),
-                               PcDacLevelTo8Bit(entry[2]));
+      const PcRgb colour = PcDacRgb(dac, i);
+      colours_[i] = SDL_MapRGB(format, colour.red, colour.green, colour.blue);
     }
   }
   bool anyChanged = false;
@@ -549,8 +576,8 @@ PictureRect WindowBackend::Draw(const Canvas& canvas, const uint8_t* videoMemory
 // Compares the text screen with the one drawn and keeps it: the rows whose cells changed, and
 // those the cursor left or entered, or where it blinked; all of them when the picture drawn is
 // not the screen's (or the colours are for another pixel format).
-WindowBackend::RowSpan WindowBackend::TakeTextScreen(const PcTextFrame& frame,
-                                                     const SDL_PixelFormat* format) {
+WindowBackend::RowSpan WindowBackend::NoteTextScreenChanges(const PcTextFrame& frame,
+                                                            const SDL_PixelFormat* format) {
   if (format != textColoursFormat_) {
     textColoursFormat_ = format;
     textValid_ = false;
@@ -587,7 +614,7 @@ WindowBackend::RowSpan WindowBackend::TakeTextScreen(const PcTextFrame& frame,
 // The text screen is drawn whole at its own size when anything changed, and the renderer scales
 // it into the window.
 void WindowBackend::ShowTextThroughRenderer(const PcTextFrame& frame) {
-  const RowSpan rows = TakeTextScreen(frame, textureFormat_);
+  const RowSpan rows = NoteTextScreenChanges(frame, textureFormat_);
   if (rows.first < rows.end) {
     void* pixels = nullptr;
     int pitch = 0;
@@ -596,8 +623,7 @@ void WindowBackend::ShowTextThroughRenderer(const PcTextFrame& frame) {
       return;
     }
     const Canvas canvas{static_cast<uint8_t*>(pixels), pitch, TextPictureWidth, TextPictureHeight};
-    DrawTextRows(canvas, {frame.textMemory, frame.cursor, frame.cursorShown}, textColours_, 0,
-                 TextRows);
+    DrawTextRows(canvas, frame, textColours_, 0, TextRows);
     SDL_UnlockTexture(textTexture_);
     presentNeeded_ = true;
   }
@@ -610,10 +636,9 @@ void WindowBackend::ShowTextOnSurface(const PcTextFrame& frame) {
   PictureRect area{};
   SDL_Surface* surface = SurfaceArea(area);
   if (surface == nullptr) return;
-  const RowSpan rows = TakeTextScreen(frame, surface->format);
+  const RowSpan rows = NoteTextScreenChanges(frame, surface->format);
   if (rows.first >= rows.end) return;
-  DrawTextRows(AreaCanvas(surface, area), {frame.textMemory, frame.cursor, frame.cursorShown},
-               textColours_, rows.first, rows.end);
+  DrawTextRows(AreaCanvas(surface, area), frame, textColours_, rows.first, rows.end);
   int top = area.height;
   int bottom = 0;
   for (int y = 0; y < area.height; ++y) {

@@ -1,4 +1,4 @@
-#include "shell/closing.h"
+#include "shell/demo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/closing.h"
+#include "shell/demo.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +12,7 @@
 #include "pc/console.h"
 #include "pc/errors.h"
 #include "pc/exit.h"
+#include "pc/host/trap_guard.h"
 #include "pc/memory.h"
 #include "shell/animation.h"
 #include "shell/light.h"
@@ -26,7 +27,7 @@ constexpr Extended TimerRate = ExtendedConstant(0x919999999999999Au, 59);
 RateText RoundToHundredths(Extended value) {
   char digits[96];
   RateText rate{};
-  PcHostCode host;
+  PcTrapGuard guard;
   std::snprintf(digits, sizeof digits, "%.40Lf", static_cast<long double>(value));
   const char* point = std::strchr(digits, '.');
   const long long hundredths = std::strtoll(digits, nullptr, 10) * 100 + (point[1] - '0') * 10 +
@@ -57,9 +58,9 @@ void WriteFrameRate(int32_t frames, int32_t ticks) {
   PcWriteLn();
 }
 
-void RunAndClose() {
+void RunDemoToTheEnd() {
   SetUpLightAndPalette();
-  RunDemo();
+  RunAnimation();
   SetTextMode();
   PcFreeMem(Mesh);
   Mesh = nullptr;

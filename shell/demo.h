@@ -1,5 +1,5 @@
-// The second half of the program body: light and palette, the animation, the return to text
-// mode, the release of the mesh and, in the sorted edition, the frame-rate report.
+// The demo from the start key to the end of the program: light and palette, the animation, the
+// return to text mode, the release of the mesh and, in the sorted edition, the frame-rate report.
 #pragma once
 
 #include <cstdint>
@@ -19,4 +19,4 @@ int32_t RunTicks(int32_t difference);
 void WriteFrameRate(int32_t frames, int32_t ticks);
 
 // Runs the demo after the start key and ends the program.
-[[noreturn]] void RunAndClose();
+[[noreturn]] void RunDemoToTheEnd();

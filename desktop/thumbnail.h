@@ -1,0 +1,10 @@
+// The desktop's picture of a model: its first frame shaded as the program draws it, in the
+// square view of the screen (desktop/picture.h). The emulated PC must have been started.
+#pragma once
+
+#include "desktop/picture.h"
+
+// The model in the file `path`, `size` pixels square. Ends the program as the program would
+// on a file it cannot show: a run-time error for one it cannot read, exit code 1 for one with
+// nothing to show.
+RgbaPicture ThumbnailOf(const char* path, int size);

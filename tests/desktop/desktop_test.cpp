@@ -1,0 +1,332 @@
+// The desktop's files on an installed tree: the build installed under /usr into a scratch
+// DESTDIR, with XDG_DATA_DIRS pointing into it before the system's own, as a desktop session
+// finds an installed package.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/run_program.h"
+#include "tests/e2e/staged_install.h"
+#include "tests/support/scratch_directory.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void Write(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+bool OnPath(const std::string& tool) {
+  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A PNG's size from its header; 0 x 0 when the file is no PNG.
+struct PngSize {
+  unsigned width = 0;
+  unsigned height = 0;
+};
+
+PngSize SizeOfPng(const std::string& path) {
+  const std::string bytes = Slurp(path);
+  if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return {};
+  const auto number = [&bytes](size_t at) {
+    unsigned value = 0;
+    for (size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
+    return value;
+  };
+  return {number(16), number(20)};
+}
+
+class InstalledTree : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    for (const char* tool :
+         {"desktop-file-validate", "appstreamcli", "update-mime-database", "xdg-mime", "gio"}) {
+      if (!OnPath(tool)) {
+        skipReason_ = std::string(tool) + " is not installed (scripts/install-deps installs it)";
+        return;
+      }
+    }
+    scratch_ = new ScratchDirectory("desktop");
+    installError_ = InstallBuildInto(Root());
+    if (!installError_.empty()) return;
+    const RunResult mime = Tool("update-mime-database", {Share() + "/mime"});
+    if (mime.exitCode != 0) installError_ = mime.err;
+  }
+
+  static void TearDownTestSuite() {
+    delete scratch_;
+    scratch_ = nullptr;
+  }
+
+  void SetUp() override {
+    if (!skipReason_.empty()) GTEST_SKIP() << skipReason_;
+    ASSERT_EQ(installError_, "");
+  }
+
+  static std::string Root() { return scratch_->Path() + "/root"; }
+  static std::string Share() { return Root() + "/usr/share"; }
+
+  // A host tool with the installed tree's data first, in a GNOME session's way of asking for
+  // a file's type.
+  static RunResult Tool(const std::string& tool, const std::vector<std::string>& args) {
+    RunOptions options;
+    options.hostTool = true;
+    options.env = {"PATH=/usr/bin:/bin", "HOME=" + scratch_->Path(),
+                   "XDG_DATA_DIRS=" + Share() + ":/usr/share", "XDG_CURRENT_DESKTOP=GNOME",
+                   "XDG_DATA_HOME=" + scratch_->Path() + "/data"};
+    return ::Run(
+        "/usr/bin/env",
+        [&] {
+          std::vector<std::string> all{tool};
+          all.insert(all.end(), args.begin(), args.end());
+          return all;
+        }(),
+        {}, options);
+  }
+
+  static std::string TypeOf(const std::string& file) {
+    RunResult result = Tool("xdg-mime", {"query", "filetype", file});
+    while (!result.out.empty() && result.out.back() == '\n') result.out.pop_back();
+    return result.out;
+  }
+
+  static std::string Scratch() { return scratch_->Path(); }
+
+ private:
+  static inline ScratchDirectory* scratch_ = nullptr;
+  static inline std::string skipReason_;
+  static inline std::string installError_;
+};
+
+const char* const Entries[] = {"polivista.desktop", "polivista-open.desktop",
+                               "dudidaz-open.desktop"};
+
+TEST_F(InstalledTree, TheDesktopEntriesAndTheMetainfoValidate) {
+  for (const char* entry : Entries) {
+    const RunResult result = Tool("desktop-file-validate", {Share() + "/applications/" + entry});
+    EXPECT_EQ(result.exitCode, 0) << entry;
+    EXPECT_EQ(result.out + result.err, "") << entry;
+  }
+  const RunResult metainfo =
+      Tool("appstreamcli", {"validate", "--no-net", Share() + "/metainfo/polivista.metainfo.xml"});
+  EXPECT_EQ(metainfo.exitCode, 0) << metainfo.out << metainfo.err;
+  EXPECT_FALSE(std::regex_search(metainfo.out, std::regex("^[EW]:", std::regex::multiline)))
+      << metainfo.out;
+  EXPECT_NE(metainfo.out.find("Validation was successful"), std::string::npos) << metainfo.out;
+}
+
+// The menu runs polivista on the installed torus and dudidaz on the knot; "Open with" runs the
+// file given; the entries and the metainfo agree on the categories and the version.
+TEST_F(InstalledTree, TheEntriesRunTheInstalledProgramsOnTheInstalledModels) {
+  const std::string menu = Share() + "/applications/polivista.desktop";
+  const std::string models = "/usr/share/games/polivista/models/";
+  EXPECT_EQ(DesktopFileValue(menu, "Desktop Entry", "Exec"),
+            "/usr/games/polivista " + models + "toro.asc");
+  EXPECT_EQ(DesktopFileValue(menu, "Desktop Action dudidaz", "Exec"),
+            "/usr/games/dudidaz " + models + "nudo.asc");
+  EXPECT_TRUE(fs::is_regular_file(Root() + models + "toro.asc"));
+  EXPECT_TRUE(fs::is_regular_file(Root() + models + "nudo.asc"));
+  EXPECT_TRUE(fs::is_regular_file(Root() + "/usr/games/polivista"));
+  EXPECT_TRUE(fs::is_regular_file(Root() + "/usr/games/dudidaz"));
+  for (const char* program : {"polivista", "dudidaz"}) {
+    const std::string open = Share() + "/applications/" + program + "-open.desktop";
+    EXPECT_EQ(DesktopFileValue(open, "Desktop Entry", "Exec"),
+              "/usr/games/" + std::string(program) + " %f");
+    EXPECT_EQ(DesktopFileValue(open, "Desktop Entry", "MimeType"), "model/x-3ds-ascii;");
+    EXPECT_EQ(DesktopFileValue(open, "Desktop Entry", "NoDisplay"), "true");
+  }
+  const std::string metainfo = Slurp(Share() + "/metainfo/polivista.metainfo.xml");
+  EXPECT_NE(metainfo.find("<release version=\"" + std::string(PROJECT_VERSION) + "\""),
+            std::string::npos);
+  for (const char* category : {"Graphics", "3DGraphics", "Viewer"}) {
+    EXPECT_NE(metainfo.find("<category>" + std::string(category) + "</category>"),
+              std::string::npos);
+    EXPECT_NE(
+        DesktopFileValue(menu, "Desktop Entry", "Categories").find(std::string(category) + ";"),
+        std::string::npos);
+  }
+}
+
+// Every mesh the repository and the corpus hold is ours by its content, whatever it is called;
+// PGP armoured files named .asc keep their own types, a signed mesh included.
+TEST_F(InstalledTree, MeshesAreKnownByTheirContentAndPgpFilesStayPgp) {
+  std::vector<std::string> meshes;
+  for (const char* directory : {MODELS_DIR, FIXTURES_DIR, ASC_CORPUS_DIR}) {
+    if (!fs::is_directory(directory)) continue;
+    for (const auto& file : fs::directory_iterator(directory)) {
+      if (file.path().extension() == ".asc") meshes.push_back(file.path().string());
+    }
+  }
+  if (!fs::is_directory(ASC_CORPUS_DIR)) {
+    std::cout << "the corpus " ASC_CORPUS_DIR " is absent: its files are not asked\n";
+  }
+  const std::string renamed = Scratch() + "/toro sin extensi\u00f3n";
+  fs::copy_file(MODELS_DIR "/toro.asc", renamed);
+  meshes.push_back(renamed);
+  ASSERT_GE(meshes.size(), 6u);
+  for (const std::string& mesh : meshes) EXPECT_EQ(TypeOf(mesh), "model/x-3ds-ascii") << mesh;
+
+  const std::string mesh = Slurp(MODELS_DIR "/cubo.asc");
+  const struct {
+    const char* name;
+    std::string text;
+    const char* type;
+  } pgp[] = {
+      {"clave.asc",
+       "-----BEGIN PGP PUBLIC KEY BLOCK-----\n\nmDMEZbGxKBYJKwYBBAHaRw8BAQdA\n=q3Xo\n"
+       "-----END PGP PUBLIC KEY BLOCK-----\n",
+       "application/pgp-keys"},
+      {"firma.asc",
+       "-----BEGIN PGP SIGNATURE-----\n\niHUEABYKAB0WIQTqYXuV1Yx0\n=Zm9v\n"
+       "-----END PGP SIGNATURE-----\n",
+       "application/pgp-signature"},
+      {"mensaje.asc",
+       "-----BEGIN PGP MESSAGE-----\n\nhF4DAAAAAAAAAAASAQdA\n=YmFy\n-----END PGP MESSAGE-----\n",
+       "application/pgp-encrypted"},
+      {"cubo-cifrado.asc", "-----BEGIN PGP MESSAGE-----\nComment: " + mesh.substr(0, 80) + "\n",
+       "application/pgp-encrypted"},
+  };
+  for (const auto& file : pgp) {
+    const std::string path = Scratch() + "/" + file.name;
+    Write(path, file.text);
+    EXPECT_EQ(TypeOf(path), file.type) << file.name;
+  }
+}
+
+// The thumbnailer as its entry runs it: a square PNG of the size asked for a model, none for a
+// file that is not one, and never a crash.
+TEST_F(InstalledTree, TheThumbnailerDrawsModelsAndNothingElse) {
+  const std::string entry = Share() + "/thumbnailers/polivista.thumbnailer";
+  EXPECT_EQ(DesktopFileValue(entry, "Thumbnailer Entry", "MimeType"), "model/x-3ds-ascii;");
+  const std::string exec = DesktopFileValue(entry, "Thumbnailer Entry", "Exec");
+  const std::string program = exec.substr(0, exec.find(' '));
+  ASSERT_EQ(exec, program + " -s %s %i %o");
+  ASSERT_TRUE(program.starts_with("/usr/"));
+  const std::string installed = Root() + program;
+  ASSERT_TRUE(fs::is_regular_file(installed)) << installed;
+
+  Write(Scratch() + "/clave.asc", "-----BEGIN PGP PUBLIC KEY BLOCK-----\n\nmDMEZbGx\n");
+  Write(Scratch() + "/vacio.asc", "");
+  fs::create_directory(Scratch() + "/carpeta.asc");
+  const struct {
+    std::string input;
+    const char* size;
+    unsigned side;  // 0: no picture
+  } cases[] = {
+      {MODELS_DIR "/toro.asc", "128", 128},   {MODELS_DIR "/nudo.asc", "256", 256},
+      {MODELS_DIR "/cubo.asc", "48", 48},     {Scratch() + "/clave.asc", "128", 0},
+      {Scratch() + "/vacio.asc", "128", 0},   {Scratch() + "/carpeta.asc", "128", 0},
+      {Scratch() + "/ninguno.asc", "128", 0},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string output = Scratch() + "/miniatura-" + std::to_string(++n) + ".png";
+    RunOptions options;
+    options.env = {"PATH=/usr/bin:/bin"};  // no display, and no PC_VIDEO
+    const RunResult result = ::Run(installed, {"-s", c.size, c.input, output}, {}, options);
+    EXPECT_EQ(result.signal, 0) << c.input;
+    EXPECT_FALSE(result.timedOut) << c.input;
+    if (c.side == 0) {
+      EXPECT_NE(result.exitCode, 0) << c.input;
+      EXPECT_FALSE(fs::exists(output)) << c.input;
+      continue;
+    }
+    EXPECT_EQ(result.exitCode, 0) << c.input << result.out << result.err;
+    const PngSize size = SizeOfPng(output);
+    EXPECT_EQ(size.width, c.side) << c.input;
+    EXPECT_EQ(size.height, c.side) << c.input;
+  }
+  // Nothing but the pictures asked is left beside them.
+  for (const auto& file : fs::directory_iterator(Scratch())) {
+    EXPECT_EQ(file.path().string().find(".png."), std::string::npos) << file.path();
+  }
+}
+
+// The icon in every size of the hicolor theme, where the theme looks.
+TEST_F(InstalledTree, TheIconIsInEveryHicolorSize) {
+  std::istringstream sizes(ICON_SIZES);
+  unsigned side = 0;
+  int count = 0;
+  while (sizes >> side) {
+    const std::string icon = Share() + "/icons/hicolor/" + std::to_string(side) + "x" +
+                             std::to_string(side) + "/apps/polivista.png";
+    const PngSize size = SizeOfPng(icon);
+    EXPECT_EQ(size.width, side) << icon;
+    EXPECT_EQ(size.height, side) << icon;
+    ++count;
+  }
+  EXPECT_GE(count, 1);
+  EXPECT_TRUE(fs::is_regular_file(Share() + "/icons/hicolor/16x16/apps/polivista.png"));
+  EXPECT_TRUE(fs::is_regular_file(Share() + "/icons/hicolor/256x256/apps/polivista.png"));
+}
+
+// ascconv's completion offers what `ascconv --help` lists, and the values its options take.
+TEST(AscconvCompletion, OffersTheOptionsOfTheHelpTextAndTheirValues) {
+  const std::string ascconv = ASCCONV_PATH;
+  if (ascconv.empty()) GTEST_SKIP() << "ascconv is not part of this build";
+  ScratchDirectory scratch("completion");
+  fs::create_directory(scratch.Path() + "/salida");
+  Write(scratch.Path() + "/modelo.obj", "");
+  const auto complete = [&](const std::string& line) {
+    const std::string script = "source '" COMPLETION_PATH "'; cd '" + scratch.Path() +
+                               "'; read -ra COMP_WORDS <<< \"$LINE\"; "
+                               "[[ $LINE == *' ' ]] && COMP_WORDS+=(''); "
+                               "COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _ascconv; "
+                               "printf '%s\\n' \"${COMPREPLY[@]}\"";
+    RunOptions options;
+    options.hostTool = true;
+    options.env = {"PATH=/usr/bin:/bin", "LINE=" + ascconv + " " + line};
+    return ::Run("/bin/bash", {"-c", script}, {}, options).out;
+  };
+  // The options as the help text lists them: every word that starts an "Options:" line, or
+  // follows its comma.
+  RunOptions plain;
+  plain.env = {"PATH=/usr/bin:/bin"};
+  const std::string help = ::Run(ascconv, {"--help"}, {}, plain).out;
+  const std::string options = help.substr(help.find("\nOptions:\n"));
+  std::set<std::string> listed;
+  const std::regex optionWord("\n  (-[-a-z]+)(, (--[-a-z]+))?");
+  for (auto it = std::sregex_iterator(options.begin(), options.end(), optionWord);
+       it != std::sregex_iterator(); ++it) {
+    listed.insert((*it)[1]);
+    if ((*it)[3].matched) listed.insert((*it)[3]);
+  }
+  ASSERT_TRUE(listed.count("--for") == 1 && listed.count("-h") == 1) << help;
+  std::set<std::string> offered;
+  std::istringstream words(complete("-"));
+  for (std::string word; words >> word;) offered.insert(word);
+  EXPECT_EQ(offered, listed);
+
+  const struct {
+    const char* line;
+    const char* offered;
+  } cases[] = {
+      {"--fo", "--for\n--force\n"},
+      {"--forc", "--force\n"},
+      {"--for ", "polivista\ndudidaz\n"},
+      {"--for d", "dudidaz\n"},
+      {"--up ", "y\nz\n"},
+      {"--max-faces ", "\n"},
+      {"mod", "modelo.obj\n"},
+      {"modelo.obj sal", "salida\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(complete(c.line), c.offered) << c.line;
+}
+
+}  // namespace
