@@ -55,7 +55,8 @@ Request RequestFrom(int argc, char** argv) {
   int next = 1;
   for (; next < argc && argv[next][0] == '-'; ++next) {
     const std::string_view option = argv[next];
-    if (option == "-s" && next + 1 < argc) {
+    if (option == "-s") {
+      if (next + 1 == argc) Usage("falta el tama\u00f1o tras -s");
       request.size = SizeFrom(argv[++next]);
     } else if (option == "--raw") {
       request.raw = true;

@@ -108,6 +108,19 @@ class InstalledTree : public testing::Test {
 
   static std::string Scratch() { return scratch_->Path(); }
 
+  // A directory of the installation under the prefix /usr, unless configured as a whole path.
+  static std::string Installed(const std::string& directory) {
+    return directory.starts_with('/') ? directory : "/usr/" + directory;
+  }
+
+  static std::string ThumbnailerEntry() { return Share() + "/thumbnailers/polivista.thumbnailer"; }
+
+  // The program the thumbnailer's entry runs, as installed (without the stage's root).
+  static std::string ThumbnailerEntryProgram() {
+    const std::string exec = DesktopFileValue(ThumbnailerEntry(), "Thumbnailer Entry", "Exec");
+    return exec.substr(0, exec.find(' '));
+  }
+
  private:
   static inline ScratchDirectory* scratch_ = nullptr;
   static inline std::string skipReason_;
@@ -135,19 +148,19 @@ TEST_F(InstalledTree, TheDesktopEntriesAndTheMetainfoValidate) {
 // file given; the entries and the metainfo agree on the categories and the version.
 TEST_F(InstalledTree, TheEntriesRunTheInstalledProgramsOnTheInstalledModels) {
   const std::string menu = Share() + "/applications/polivista.desktop";
-  const std::string models = "/usr/share/games/polivista/models/";
+  const std::string games = Installed(INSTALL_GAMES_DIR) + "/";
+  const std::string models = Installed(INSTALL_MODELS_DIR) + "/";
   EXPECT_EQ(DesktopFileValue(menu, "Desktop Entry", "Exec"),
-            "/usr/games/polivista " + models + "toro.asc");
+            games + "polivista " + models + "toro.asc");
   EXPECT_EQ(DesktopFileValue(menu, "Desktop Action dudidaz", "Exec"),
-            "/usr/games/dudidaz " + models + "nudo.asc");
+            games + "dudidaz " + models + "nudo.asc");
   EXPECT_TRUE(fs::is_regular_file(Root() + models + "toro.asc"));
   EXPECT_TRUE(fs::is_regular_file(Root() + models + "nudo.asc"));
-  EXPECT_TRUE(fs::is_regular_file(Root() + "/usr/games/polivista"));
-  EXPECT_TRUE(fs::is_regular_file(Root() + "/usr/games/dudidaz"));
+  EXPECT_TRUE(fs::is_regular_file(Root() + games + "polivista"));
+  EXPECT_TRUE(fs::is_regular_file(Root() + games + "dudidaz"));
   for (const char* program : {"polivista", "dudidaz"}) {
     const std::string open = Share() + "/applications/" + program + "-open.desktop";
-    EXPECT_EQ(DesktopFileValue(open, "Desktop Entry", "Exec"),
-              "/usr/games/" + std::string(program) + " %f");
+    EXPECT_EQ(DesktopFileValue(open, "Desktop Entry", "Exec"), games + program + " %f");
     EXPECT_EQ(DesktopFileValue(open, "Desktop Entry", "MimeType"), "model/x-3ds-ascii;");
     EXPECT_EQ(DesktopFileValue(open, "Desktop Entry", "NoDisplay"), "true");
   }
@@ -212,11 +225,11 @@ TEST_F(InstalledTree, MeshesAreKnownByTheirContentAndPgpFilesStayPgp) {
 // The thumbnailer as its entry runs it: a square PNG of the size asked for a model, none for a
 // file that is not one, and never a crash.
 TEST_F(InstalledTree, TheThumbnailerDrawsModelsAndNothingElse) {
-  const std::string entry = Share() + "/thumbnailers/polivista.thumbnailer";
-  EXPECT_EQ(DesktopFileValue(entry, "Thumbnailer Entry", "MimeType"), "model/x-3ds-ascii;");
-  const std::string exec = DesktopFileValue(entry, "Thumbnailer Entry", "Exec");
-  const std::string program = exec.substr(0, exec.find(' '));
-  ASSERT_EQ(exec, program + " -s %s %i %o");
+  EXPECT_EQ(DesktopFileValue(ThumbnailerEntry(), "Thumbnailer Entry", "MimeType"),
+            "model/x-3ds-ascii;");
+  const std::string program = ThumbnailerEntryProgram();
+  ASSERT_EQ(DesktopFileValue(ThumbnailerEntry(), "Thumbnailer Entry", "Exec"),
+            program + " -s %s %i %o");
   ASSERT_TRUE(program.starts_with("/usr/"));
   const std::string installed = Root() + program;
   ASSERT_TRUE(fs::is_regular_file(installed)) << installed;
@@ -255,6 +268,29 @@ TEST_F(InstalledTree, TheThumbnailerDrawsModelsAndNothingElse) {
   // Nothing but the pictures asked is left beside them.
   for (const auto& file : fs::directory_iterator(Scratch())) {
     EXPECT_EQ(file.path().string().find(".png."), std::string::npos) << file.path();
+  }
+}
+
+// A command line the thumbnailer does not understand: exit code 2, a line of usage, no picture.
+TEST_F(InstalledTree, TheThumbnailerRefusesACommandLineItDoesNotUnderstand) {
+  const std::string installed = Root() + ThumbnailerEntryProgram();
+  const std::string output = Scratch() + "/no.png";
+  const std::vector<std::string> cases[] = {
+      {"-s"},
+      {"-s", "0", MODELS_DIR "/toro.asc", output},
+      {"-s", "1025", MODELS_DIR "/toro.asc", output},
+      {"-s", "12x", MODELS_DIR "/toro.asc", output},
+      {"--tama\u00f1o", "12", MODELS_DIR "/toro.asc", output},
+      {MODELS_DIR "/toro.asc"},
+      {MODELS_DIR "/toro.asc", output, "otra.png"},
+  };
+  for (const auto& args : cases) {
+    RunOptions options;
+    options.env = {"PATH=/usr/bin:/bin"};
+    const RunResult result = ::Run(installed, args, {}, options);
+    EXPECT_EQ(result.exitCode, 2) << args.size() << " " << args[0];
+    EXPECT_TRUE(result.err.find("Uso: polivista-thumbnailer") != std::string::npos) << result.err;
+    EXPECT_FALSE(fs::exists(output)) << args[0];
   }
 }
 
@@ -317,13 +353,11 @@ TEST(AscconvCompletion, OffersTheOptionsOfTheHelpTextAndTheirValues) {
     const char* line;
     const char* offered;
   } cases[] = {
-      {"--fo", "--for\n--force\n"},
-      {"--forc", "--force\n"},
-      {"--for ", "polivista\ndudidaz\n"},
-      {"--for d", "dudidaz\n"},
-      {"--up ", "y\nz\n"},
-      {"--max-faces ", "\n"},
-      {"mod", "modelo.obj\n"},
+      {"--fo", "--for\n--force\n"},    {"--max-v", "--max-vertices\n"},
+      {"--forc", "--force\n"},         {"--for ", "polivista\ndudidaz\n"},
+      {"--for d", "dudidaz\n"},        {"--up ", "y\nz\n"},
+      {"--max-faces ", "\n"},          {"-o sal", "salida\n"},
+      {"-o salida --sc", "--scale\n"}, {"mod", "modelo.obj\n"},
       {"modelo.obj sal", "salida\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(complete(c.line), c.offered) << c.line;
