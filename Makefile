@@ -116,7 +116,7 @@ test-extended-long: build
 
 # The browser edition in build-web/site/, built by Debian's Emscripten. Its JavaScript tools load
 # Debian's node modules, which a node not Debian's own does not look in. The page's icons are
-# captured by the native polivista, built first.
+# made by the native polivista-thumbnailer (the desktop's icon), built first.
 WEB_ENV := NODE_PATH=/usr/share/nodejs
 configure-web: DEPS += web
 configure-web: deps
@@ -125,7 +125,7 @@ configure-web: deps
 
 web: DEPS += web
 web: configure configure-web
-	@cmake --build --preset default --target polivista -j $(JOBS)
+	@cmake --build --preset default --target polivista-thumbnailer -j $(JOBS)
 	@$(WEB_ENV) $(call build-preset,web)
 
 # Serves the page on 127.0.0.1 (PORT=8000 unless given) and prints its address.

@@ -43,33 +43,19 @@ foreach(SOURCE ${WEB_PAGE_FILES} ${WEB_MODELS})
   list(APPEND SITE_NAMES "${NAME}")
 endforeach()
 
-# The icons of the installed page: the shaded torus as the native program shows it, captured
-# headless (cmake/web-icon-capture.cmake), or any other picture given as WEB_ICON_PICTURE; both
-# made square and scaled by scripts/web-icons.
-set(WEB_ICON_PICTURE "" CACHE FILEPATH "The picture the page's icons are made from (a capture of the shaded torus unless given)")
-set(WEB_ICON_PROGRAM "${CMAKE_SOURCE_DIR}/build/polivista" CACHE FILEPATH "The native program that captures the icons' picture")
-set(WEB_ICON_SIZES 192 512)
-find_program(WEB_PYTHON python3 REQUIRED)
-if(WEB_ICON_PICTURE)
-  set(ICON_PICTURE "${WEB_ICON_PICTURE}")
-else()
-  set(ICON_PICTURE "${CMAKE_BINARY_DIR}/icon-capture.png")
-  add_custom_command(OUTPUT "${ICON_PICTURE}"
-                     DEPENDS "${WEB_ICON_PROGRAM}" "${CMAKE_SOURCE_DIR}/models/toro.asc"
-                             "${CMAKE_SOURCE_DIR}/cmake/web-icon-capture.cmake"
-                     COMMAND ${CMAKE_COMMAND} "-DPROGRAM=${WEB_ICON_PROGRAM}"
-                             "-DMODEL=${CMAKE_SOURCE_DIR}/models/toro.asc" "-DCAPTURE=${ICON_PICTURE}"
-                             -P "${CMAKE_SOURCE_DIR}/cmake/web-icon-capture.cmake")
-endif()
+# The icons of the installed page: the desktop's icon, the native thumbnailer's picture of the
+# bundled torus (desktop/), at the sizes a web app manifest asks for.
+set(WEB_ICON_MAKER "${CMAKE_SOURCE_DIR}/build/polivista-thumbnailer" CACHE FILEPATH
+    "The native program that makes the page's icons (make web builds it first)")
 set(ICON_FILES)
-foreach(SIZE ${WEB_ICON_SIZES})
-  list(APPEND ICON_FILES "${SITE_DIR}/icon-${SIZE}.png")
+foreach(SIZE 192 512)
+  set(ICON "${SITE_DIR}/icon-${SIZE}.png")
+  add_custom_command(OUTPUT "${ICON}" DEPENDS "${WEB_ICON_MAKER}" "${CMAKE_SOURCE_DIR}/models/toro.asc"
+                     COMMAND "${WEB_ICON_MAKER}" -s ${SIZE} "${CMAKE_SOURCE_DIR}/models/toro.asc"
+                             "${ICON}" VERBATIM)
+  list(APPEND ICON_FILES "${ICON}")
   list(APPEND SITE_NAMES "icon-${SIZE}.png")
 endforeach()
-add_custom_command(OUTPUT ${ICON_FILES}
-                   DEPENDS "${ICON_PICTURE}" "${CMAKE_SOURCE_DIR}/scripts/web-icons"
-                   COMMAND "${WEB_PYTHON}" "${CMAKE_SOURCE_DIR}/scripts/web-icons" "${ICON_PICTURE}"
-                           "${SITE_DIR}" ${WEB_ICON_SIZES})
 
 # The service worker keeps every file of the site, named in it when it is built.
 list(APPEND SITE_NAMES polivista.js polivista.wasm dudidaz.js dudidaz.wasm)

@@ -7,16 +7,21 @@
 
 // The page's time in milliseconds: the time since it was loaded less the time it was hidden, so
 // that a hidden page stops the machine's clock and a page shown again goes on without a burst of
-// frames.
+// frames. A page shown again counts as hidden until its first animation frame, which a browser
+// may be slow to give it then.
 const pageClock = (() => {
   let hiddenSince = document.hidden ? performance.now() : null;
   let hiddenFor = 0;
+  const shownAgain = () => {
+    if (document.hidden || hiddenSince === null) return;
+    hiddenFor += performance.now() - hiddenSince;
+    hiddenSince = null;
+  };
   document.addEventListener("visibilitychange", () => {
     if (document.hidden && hiddenSince === null) {
       hiddenSince = performance.now();
-    } else if (!document.hidden && hiddenSince !== null) {
-      hiddenFor += performance.now() - hiddenSince;
-      hiddenSince = null;
+    } else if (!document.hidden) {
+      requestAnimationFrame(shownAgain);
     }
   });
   return () => (hiddenSince !== null ? hiddenSince : performance.now()) - hiddenFor;
@@ -54,8 +59,9 @@ function pcKeyPressOf(event) {
 
 class PcHost {
   // `canvas` is the monitor; `events` is told of the run's end: `ended(code)` or
-  // `failed(message)`, `opened(title)` when the program first needs its monitor, `shown()` at
-  // each new picture and `wrote()` when the program has written to its console.
+  // `failed(message)`, `opened(title)` when the program first needs its monitor,
+  // `shown(width, height)` at its first picture and when the picture's width changes (text,
+  // graphics), and `wrote()` when the program has written to its console.
   constructor(canvas, events) {
     this.canvas = canvas;
     this.context = canvas.getContext("2d", { alpha: false });
@@ -71,6 +77,7 @@ class PcHost {
     this.output = [];
     this.frames = 0;  // pictures the program showed
     this.drawn = 0;  // pictures the canvas showed
+    this.shownWidth = 0;
     this.pendingKeys = [];  // pressed before the program could take them
     this.channel = new MessageChannel();
     this.channel.port1.onmessage = () => this.wakeFromMessage();
@@ -254,7 +261,8 @@ class PcHost {
                               bottom - top);
     this.pictureDrawn = true;
     this.drawn += 1;
-    this.events.shown(width, height);
+    if (this.drawn === 1 || width !== this.shownWidth) this.events.shown(width, height);
+    this.shownWidth = width;
   }
 
   ended(code) {

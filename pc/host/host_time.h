@@ -1,7 +1,8 @@
 // The host's time and waits, beneath the machine's clock and the keyboard: on Linux the
 // monotonic clock and the system's sleeps; in the browser (pc/web/web_time.cpp) the page's
 // own time, which stands still while the page is hidden, and waits that hand the page's thread
-// back to the browser until its next animation frame. Includes nothing else of the PC.
+// back to the browser until its next animation frame (or, waiting for a key, till the screen
+// would change). Includes nothing else of the PC.
 #pragma once
 
 #include <cstdint>

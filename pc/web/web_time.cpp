@@ -1,9 +1,11 @@
 // The host's time and waits in the browser. The page (web/pc_host.js) keeps the clock: its time
 // in milliseconds, which stands still while the page is hidden, so that a hidden page pauses the
 // machine and picks up again without a burst of frames. A wait hands the page's thread back to
-// the browser through Asyncify and is woken by the page: on its next animation frame, or at
-// once by a message when a key is pressed or the machine only paused for breath. A wait of
-// nothing returns at once, so a key test never gives the thread away.
+// the browser through Asyncify and is woken by the page: a wait for the retrace on its next
+// animation frame, a wait for a key when the screen would change by itself (the cursor's blink,
+// which the back end tells the page), and either at once by a message when a key is pressed or
+// the machine only paused for breath. A wait of nothing returns at once, so a key test never
+// gives the thread away.
 #include <emscripten.h>
 
 #include "pc/host/host_time.h"

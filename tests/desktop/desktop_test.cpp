@@ -322,12 +322,14 @@ TEST(AscconvCompletion, OffersTheOptionsOfTheHelpTextAndTheirValues) {
   const auto complete = [&](const std::string& line) {
     const std::string script = "source '" COMPLETION_PATH "'; cd '" + scratch.Path() +
                                "'; read -ra COMP_WORDS <<< \"$LINE\"; "
+                               "COMP_WORDS=(\"$ASCCONV\" \"${COMP_WORDS[@]}\"); "
                                "[[ $LINE == *' ' ]] && COMP_WORDS+=(''); "
                                "COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _ascconv; "
                                "printf '%s\\n' \"${COMPREPLY[@]}\"";
     RunOptions options;
     options.hostTool = true;
-    options.env = {"PATH=/usr/bin:/bin", "LINE=" + ascconv + " " + line};
+    // The program's path is one word whatever blanks it holds, as bash gives a quoted path.
+    options.env = {"PATH=/usr/bin:/bin", "ASCCONV=" + ascconv, "LINE=" + line};
     return ::Run("/bin/bash", {"-c", script}, {}, options).out;
   };
   // The options as the help text lists them: every word that starts an "Options:" line, or

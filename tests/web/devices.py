@@ -8,7 +8,9 @@ native program ends with (a refused file, a run-time error, a normal end); a pag
 the demo runs changes nothing the program sees (the rate it reports); the page breaks nothing
 of its Content-Security-Policy; after one visit it reloads and runs with the server gone; and
 opened as a file it runs, or says how to serve it; on a slow connection it says it loads, and
-a key pressed meanwhile reaches the program.
+a key pressed meanwhile reaches the program; the program's text is read out line by line; a
+dropped file is run by either edition, and "otro
+archivo…" opens the picker.
 
     devices.py SITE FIXTURES [chromium|firefox [PROGRAMS]]
 """
@@ -368,11 +370,15 @@ class PolicyTest(DevicePage):
 
 
 class OfflineTest(DevicePage):
-    def test_after_one_visit_the_page_reloads_and_runs_with_the_server_gone(self):
+    def test_after_one_visit_the_page_is_installable_and_runs_with_the_server_gone(self):
         with tempfile.TemporaryDirectory() as files, webtest.serve(page_case.CONFIG["site"],
                                                                    files) as base:
             self.browser.get(f"{base}/index.html")
             self.wait_for_text(START_KEY)
+            if page_case.CONFIG["browser"] == "chromium":  # what makes it installable
+                self.assertEqual(self.browser.cdp("Page.getAppManifest", {})["errors"], [])
+                self.wait_for("the page installable", lambda: self.browser.cdp(
+                    "Page.getInstallabilityErrors", {})["installabilityErrors"] == [])
             # Every file of the site kept (its list is in sw.js).
             site_files = len(re.findall(r'^  "', (pathlib.Path(page_case.CONFIG["site"]) /
                                                   "sw.js").read_text(), re.M))
@@ -389,6 +395,69 @@ class OfflineTest(DevicePage):
         self.wait_for("the other edition", lambda: self.script(
             "return host !== window.firstHost && document.title.startsWith('dudidaz');"))
         self.started_demo()
+
+
+class ScreenReaderTest(DevicePage):
+    def spoken(self):
+        return self.script("""
+            const region = document.getElementById('screen-text');
+            return [region.getAttribute('aria-live'),
+                    Array.from(region.children, (line) => line.textContent)];""")
+
+    def written_lines(self):
+        return [line for line in self.console().split("\r\n") if line]
+
+    def test_the_programs_text_is_read_out_line_by_line(self):
+        self.assertEqual(self.script("return document.documentElement.lang;"), "es")
+        self.wait_for_text(START_KEY)
+        self.wait_for("the prompt read out", lambda: START_KEY in self.spoken()[1])
+        live, lines = self.spoken()
+        self.assertEqual(live, "polite")
+        self.assertEqual(lines, self.written_lines()[-25:])
+        self.assertIn("El objeto cargado es: toro.asc", lines)
+        # A refused file's message is read out too.
+        folder = pathlib.Path(self.files.name)
+        (folder / "nada.asc").write_bytes(b"")
+        self.browser.give_file("file", folder / "nada.asc")
+        self.ended_with(1)
+        self.wait_for("the message read out", lambda: NO_OBJECT in self.spoken()[1])
+        self.assertEqual(self.spoken()[1], self.written_lines()[-25:])
+
+
+class FilesTest(DevicePage):
+    def new_run_of(self, name):
+        self.wait_for(f"a new run of {name}", lambda: self.script(
+            "return host !== window.firstHost;") and f"El objeto cargado es: {name}"
+            in self.console())
+
+    def test_a_dropped_file_stays_the_choice_and_other_file_opens_the_picker(self):
+        self.wait_for_text(START_KEY)
+        cube = (MODELS / "cubo.asc").read_text(encoding="ascii")
+        self.script(f"""
+            window.firstHost = host;
+            const kept = new DataTransfer();
+            kept.items.add(new File([{cube!r}], 'mio.asc'));
+            document.body.dispatchEvent(new DragEvent('drop', {{dataTransfer: kept,
+                                                               bubbles: true}}));""")
+        self.new_run_of("mio.asc")
+        self.assertTrue(self.script("return document.title.startsWith('polivista');"))
+        # The other edition runs the dropped file.
+        self.script("window.firstHost = host;"
+                    "document.getElementById('edition').value = 'dudidaz';"
+                    "document.getElementById('edition').dispatchEvent(new Event('change'));")
+        self.new_run_of("mio.asc")
+        self.assertTrue(self.script("return document.title.startsWith('dudidaz');"))
+        # "otro archivo…" opens the picker and leaves the run and the list's choice alone.
+        self.script("""
+            window.firstHost = host;
+            window.pickerOpened = false;
+            document.getElementById('file').click = () => { window.pickerOpened = true; };
+            document.getElementById('model').value = '';
+            document.getElementById('model').dispatchEvent(new Event('change'));""")
+        self.assertTrue(self.script("return window.pickerOpened;"))
+        self.assertTrue(self.script("return host === window.firstHost;"))
+        self.assertEqual(self.script("return document.getElementById('model').value;"),
+                         "*archivo")
 
 
 class LoadingTest(DevicePage):
