@@ -1,18 +1,14 @@
 // ascconv as a process: a bumpy sphere of 1 000 000 triangles, as a binary STL, converted to
 // polivista's capacity, from start to exit. Target: at most 3 s.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "bench/process.h"
 #include "tests/tools/bumpy_sphere.h"
-
-extern char** environ;
 
 namespace {
 
@@ -21,17 +17,9 @@ constexpr double TargetSeconds = 3.0;
 
 // Runs ascconv once; true when it converted the model.
 bool Convert(const std::string& model, const std::string& out) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   std::string program = ASCCONV_PATH, in = model, to = out;
   char* argv[] = {program.data(), in.data(), to.data(), nullptr};
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  return spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
-         WEXITSTATUS(status) == 0;
+  return RunToExit(argv) == 0;
 }
 
 void Conversion(benchmark::State& state) {

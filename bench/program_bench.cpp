@@ -2,19 +2,15 @@
 // keys, one a frame; the end of the input gives Esc after the last of the frames.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 
 #include "bench/benchmarks.h"
+#include "bench/process.h"
 #include "bench/scene.h"
-
-extern char** environ;
 
 namespace {
 
@@ -39,23 +35,14 @@ int KeysFile(int frames) {
   return fd;
 }
 
-// Runs the program once; its exit code, or -1 when it could not be run or did not exit.
+// Runs the program once on the keys; its exit code, or -1 when it could not be run or did not
+// exit.
 int RunOnce(int keys) {
   lseek(keys, 0, SEEK_SET);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, keys, STDIN_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   char program[] = PROGRAM_PATH;
   char model[] = MODELS_DIR "/toro.asc";
   char* argv[] = {program, model, nullptr};
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, program, &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
+  return RunToExit(argv, keys);
 }
 
 // Runs the program `frames` frames each iteration, with PC_CAPTURE set to `capture` or unset.

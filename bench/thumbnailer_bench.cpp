@@ -2,14 +2,12 @@
 // drawn shaded and written as a PNG of each size the thumbnail convention names. The target is
 // under 0.1 s a picture.
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
 
-extern char** environ;
+#include "bench/process.h"
 
 namespace {
 
@@ -21,11 +19,7 @@ int RunOnce(const std::string& size, const std::string& output) {
   std::string sizeArgument = size;
   std::string outputArgument = output;
   char* argv[] = {program, option, sizeArgument.data(), model, outputArgument.data(), nullptr};
-  pid_t pid = 0;
-  if (posix_spawn(&pid, program, nullptr, nullptr, argv, environ) != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
+  return RunToExit(argv);
 }
 
 void Thumbnail(benchmark::State& state) {

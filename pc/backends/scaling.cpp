@@ -8,7 +8,7 @@ namespace {
 
 // Part of a screen row through the colours, each pixel repeated across the canvas columns it
 // covers.
-void ConvertRow(const uint8_t* row, ColumnSpan span, const PictureSource& source,
+void ConvertRow(const uint8_t* row, PictureSpan span, const PictureSource& source,
                 uint32_t* target) {
   for (int column = span.first; column < span.end; ++column) {
     const uint32_t colour = source.colours[row[column]];
@@ -51,9 +51,9 @@ void FitColumns(int width, ColumnStarts& starts) {
   }
 }
 
-ColumnSpan ChangedColumns(const uint8_t* shown, const uint8_t* source) {
+PictureSpan ChangedColumns(const uint8_t* shown, const uint8_t* source) {
   if (std::memcmp(shown, source, ScreenWidth) == 0) return {0, 0};
-  ColumnSpan span = WholeRow;
+  PictureSpan span = WholeRow;
   while (shown[span.first] == source[span.first]) ++span.first;
   while (shown[span.end - 1] == source[span.end - 1]) --span.end;
   return span;
@@ -67,8 +67,8 @@ PictureRect DrawRows(const Canvas& canvas, const PictureSource& source) {
   int previousSourceRow = -1;
   for (int y = 0; y < canvas.height; ++y) {
     const int sourceRow = NearestSource(y, canvas.height, ScreenHeight);
-    const ColumnSpan span = source.changed[sourceRow];
-    if (span.first == span.end) continue;
+    const PictureSpan span = source.changed[sourceRow];
+    if (span.Empty()) continue;
     auto* row =
         reinterpret_cast<uint32_t*>(canvas.pixels + static_cast<ptrdiff_t>(y) * canvas.pitch);
     const int first = source.columnStarts[span.first];

@@ -6,14 +6,8 @@
 
 #include <cstdint>
 
+#include "pc/picture_rect.h"
 #include "pc/screen.h"
-
-struct PictureRect {
-  int x;
-  int y;
-  int width;
-  int height;
-};
 
 // The largest 4:3 area of an output, centred: the 320x200 picture with pixels 1.2 times taller
 // than wide, the rest black.
@@ -32,15 +26,11 @@ int NearestSource(int i, int size, int screenSize);
 using ColumnStarts = int[ScreenWidth + 1];
 void FitColumns(int width, ColumnStarts& starts);
 
-// The screen columns of a row from `first` up to `end`; none when they are equal.
-struct ColumnSpan {
-  int first;
-  int end;
-};
-inline constexpr ColumnSpan WholeRow{0, ScreenWidth};
+// All the columns of a screen row.
+inline constexpr PictureSpan WholeRow{0, ScreenWidth};
 
 // The columns from the first to the last where a row of the screen differs from the one shown.
-ColumnSpan ChangedColumns(const uint8_t* shown, const uint8_t* source);
+PictureSpan ChangedColumns(const uint8_t* shown, const uint8_t* source);
 
 // Pixels of 32 bits to draw the picture in.
 struct Canvas {
@@ -54,9 +44,9 @@ struct Canvas {
 // of each screen column, and the screen's 256 colours in the canvas' pixel format.
 struct PictureSource {
   const uint8_t* videoMemory;
-  const ColumnSpan* changed;  // ScreenHeight rows
-  const int* columnStarts;    // ScreenWidth + 1 entries, fitted to the canvas' width
-  const uint32_t* colours;    // DacEntries
+  const PictureSpan* changed;  // ScreenHeight rows
+  const int* columnStarts;     // ScreenWidth + 1 entries, fitted to the canvas' width
+  const uint32_t* colours;     // DacEntries
 };
 
 // Draws the changed screen rows into the canvas, each canvas row from the nearest screen row,

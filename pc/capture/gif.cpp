@@ -21,8 +21,8 @@ constexpr size_t DelayInControl = 4;  // the delay's place in the control block'
 constexpr int ColourResolution = 6;
 constexpr GifByteType PixelAspect = 38;
 
-constexpr PcArea WholeScreen = {0, 0, ScreenWidth, ScreenHeight};
-constexpr PcArea FirstPixel = {0, 0, 1, 1};
+constexpr PictureRect WholeScreen = {0, 0, ScreenWidth, ScreenHeight};
+constexpr PictureRect FirstPixel = {0, 0, 1, 1};
 
 // The application extension that makes players loop: sub-block 1, a count of 0 for ever.
 constexpr char LoopApplication[] = "NETSCAPE2.0";
@@ -162,8 +162,8 @@ GifRecorder::Layout GifRecorder::LayOut(const PcPicture& picture, bool first) co
                 PcCompareColours(canvas_.dac, picture.dac), NO_TRANSPARENT_COLOR, false};
   if (layout.area.Empty()) layout.area = FirstPixel;
   UsedIndexes used{};
-  for (int y = layout.area.top; y < layout.area.bottom; ++y) {
-    for (int x = layout.area.left; x < layout.area.right; ++x) {
+  for (int y = layout.area.y; y < layout.area.Bottom(); ++y) {
+    for (int x = layout.area.x; x < layout.area.Right(); ++x) {
       const int i = y * ScreenWidth + x;
       if (first || PcPixelChanged(canvas_, picture.pixels, layout.colours, i)) {
         used.index[picture.pixels[i]] = true;
@@ -202,23 +202,23 @@ bool GifRecorder::Encode(const PcPicture& picture, const Layout& layout, int hun
   const size_t extensionLength = EGifGCBToExtension(&control, extension);
   ColourTable own;
   if (layout.ownColours) Expand(picture.dac, own);
-  const PcArea& area = layout.area;
+  const PictureRect& area = layout.area;
   ForgetOwnColours(gif_);
   if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(extensionLength),
                        extension) == GIF_ERROR ||
-      EGifPutImageDesc(gif_, area.left, area.top, area.Width(), area.Height(), false,
+      EGifPutImageDesc(gif_, area.x, area.y, area.width, area.height, false,
                        layout.ownColours ? &own.map : nullptr) == GIF_ERROR) {
     return false;
   }
   GifPixelType row[ScreenWidth];
-  for (int y = area.top; y < area.bottom; ++y) {
-    for (int x = area.left; x < area.right; ++x) {
+  for (int y = area.y; y < area.Bottom(); ++y) {
+    for (int x = area.x; x < area.Right(); ++x) {
       const int i = y * ScreenWidth + x;
       const bool kept = layout.transparent != NO_TRANSPARENT_COLOR &&
                         !PcPixelChanged(canvas_, picture.pixels, layout.colours, i);
-      row[x - area.left] = kept ? static_cast<GifPixelType>(layout.transparent) : picture.pixels[i];
+      row[x - area.x] = kept ? static_cast<GifPixelType>(layout.transparent) : picture.pixels[i];
     }
-    if (EGifPutLine(gif_, row, area.Width()) == GIF_ERROR) return false;
+    if (EGifPutLine(gif_, row, area.width) == GIF_ERROR) return false;
   }
   return true;
 }

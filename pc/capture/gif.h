@@ -21,6 +21,7 @@
 
 #include "pc/capture/gif_file.h"
 #include "pc/capture/screen_changes.h"
+#include "pc/picture_rect.h"
 
 struct GifFileType;
 
@@ -47,7 +48,7 @@ class GifRecorder {
   bool WriteLast(uint64_t hundredths);
   // How a frame is stored over the canvas.
   struct Layout {
-    PcArea area;
+    PictureRect area;
     PcColourChanges colours;  // from the canvas to the frame
     int transparent;
     bool ownColours;

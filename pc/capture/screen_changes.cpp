@@ -1,5 +1,6 @@
 #include "pc/capture/screen_changes.h"
 
+#include <algorithm>
 #include <cstring>
 
 void PcKeepPicture(PcPicture& picture, const uint8_t* pixels, const uint8_t* dac) {
@@ -17,23 +18,26 @@ PcColourChanges PcCompareColours(const uint8_t* dacBefore, const uint8_t* dacAft
 }
 
 // Rows are compared whole first: with the palette unchanged, a row of the same indexes is the same.
-PcArea PcChangedArea(const PcPicture& before, const uint8_t* pixels, const uint8_t* dac) {
+PictureRect PcChangedArea(const PcPicture& before, const uint8_t* pixels, const uint8_t* dac) {
   const PcColourChanges colours = PcCompareColours(before.dac, dac);
-  PcArea area{ScreenWidth, ScreenHeight, 0, 0};
+  int left = ScreenWidth;
+  int right = 0;
+  int top = ScreenHeight;
+  int bottom = 0;
   for (int y = 0; y < ScreenHeight; ++y) {
     const int start = y * ScreenWidth;
     if (!colours.any && std::memcmp(before.pixels + start, pixels + start, ScreenWidth) == 0) {
       continue;
     }
-    int left = 0;
-    while (left < ScreenWidth && !PcPixelChanged(before, pixels, colours, start + left)) ++left;
-    if (left == ScreenWidth) continue;
-    int right = ScreenWidth;
-    while (!PcPixelChanged(before, pixels, colours, start + right - 1)) --right;
-    if (left < area.left) area.left = left;
-    if (right > area.right) area.right = right;
-    if (y < area.top) area.top = y;
-    area.bottom = y + 1;
+    int first = 0;
+    while (first < ScreenWidth && !PcPixelChanged(before, pixels, colours, start + first)) ++first;
+    if (first == ScreenWidth) continue;
+    int end = ScreenWidth;
+    while (!PcPixelChanged(before, pixels, colours, start + end - 1)) --end;
+    left = std::min(left, first);
+    right = std::max(right, end);
+    top = std::min(top, y);
+    bottom = y + 1;
   }
-  return area;
+  return {left, top, right - left, bottom - top};
 }

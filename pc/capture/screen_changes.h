@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "pc/picture_rect.h"
 #include "pc/screen.h"
 
 struct PcPicture {
@@ -27,17 +28,5 @@ inline bool PcPixelChanged(const PcPicture& before, const uint8_t* pixels,
   return pixels[i] != before.pixels[i] || colours.entry[pixels[i]];
 }
 
-// The smallest rectangle holding every pixel that changed: columns [left, right), rows
-// [top, bottom); empty when the pictures look the same.
-struct PcArea {
-  int left;
-  int top;
-  int right;
-  int bottom;
-
-  bool Empty() const { return right <= left; }
-  int Width() const { return right - left; }
-  int Height() const { return bottom - top; }
-};
-
-PcArea PcChangedArea(const PcPicture& before, const uint8_t* pixels, const uint8_t* dac);
+// The smallest rectangle holding every pixel that changed; empty when the pictures look the same.
+PictureRect PcChangedArea(const PcPicture& before, const uint8_t* pixels, const uint8_t* dac);

@@ -10,6 +10,7 @@
 #include "pc/backends/window/window.h"
 #include "pc/clock.h"
 #include "pc/keyboard.h"
+#include "pc/picture_rect.h"
 #include "pc/screen.h"
 #include "pc/web/web_keys.h"
 
@@ -72,11 +73,7 @@ class WebBackend final : public PcBackend {
   const PcBackendFailure& Failure() const override { return none_; }
 
  private:
-  struct RowSpan {
-    int first;
-    int end;  // none when not above first
-  };
-  RowSpan ChangedRows(const PcTextFrame& frame) const;
+  PictureSpan ChangedRows(const PcTextFrame& frame) const;
 
   std::string title_;
   PcBackendFailure none_;
@@ -107,9 +104,9 @@ bool WebBackend::Show(const PcFrame& frame) {
 
 // The text rows the page shows otherwise than `frame`: those whose cells changed, and the
 // cursor's, before and after, when it moved or blinked; every row after graphics.
-WebBackend::RowSpan WebBackend::ChangedRows(const PcTextFrame& frame) const {
+PictureSpan WebBackend::ChangedRows(const PcTextFrame& frame) const {
   if (!textValid_) return {0, TextRows};
-  RowSpan span{TextRows, 0};
+  PictureSpan span{TextRows, 0};
   const auto include = [&span](int row) {
     if (row < 0 || row >= TextRows) return;
     span.first = std::min(span.first, row);
@@ -132,8 +129,8 @@ WebBackend::RowSpan WebBackend::ChangedRows(const PcTextFrame& frame) const {
 // little at a blink.
 bool WebBackend::ShowText(const PcTextFrame& frame) {
   PageQuietFor(static_cast<double>(frame.untilBlinkDots) * MsPerSecond / DotsPerSecond);
-  const RowSpan changed = ChangedRows(frame);
-  if (changed.end <= changed.first) return true;
+  const PictureSpan changed = ChangedRows(frame);
+  if (changed.Empty()) return true;
   std::memcpy(shownCells_, frame.textMemory, TextScreenBytes);
   shownCursor_ = frame.cursor;
   shownCursorOn_ = frame.cursorShown;

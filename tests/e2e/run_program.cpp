@@ -57,6 +57,11 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
   if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
   if (user && !BecomeUser(*user)) _exit(126);
   signal(SIGPIPE, SIG_DFL);  // as a shell starts it: the test's own ignoring is not inherited
+  if (options.discardErrors) {
+    const int null = open("/dev/null", O_WRONLY);
+    if (null < 0 || dup2(null, STDERR_FILENO) < 0) _exit(126);
+    close(null);
+  }
   std::vector<std::string> argv = {program};
   argv.insert(argv.end(), args.begin(), args.end());
   // A cross build's programs start under the emulator, which the kernel may not know to call.
@@ -295,6 +300,13 @@ RunResult Session::Finish() {
   }
   Drain();
   return result_;
+}
+
+RunResult Session::Stop(int signal, int graceMs) {
+  Signal(signal);
+  startMs_ = NowMs();
+  timeoutMs_ = graceMs;
+  return Finish();
 }
 
 termios Session::TerminalNow() const {

@@ -28,10 +28,11 @@ std::vector<std::string> HeadlessEnv(const std::vector<std::string>& more = {});
 
 struct RunOptions {
   std::vector<std::string> env = HeadlessEnv();
-  std::string directory;      // the working directory; the caller's when empty
-  int timeoutMs = 20000;      // for the whole run or session
-  bool unprivileged = false;  // run as UnprivilegedUser() when started as root
-  bool hostTool = false;      // a program of the host (groff, man), not of a cross build
+  std::string directory;       // the working directory; the caller's when empty
+  int timeoutMs = 20000;       // for the whole run or session
+  bool unprivileged = false;   // run as UnprivilegedUser() when started as root
+  bool hostTool = false;       // a program of the host (groff, man), not of a cross build
+  bool discardErrors = false;  // standard error to /dev/null: a server's messages, never read
 };
 
 // Runs the program to its end with `input` on standard input, which then ends.
@@ -69,6 +70,9 @@ class Session {
   // False once the program has ended.
   bool Running() { return !Ended(); }
 
+  // Standard output as read so far.
+  const std::string& OutputSoFar() const { return result_.out; }
+
   void Type(std::string_view bytes);
   void CloseInput();
   void Signal(int signal);
@@ -76,6 +80,10 @@ class Session {
   // Waits for the end (killing the program at the time limit) and collects the rest of its
   // output.
   RunResult Finish();
+
+  // Sends `signal` and waits for the end, killing the program when it has not ended within
+  // `graceMs`: the end of one that runs past the time limit, as a server does.
+  RunResult Stop(int signal, int graceMs = 10000);
 
   // Terminal only: the settings before the start and now.
   const termios& TerminalBefore() const { return before_; }

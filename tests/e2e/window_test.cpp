@@ -2,12 +2,8 @@
 // X server as its display (Xvfb, started here), keys pressed in its window with xdotool, the
 // window seen through ImageMagick's import, and the close button pressed the way a window manager
 // presses it.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +13,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <memory>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -31,8 +28,6 @@
 
 // Last: Xlib defines macros (None, Bool, ...) that clash with names above.
 #include <X11/Xlib.h>
-
-extern char** environ;
 
 namespace {
 
@@ -250,34 +245,44 @@ bool ShowsCursorAt(const Shot& shot, int column, int row) {
 
 // ----- The X server -----
 
-// Xvfb on a display number it picks itself and tells through a pipe; false when it did not
-// start.
-bool StartXvfb(pid_t& server, std::string& display, const char* screen = "1280x1024x24") {
-  int numberPipe[2];
-  if (pipe2(numberPipe, O_CLOEXEC) != 0) return false;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, numberPipe[1], 3);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  const char* argv[] = {"Xvfb", "-displayfd", "3",   "-screen",  "0",
-                        screen, "-nolisten",  "tcp", "-noreset", nullptr};
-  if (posix_spawnp(&server, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) != 0) {
-    server = 0;
+// Xvfb on a display number it picks itself and writes on its standard output, for as long as
+// the object lives; its messages on standard error are not kept (left in a pipe, they would
+// stop it once the pipe is full). DisplayName() is empty when it did not start.
+class XServer {
+ public:
+  explicit XServer(const char* screen = "1280x1024x24")
+      : session_(
+            "/usr/bin/env",
+            {"Xvfb", "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
+            Session::Input::Pipe, Options()) {
+    if (session_.WaitForOutput("\n")) {
+      const std::string& out = session_.OutputSoFar();
+      display_ = ":" + out.substr(0, out.find('\n'));
+    }
   }
-  posix_spawn_file_actions_destroy(&actions);
-  close(numberPipe[1]);
-  std::string number;
-  pollfd ready{numberPipe[0], POLLIN, 0};
-  char c = 0;
-  while (poll(&ready, 1, 10000) == 1 && read(numberPipe[0], &c, 1) == 1 && c != '\n') {
-    number += c;
+  ~XServer() { Stop(SIGTERM); }
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+
+  const std::string& DisplayName() const { return display_; }
+  // Ends the server with `signal` and waits for its end.
+  void Stop(int signal) { session_.Stop(signal); }
+
+ private:
+  // The test's PATH, which found it installed; 10 s to start.
+  static RunOptions Options() {
+    RunOptions options;
+    const char* path = std::getenv("PATH");
+    options.env = {std::string("PATH=") + (path != nullptr ? path : "/usr/bin:/bin")};
+    options.timeoutMs = 10000;
+    options.hostTool = true;
+    options.discardErrors = true;
+    return options;
   }
-  close(numberPipe[0]);
-  if (number.empty()) return false;
-  display = ":" + number;
-  return true;
-}
+
+  Session session_;
+  std::string display_;
+};
 
 class WindowTest : public testing::Test {
  protected:
@@ -288,15 +293,11 @@ class WindowTest : public testing::Test {
         return;
       }
     }
-    StartXvfb(server_, display_);
+    server_ = std::make_unique<XServer>();
+    display_ = server_->DisplayName();
   }
 
-  static void TearDownTestSuite() {
-    if (server_ == 0) return;
-    kill(server_, SIGTERM);
-    waitpid(server_, nullptr, 0);
-    server_ = 0;
-  }
+  static void TearDownTestSuite() { server_.reset(); }
 
   void SetUp() override {
     if (!skipReason_.empty()) GTEST_SKIP() << skipReason_;
@@ -397,7 +398,7 @@ class WindowTest : public testing::Test {
   }
 
  private:
-  static inline pid_t server_ = 0;
+  static inline std::unique_ptr<XServer> server_;
   static inline std::string display_;
   static inline std::string skipReason_;
 };
@@ -536,15 +537,14 @@ TEST_F(WindowTest, CtrlCInTheWindowIsCtrlBreak) {
 // the dead connection from a static destructor.
 TEST_F(WindowTest, ALostDisplayEndsTheRunWithCode3AndOneLine) {
   for (const int signal : {SIGKILL, SIGTERM}) {
-    pid_t server = 0;
-    std::string display;
-    ASSERT_TRUE(StartXvfb(server, display));
+    XServer server;
+    const std::string display = server.DisplayName();
+    ASSERT_FALSE(display.empty());
     setenv("DISPLAY", display.c_str(), 1);
     Session session(POLIVISTA_PATH, {"icosfera.asc"}, Session::Input::Terminal,
                     DemoOptions(display));
     const bool shown = !StartDemo(session).empty();
-    kill(server, signal);
-    waitpid(server, nullptr, 0);
+    server.Stop(signal);
     ASSERT_TRUE(shown) << signal;
     const RunResult result = session.Finish();
     EXPECT_FALSE(result.timedOut) << signal;
@@ -602,9 +602,9 @@ TEST_F(WindowTest, AWindowDestroyedByAnotherProgramEndsTheRunWithCode3AndOneLine
 // The same in the report the window keeps when there is no terminal: the run, ended by Esc,
 // ends with code 3 instead, as the report could not be shown to its end.
 TEST_F(WindowTest, ADisplayLostInTheKeptReportEndsTheRunWithCode3AndOneLine) {
-  pid_t server = 0;
-  std::string display;
-  ASSERT_TRUE(StartXvfb(server, display));
+  XServer server;
+  const std::string display = server.DisplayName();
+  ASSERT_FALSE(display.empty());
   setenv("DISPLAY", display.c_str(), 1);
   Session session(POLIVISTA_PATH, {"icosfera.asc"}, Session::Input::Pipe, DemoOptions(display));
   session.CloseInput();
@@ -615,8 +615,7 @@ TEST_F(WindowTest, ADisplayLostInTheKeptReportEndsTheRunWithCode3AndOneLine) {
   const std::vector<ShownCharacter> rate = {{0, 0, U'V'}, {10, 0, U'a'}, {19, 0, U':'}};
   const bool kept = ShowsCharacters(
       WaitForShot(window, [&rate](const Shot& s) { return ShowsCharacters(s, rate); }), rate);
-  kill(server, SIGKILL);
-  waitpid(server, nullptr, 0);
+  server.Stop(SIGKILL);
   ASSERT_TRUE(kept);
   const RunResult result = session.Finish();
   EXPECT_FALSE(result.timedOut);
@@ -870,9 +869,9 @@ TEST_F(WindowTest, AltEnterStormLeavesEscAnswered) {
 // The first window is sized for its screen: on 640x480 the largest multiple of 320x240 within
 // 80 % of it, 320x240, centred on it.
 TEST_F(WindowTest, OnA640x480ScreenTheWindowFits) {
-  pid_t server = 0;
-  std::string display;
-  ASSERT_TRUE(StartXvfb(server, display, "640x480x24"));
+  XServer server("640x480x24");
+  const std::string display = server.DisplayName();
+  ASSERT_FALSE(display.empty());
   setenv("DISPLAY", display.c_str(), 1);
   Session session(POLIVISTA_PATH, {"icosfera.asc"}, Session::Input::Terminal, DemoOptions(display));
   const std::string window = FindWindow();
@@ -895,8 +894,7 @@ TEST_F(WindowTest, OnA640x480ScreenTheWindowFits) {
   }
   session.Type("\x03");
   const RunResult result = session.Finish();
-  kill(server, SIGTERM);
-  waitpid(server, nullptr, 0);
+  server.Stop(SIGTERM);
   ASSERT_FALSE(window.empty()) << result.err;
   EXPECT_EQ(width, 320);
   EXPECT_EQ(height, 240);
@@ -918,17 +916,16 @@ TEST(WindowServerKilled, AtAnyMomentOfTheStartTheRunEndsWithCode3AndOneLine) {
   std::mt19937 random(std::random_device{}());
   std::map<std::string, int> seen;
   for (int run = 0; run < runs; ++run) {
-    pid_t server = 0;
-    std::string display;
-    ASSERT_TRUE(StartXvfb(server, display));
+    XServer server;
+    const std::string display = server.DisplayName();
+    ASSERT_FALSE(display.empty());
     RunOptions options;
     options.env = {"PATH=/usr/bin:/bin", "LANG=C.UTF-8", "DISPLAY=" + display};
     options.directory = MODELS_DIR;
     const int delayMs = std::uniform_int_distribution<int>(0, 200)(random);
     Session session(POLIVISTA_PATH, {"icosfera.asc"}, Session::Input::Terminal, options);
     std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-    kill(server, SIGKILL);
-    waitpid(server, nullptr, 0);
+    server.Stop(SIGKILL);
     const RunResult result = session.Finish();
     const std::string code = result.signal != 0 ? "signal " + std::to_string(result.signal)
                              : result.timedOut  ? "time limit"

@@ -322,9 +322,9 @@ PcPicture Screen() {
   return picture;
 }
 
-void Fill(const PcArea& area, uint8_t index) {
-  for (int y = area.top; y < area.bottom; ++y) {
-    for (int x = area.left; x < area.right; ++x) Video()[y * 320 + x] = index;
+void Fill(const PictureRect& area, uint8_t index) {
+  for (int y = area.y; y < area.Bottom(); ++y) {
+    for (int x = area.x; x < area.Right(); ++x) Video()[y * 320 + x] = index;
   }
 }
 
@@ -366,7 +366,7 @@ TEST_F(Capture, RecordingShowsTheScreenAtEachStepOfTwoHundredths) {
   ShowFrame();                   // 0
   SetDacEntry(200, 10, 20, 30);  // an entry no pixel shows: the picture looks the same
   ShowFrame();                   // 1
-  Fill({10, 5, 21, 9}, 1);
+  Fill({10, 5, 11, 4}, 1);
   const PcPicture rectangle = Screen();
   ShowFrame();  // 2
   Pixel(100, 100) = 2;
@@ -400,19 +400,19 @@ TEST_F(Capture, RecordingShowsTheScreenAtEachStepOfTwoHundredths) {
   const struct {
     const PcPicture& picture;
     int delay;
-    PcArea area;
+    PictureRect area;
     bool ownColours;
     bool transparent;
   } expected[] = {
       {first, 4, {0, 0, 320, 200}, false, false},
-      {rectangle, 2, {10, 5, 21, 9}, false, true},
+      {rectangle, 2, {10, 5, 11, 4}, false, true},
       // The recoloured pixels of index 1 and the pixel drawn at retrace 3; entry 1 is not the
       // global table's any more.
-      {recoloured, 2, {1, 1, 101, 101}, true, true},
+      {recoloured, 2, {1, 1, 100, 100}, true, true},
       {everyIndex, 2, {0, 0, 320, 200}, true, false},
       // Entry 200 has the global table's colour: the first frame took the DAC of step 1, which
       // looked the same.
-      {onePixel, 2, {60, 60, 61, 61}, false, true},
+      {onePixel, 2, {60, 60, 1, 1}, false, true},
   };
   ASSERT_EQ(animation.frames.size(), std::size(expected));
   for (size_t n = 0; n < std::size(expected); ++n) {
@@ -422,10 +422,10 @@ TEST_F(Capture, RecordingShowsTheScreenAtEachStepOfTwoHundredths) {
     ExpectShows(frame, e.picture);
     EXPECT_EQ(frame.delay, e.delay);
     EXPECT_EQ(frame.disposal, DISPOSE_DO_NOT);
-    EXPECT_EQ(frame.left, e.area.left);
-    EXPECT_EQ(frame.top, e.area.top);
-    EXPECT_EQ(frame.width, e.area.Width());
-    EXPECT_EQ(frame.height, e.area.Height());
+    EXPECT_EQ(frame.left, e.area.x);
+    EXPECT_EQ(frame.top, e.area.y);
+    EXPECT_EQ(frame.width, e.area.width);
+    EXPECT_EQ(frame.height, e.area.height);
     EXPECT_EQ(frame.ownColours, e.ownColours);
     EXPECT_EQ(frame.transparent >= 0, e.transparent);
   }

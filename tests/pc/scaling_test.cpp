@@ -50,7 +50,7 @@ TEST(PictureTest, ColumnsSpreadTheScreenOverTheCanvasByNearestNeighbour) {
 TEST(PictureTest, ChangedColumnsRunFromTheFirstToTheLastDifference) {
   struct Case {
     std::vector<int> changed;  // the columns that differ
-    ColumnSpan span;
+    PictureSpan span;
   } const cases[] = {
       {{}, {0, 0}}, {{0}, {0, 1}}, {{319}, {319, 320}}, {{5, 200}, {5, 201}}, {{0, 319}, {0, 320}},
   };
@@ -58,7 +58,7 @@ TEST(PictureTest, ChangedColumnsRunFromTheFirstToTheLastDifference) {
     uint8_t shown[ScreenWidth] = {};
     uint8_t source[ScreenWidth] = {};
     for (const int column : c.changed) source[column] = 1;
-    const ColumnSpan span = ChangedColumns(shown, source);
+    const PictureSpan span = ChangedColumns(shown, source);
     EXPECT_EQ(span.first, c.span.first) << testing::PrintToString(c.changed);
     EXPECT_EQ(span.end, c.span.end) << testing::PrintToString(c.changed);
   }
@@ -90,12 +90,12 @@ class DrawRowsTest : public testing::Test {
   uint8_t screen_[SurfaceSize];
   uint32_t colours_[DacEntries];
   ColumnStarts starts_;
-  ColumnSpan changed_[ScreenHeight] = {};
+  PictureSpan changed_[ScreenHeight] = {};
   std::vector<uint32_t> canvas_;
 };
 
 TEST_F(DrawRowsTest, AWholeScreenIsEveryCanvasPixelFromItsNearestScreenPixel) {
-  for (ColumnSpan& span : changed_) span = WholeRow;
+  for (PictureSpan& span : changed_) span = WholeRow;
   const PictureRect drawn = Draw();
   EXPECT_EQ(drawn.x, 0);
   EXPECT_EQ(drawn.y, 0);

@@ -16,6 +16,7 @@
 #include "pc/backends/window/window_keys.h"
 #include "pc/backends/window/x_window_size.h"
 #include "pc/keycodes.h"
+#include "pc/picture_rect.h"
 #include "pc/screen.h"
 
 namespace {
@@ -153,12 +154,6 @@ class WindowBackend final : public PcBackend {
  private:
   enum class Shown { Nothing, Graphics, Text };
 
-  // The text rows from `first` up to `end` that changed; none when they are equal.
-  struct RowSpan {
-    int first;
-    int end;
-  };
-
   template <typename Step>
   bool WatchingDisplay(Step step);
   bool OpenWindow();
@@ -182,7 +177,7 @@ class WindowBackend final : public PcBackend {
                           const SDL_PixelFormat* format);
   void FitCanvasColumns(int width);
   PictureRect Draw(const Canvas& canvas, const uint8_t* videoMemory) const;
-  RowSpan NoteTextScreenChanges(const PcTextFrame& frame, const SDL_PixelFormat* format);
+  PictureSpan NoteTextScreenChanges(const PcTextFrame& frame, const SDL_PixelFormat* format);
   void ShowTextThroughRenderer(const PcTextFrame& frame);
   void ShowTextOnSurface(const PcTextFrame& frame);
   void Present(SDL_Texture* texture);
@@ -211,9 +206,9 @@ class WindowBackend final : public PcBackend {
   bool dacChanged_ = true;             // the DAC was written since colours_ were taken
   uint32_t colours_[DacEntries] = {};  // the DAC in the canvas' pixel format
   const SDL_PixelFormat* coloursFormat_ = nullptr;
-  int columnsWidth_ = 0;                   // the width columnStarts_ spreads the screen over
-  ColumnStarts columnStarts_ = {};         // per screen column, the first canvas column showing it
-  ColumnSpan changed_[ScreenHeight] = {};  // per screen row, what the last picture changed
+  int columnsWidth_ = 0;                    // the width columnStarts_ spreads the screen over
+  ColumnStarts columnStarts_ = {};          // per screen column, the first canvas column showing it
+  PictureSpan changed_[ScreenHeight] = {};  // per screen row, what the last picture changed
   uint8_t shownPixels_[SurfaceSize] = {};
 
   // The text screen.
@@ -480,7 +475,7 @@ SDL_Surface* WindowBackend::SurfaceArea(PictureRect& area) {
   int height = surface->h;
   ClampToRealSize(width, height);
   area = PictureArea(width, height);
-  if (area.width <= 0 || area.height <= 0) return nullptr;
+  if (area.Empty()) return nullptr;
   if (surface != surface_ || presentNeeded_) {
     surface_ = surface;
     presentNeeded_ = true;
@@ -495,7 +490,7 @@ SDL_Surface* WindowBackend::SurfaceArea(PictureRect& area) {
 void WindowBackend::UpdateSurface(const PictureRect& drawn) {
   if (presentNeeded_) {
     SDL_UpdateWindowSurface(window_);
-  } else if (drawn.width > 0 && drawn.height > 0) {
+  } else if (!drawn.Empty()) {
     const SDL_Rect rect = ToSdl(drawn);
     SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
   }
@@ -555,7 +550,7 @@ bool WindowBackend::NotePictureChanges(const uint8_t* videoMemory, const uint8_t
     const uint8_t* source = videoMemory + y * ScreenWidth;
     uint8_t* shown = shownPixels_ + y * ScreenWidth;
     changed_[y] = newColours ? WholeRow : ChangedColumns(shown, source);
-    if (changed_[y].first == changed_[y].end) continue;
+    if (changed_[y].Empty()) continue;
     memcpy(shown, source, ScreenWidth);
     anyChanged = true;
   }
@@ -576,8 +571,8 @@ PictureRect WindowBackend::Draw(const Canvas& canvas, const uint8_t* videoMemory
 // Compares the text screen with the one drawn and keeps it: the rows whose cells changed, and
 // those the cursor left or entered, or where it blinked; all of them when the picture drawn is
 // not the screen's (or the colours are for another pixel format).
-WindowBackend::RowSpan WindowBackend::NoteTextScreenChanges(const PcTextFrame& frame,
-                                                            const SDL_PixelFormat* format) {
+PictureSpan WindowBackend::NoteTextScreenChanges(const PcTextFrame& frame,
+                                                 const SDL_PixelFormat* format) {
   if (format != textColoursFormat_) {
     textColoursFormat_ = format;
     textValid_ = false;
@@ -586,7 +581,7 @@ WindowBackend::RowSpan WindowBackend::NoteTextScreenChanges(const PcTextFrame& f
           SDL_MapRGB(format, TextColours[i].red, TextColours[i].green, TextColours[i].blue);
     }
   }
-  RowSpan span{TextRows, 0};
+  PictureSpan span{TextRows, 0};
   const auto include = [&span](int row) {
     span.first = std::min(span.first, row);
     span.end = std::max(span.end, row + 1);
@@ -607,15 +602,15 @@ WindowBackend::RowSpan WindowBackend::NoteTextScreenChanges(const PcTextFrame& f
   shownCursor_ = frame.cursor;
   shownCursorOn_ = frame.cursorShown;
   textValid_ = true;
-  if (span.first >= span.end) return {0, 0};
+  if (span.Empty()) return {0, 0};
   return span;
 }
 
 // The text screen is drawn whole at its own size when anything changed, and the renderer scales
 // it into the window.
 void WindowBackend::ShowTextThroughRenderer(const PcTextFrame& frame) {
-  const RowSpan rows = NoteTextScreenChanges(frame, textureFormat_);
-  if (rows.first < rows.end) {
+  const PictureSpan rows = NoteTextScreenChanges(frame, textureFormat_);
+  if (!rows.Empty()) {
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(textTexture_, nullptr, &pixels, &pitch) != 0) {
@@ -636,8 +631,8 @@ void WindowBackend::ShowTextOnSurface(const PcTextFrame& frame) {
   PictureRect area{};
   SDL_Surface* surface = SurfaceArea(area);
   if (surface == nullptr) return;
-  const RowSpan rows = NoteTextScreenChanges(frame, surface->format);
-  if (rows.first >= rows.end) return;
+  const PictureSpan rows = NoteTextScreenChanges(frame, surface->format);
+  if (rows.Empty()) return;
   DrawTextRows(AreaCanvas(surface, area), frame, textColours_, rows.first, rows.end);
   int top = area.height;
   int bottom = 0;
