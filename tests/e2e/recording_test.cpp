@@ -163,14 +163,18 @@ TEST(Recording, AWritableFileInAReadOnlyDirectoryIsWrittenInPlace) {
   const fs::perms everyone = fs::perms::owner_read | fs::perms::owner_write |
                              fs::perms::group_read | fs::perms::group_write |
                              fs::perms::others_read | fs::perms::others_write;
+  // Closed to everyone, its owner too: the tests may run as the user the program runs as.
+  const fs::perms readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                             fs::perms::group_exec | fs::perms::others_read |
+                             fs::perms::others_exec;
   for (const char* name : {"toma.png", "toma.gif"}) {
     const fs::path file = closed / name;
+    fs::permissions(closed, fs::perms::owner_all);
     { std::ofstream(file) << "lo que habia"; }
     fs::permissions(file, everyone);
     struct stat before {};
     stat(file.c_str(), &before);
-    fs::permissions(closed, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(closed, readOnly);
     const RunResult run = stage.Run({"toro.asc"}, "x" + Filler(5), {"PC_CAPTURE=" + file.string()});
     EXPECT_EQ(run.exitCode, 0) << name << ": " << run.err;
     EXPECT_EQ(run.err, "") << name;
@@ -183,6 +187,7 @@ TEST(Recording, AWritableFileInAReadOnlyDirectoryIsWrittenInPlace) {
     EXPECT_TRUE(std::string(name).ends_with(".png") ? ReadPng(file, png) : ReadGif(file, gif))
         << name;
   }
+  fs::permissions(closed, fs::perms::owner_all);
 }
 
 TEST(Recording, AProgramKilledWhileRecordingLeavesAWholeGif) {

@@ -778,8 +778,8 @@ TEST_F(WindowTest, TheWindowHasItsIcon) {
 }
 
 // The menu's entry of an installed tree, as a desktop launches it (no terminal): the installed
-// polivista on the installed torus, in a window with the installed icon's picture; its close
-// button at the start key ends it with 255 in one click.
+// polivista on the installed torus, in a window with the icon and the class the entry names;
+// its close button at the start key ends it with 255 in one click.
 TEST_F(WindowTest, TheMenuEntryOfAnInstalledTreeStartsItsPolivistaOnTheTorus) {
   const ScratchDirectory scratch("installed");
   const std::string root = scratch.Path() + "/root";
@@ -804,6 +804,11 @@ TEST_F(WindowTest, TheMenuEntryOfAnInstalledTreeStartsItsPolivistaOnTheTorus) {
   EXPECT_TRUE(ShowsCharacters(text, counts));
   const std::string icon = Output("timeout 20 xprop -id " + window + " _NET_WM_ICON 2>&1");
   EXPECT_NE(icon.find("Icon (64 x 64):"), std::string::npos) << icon.substr(0, 200);
+  // The task bar puts the window with its entry by the window's class.
+  const std::string entryClass = DesktopFileValue(
+      root + "/usr/share/applications/polivista.desktop", "Desktop Entry", "StartupWMClass");
+  const std::string windowClass = Output("timeout 20 xprop -id " + window + " WM_CLASS 2>&1");
+  EXPECT_NE(windowClass.find(", \"" + entryClass + "\"\n"), std::string::npos) << windowClass;
   RequestClose(window);
   const RunResult result = session.Finish();
   EXPECT_EQ(result.exitCode, 255) << result.err;
