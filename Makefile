@@ -240,8 +240,9 @@ bench-window: DEPS = build test
 bench-window: build
 	@bench/window-cpu $(BUILD)
 
-# The browser edition: each edition's compressed transfer, and the shaded torus' rate and the
-# main thread's busy share in headless Chromium (WEB_BENCH_SECONDS of it).
+# The browser edition: each edition's compressed transfer, and the processor's share at the prompt
+# and with the shaded torus in headless Chromium beside Chromium's own floor for the same
+# (WEB_BENCH_SECONDS each).
 WEB_BENCH_SECONDS ?= 10
 bench-web: DEPS = $(TEST_DEPS)
 bench-web: web
