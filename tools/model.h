@@ -10,6 +10,23 @@ struct Position {
   double x, y, z;
 };
 
+// A difference of two positions, and the products the face tests take of them.
+struct Vector {
+  double x, y, z;
+};
+
+inline Vector Minus(const Position& a, const Position& b) {
+  return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+
+inline Vector CrossOf(const Vector& u, const Vector& v) {
+  return {u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+}
+
+inline double DotOf(const Vector& u, const Vector& v) {
+  return u.x * v.x + u.y * v.y + u.z * v.z;
+}
+
 struct MeshPart {
   std::string name;
   std::vector<Position> vertices;

@@ -40,9 +40,8 @@ double Area(const MeshPart& part) {
     const Position& a = part.vertices[part.indices[t]];
     const Position& b = part.vertices[part.indices[t + 1]];
     const Position& c = part.vertices[part.indices[t + 2]];
-    const double ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
-    const double vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
-    area += std::hypot(uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx) / 2;
+    const Vector normal = CrossOf(Minus(b, a), Minus(c, a));
+    area += std::hypot(normal.x, normal.y, normal.z) / 2;
   }
   return area;
 }

@@ -76,22 +76,6 @@ std::vector<Neighbour> Neighbours(const MeshPart& part) {
   return across;
 }
 
-struct Vector {
-  double x, y, z;
-};
-
-Vector Minus(const Position& a, const Position& b) {
-  return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-
-Vector CrossOf(const Vector& u, const Vector& v) {
-  return {u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
-}
-
-double DotOf(const Vector& u, const Vector& v) {
-  return u.x * v.x + u.y * v.y + u.z * v.z;
-}
-
 // The corners of face f as `turned` says it runs.
 struct Corners {
   const Position &a, &b, &c;

@@ -123,12 +123,8 @@ bool FacesAwayFrom(const MeshPart& part, const Position& centre) {
     const Position& a = part.vertices[part.indices[t]];
     const Position& b = part.vertices[part.indices[t + 1]];
     const Position& c = part.vertices[part.indices[t + 2]];
-    const double ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
-    const double vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
-    const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
-    const double mx = (a.x + b.x + c.x) / 3 - centre.x, my = (a.y + b.y + c.y) / 3 - centre.y,
-                 mz = (a.z + b.z + c.z) / 3 - centre.z;
-    if (nx * mx + ny * my + nz * mz <= 0) return false;
+    const Position middle = {(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3, (a.z + b.z + c.z) / 3};
+    if (DotOf(CrossOf(Minus(b, a), Minus(c, a)), Minus(middle, centre)) <= 0) return false;
   }
   return true;
 }
