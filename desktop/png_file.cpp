@@ -1,12 +1,9 @@
 #include "desktop/png_file.h"
 
 #include <png.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
-#include <cstring>
 
 #include "pc/capture/publish.h"
 
@@ -32,38 +29,15 @@ bool EncodePng(FILE* file, const RgbaPicture& picture, std::string& error) {
   return true;
 }
 
-// Published whole under the name, as the screen captures are, or not at all.
-template <typename Encode>
-bool WriteWhole(const std::string& path, std::string& error, Encode encode) {
-  PcPublishedFile published;
-  if (!PcPublishOpen(path, published, error)) return false;
-  FILE* file = fdopen(published.fd, "wb");
-  if (file == nullptr) {
-    error = std::strerror(errno);
-    close(published.fd);
-    PcPublishAbandon(published);
-    return false;
-  }
-  bool written = encode(file) && std::ferror(file) == 0;
-  if (std::fclose(file) != 0 && written) {
-    error = std::strerror(errno);
-    written = false;
-  }
-  if (!written) {
-    PcPublishAbandon(published);
-    return false;
-  }
-  return PcPublishCommit(published, error);
-}
-
 }  // namespace
 
 bool WritePngFile(const std::string& path, const RgbaPicture& picture, std::string& error) {
-  return WriteWhole(path, error, [&](FILE* file) { return EncodePng(file, picture, error); });
+  return PcPublishThroughStream(path, error,
+                                [&](FILE* file) { return EncodePng(file, picture, error); });
 }
 
 bool WriteRawFile(const std::string& path, const RgbaPicture& picture, std::string& error) {
-  return WriteWhole(path, error, [&](FILE* file) {
+  return PcPublishThroughStream(path, error, [&](FILE* file) {
     return std::fwrite(picture.pixels.data(), 1, picture.pixels.size(), file) ==
            picture.pixels.size();
   });

@@ -95,31 +95,12 @@ bool EncodePng(FILE* file, const uint8_t* pixels, const uint8_t* dac, WriteFailu
 // removed.
 bool WriteFile(const std::string& path, const uint8_t* pixels, const uint8_t* dac,
                WriteFailure& failure) {
-  PcPublishedFile published;
   std::string reason;
-  if (!PcPublishOpen(path, published, reason)) {
-    SetReason(failure, reason.c_str());
-    return false;
-  }
-  FILE* file = fdopen(published.fd, "wb");
-  if (file == nullptr) {
-    SetReason(failure, std::strerror(errno));
-    close(published.fd);
-    PcPublishAbandon(published);
-    return false;
-  }
-  errno = 0;
-  bool written = EncodePng(file, pixels, dac, failure);
-  if (std::fclose(file) != 0 && written) {
-    SetReason(failure, std::strerror(errno));
-    written = false;
-  }
-  if (!written) {
-    PcPublishAbandon(published);
-  } else if (!PcPublishCommit(published, reason)) {
-    SetReason(failure, reason.c_str());
-    written = false;
-  }
+  const bool written = PcPublishThroughStream(path, reason, [&](FILE* file) {
+    errno = 0;
+    return EncodePng(file, pixels, dac, failure);
+  });
+  if (!written && !reason.empty()) SetReason(failure, reason.c_str());
   return written;
 }
 

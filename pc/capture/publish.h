@@ -10,6 +10,11 @@
 // moment while it is written.
 #pragma once
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 struct PcPublishedFile {
@@ -33,3 +38,33 @@ void PcPublishAbandon(PcPublishedFile& file);
 
 // The temporary file not yet renamed, removed: for an ending signal, safe inside its handler.
 void PcPublishRemovePending();
+
+// A whole file published under `name` through a stdio stream that `write` fills: true when
+// `write` did and the file is under the name. On false nothing new is under the name, and
+// `reason` says why unless `write` returned false, which keeps its own account of the failure.
+template <typename Write>
+bool PcPublishThroughStream(const std::string& name, std::string& reason, Write write) {
+  PcPublishedFile published;
+  if (!PcPublishOpen(name, published, reason)) return false;
+  FILE* file = fdopen(published.fd, "wb");
+  if (file == nullptr) {
+    reason = std::strerror(errno);
+    close(published.fd);
+    PcPublishAbandon(published);
+    return false;
+  }
+  bool written = write(file);
+  if (written && std::ferror(file) != 0) {
+    reason = std::strerror(errno != 0 ? errno : EIO);
+    written = false;
+  }
+  if (std::fclose(file) != 0 && written) {
+    reason = std::strerror(errno);
+    written = false;
+  }
+  if (!written) {
+    PcPublishAbandon(published);
+    return false;
+  }
+  return PcPublishCommit(published, reason);
+}
