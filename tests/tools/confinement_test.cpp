@@ -1,8 +1,12 @@
 // ascconv reading models that refer to other files: what lies outside the model's folder, or is
-// not a regular file, is never read, and the one line says which reference was refused.
+// not a regular file, is never opened, and the one line says which reference was refused.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -60,6 +64,105 @@ std::string ColladaWithImage(const std::string& image) {
          R"(</library_visual_scenes><scene><instance_visual_scene url="#s"/></scene></COLLADA>)";
 }
 
+// A triangle in ASCII FBX 7.4 whose material has a texture, its clip in `file`.
+std::string FbxWithTexture(const std::string& file) {
+  std::string fbx = R"(; FBX 7.4.0 project file
+FBXHeaderExtension: {
+ FBXHeaderVersion: 1003
+ FBXVersion: 7400
+}
+Objects: {
+ Geometry: 1000, "Geometry::triangle", "Mesh" {
+  Vertices: *9 {
+   a: 0,0,0,1,0,0,0,1,0
+  }
+  PolygonVertexIndex: *3 {
+   a: 0,1,-3
+  }
+  LayerElementMaterial: 0 {
+   MappingInformationType: "AllSame"
+   ReferenceInformationType: "IndexToDirect"
+   Materials: *1 {
+    a: 0
+   }
+  }
+  Layer: 0 {
+   LayerElement: {
+    Type: "LayerElementMaterial"
+    TypedIndex: 0
+   }
+  }
+ }
+ Model: 2000, "Model::triangle", "Mesh" {
+ }
+ Material: 3000, "Material::paint", "" {
+  ShadingModel: "phong"
+ }
+ Texture: 4000, "Texture::picture", "" {
+  Type: "TextureVideoClip"
+  FileName: "FILE"
+  RelativeFilename: "FILE"
+ }
+ Video: 5000, "Video::clip", "Clip" {
+  Type: "Clip"
+  FileName: "FILE"
+  RelativeFilename: "FILE"
+ }
+}
+Connections: {
+ C: "OO",2000,0
+ C: "OO",1000,2000
+ C: "OO",3000,2000
+ C: "OP",4000,3000, "DiffuseColor"
+ C: "OO",5000,4000
+}
+)";
+  for (size_t at = 0; (at = fbx.find("FILE", at)) != std::string::npos; at += file.size()) {
+    fbx.replace(at, 4, file);
+  }
+  return fbx;
+}
+
+// The names opened in one folder from now on, seen through inotify: what lies outside the
+// model's folder is refused before it is opened, or never named to the reading at all.
+class OpenedIn {
+ public:
+  explicit OpenedIn(const std::string& folder) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ >= 0 && inotify_add_watch(fd_, folder.c_str(), IN_OPEN | IN_ACCESS) < 0) {
+      close(fd_);
+      fd_ = -1;
+    }
+    error_ = fd_ < 0 ? std::strerror(errno) : "";
+  }
+  ~OpenedIn() {
+    if (fd_ >= 0) close(fd_);
+  }
+  OpenedIn(const OpenedIn&) = delete;
+  OpenedIn& operator=(const OpenedIn&) = delete;
+
+  // Why the folder cannot be watched; empty when it is.
+  const std::string& Error() const { return error_; }
+
+  // The names opened or read since the last call, each followed by a blank.
+  std::string Names() {
+    std::string names;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t got; (got = read(fd_, buffer, sizeof buffer)) > 0;) {
+      for (ssize_t at = 0; at < got;) {
+        inotify_event event;
+        std::memcpy(&event, buffer + at, sizeof event);
+        names += std::string(event.len > 0 ? buffer + at + sizeof event : ".") + " ";
+        at += static_cast<ssize_t>(sizeof event + event.len);
+      }
+    }
+    return names;
+  }
+
+ private:
+  int fd_;
+  std::string error_;
+};
+
 TEST(Confinement, ReadsNothingOutsideTheModelsFolder) {
   const ScratchDirectory scratch("ascconv-confined");
   const std::string top = scratch.Path(), folder = top + "/shared models", secret = top + "/secret";
@@ -73,6 +176,8 @@ TEST(Confinement, ReadsNothingOutsideTheModelsFolder) {
   fs::create_symlink("../secret/secret.mtl", folder + "/link.mtl");
   ASSERT_EQ(mkfifo((folder + "/pipe.bin").c_str(), 0600), 0);
   ASSERT_EQ(mkfifo((folder + "/pipe.mtl").c_str(), 0600), 0);
+  // Opening it to read would wait for a writer: the run would time out.
+  ASSERT_EQ(mkfifo((secret + "/pipe.png").c_str(), 0600), 0);
   struct Case {
     const char* model;
     std::string text;
@@ -94,19 +199,26 @@ TEST(Confinement, ReadsNothingOutsideTheModelsFolder) {
       // assimp looks for an absolute name inside the folder, where it is not.
       {"absolute.gltf", TriangleGltf(secret + "/secret.bin"), 1, "could not open referenced"},
       {"absolute.obj", TriangleObj(secret + "/secret.mtl"), 0, "1 object, 3 vertices, 1 face"},
-      // Pictures are named in the scene but never opened.
+      // Pictures (FBX: textures and their clips) are named in the scene but never opened.
       {"image.gltf",
        TriangleGltf("data:application/octet-stream;base64,AAAAAAAAAAAAAAAAAACAPw"
                     "AAAAAAAAAAAAAAAAAAgD8AAAAA",
                     "../secret/secret.bin"),
        0, "1 object, 3 vertices, 1 face"},
       {"image.dae", ColladaWithImage("../secret/secret.bin"), 0, "1 object, 3 vertices, 1 face"},
+      {"up.fbx", FbxWithTexture("../secret/pipe.png"), 0, "1 object, 3 vertices, 1 face"},
+      {"absolute.fbx", FbxWithTexture(secret + "/pipe.png"), 0, "1 object, 3 vertices, 1 face"},
+      {"linked.fbx", FbxWithTexture("link.bin"), 0, "1 object, 3 vertices, 1 face"},
+      {"fifo.fbx", FbxWithTexture("pipe.bin"), 0, "1 object, 3 vertices, 1 face"},
   };
+  OpenedIn opened(secret);
+  ASSERT_EQ(opened.Error(), "") << "inotify cannot watch " << secret;
   for (const Case& c : cases) {
     const std::string model = folder + "/" + c.model, out = folder + "/out.asc";
     std::ofstream(model) << c.text;
     const RunResult run = Ascconv({model, out});
     EXPECT_FALSE(run.timedOut) << c.model;
+    EXPECT_EQ(opened.Names(), "") << c.model << " opened these outside its folder";
     EXPECT_EQ(run.exitCode, c.exitCode) << c.model << ": " << run.err;
     EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
     if (c.exitCode == 0) {
