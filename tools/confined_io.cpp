@@ -1,7 +1,7 @@
-// Every name is resolved with realpath and must then lie below the folder; the file is looked
-// at with lstat before it is opened (so that opening has no effect on a device), opened with
-// O_NOFOLLOW and O_NONBLOCK (a FIFO put there meanwhile cannot hang the reading) and checked
-// again with fstat.
+// Every name is resolved with realpath and must then lie below the folder (a name that is not
+// there is tried once more with its URI escapes decoded); the file is looked at with lstat
+// before it is opened (so that opening has no effect on a device), opened with O_NOFOLLOW and
+// O_NONBLOCK (a FIFO put there meanwhile cannot hang the reading) and checked again with fstat.
 #include "tools/confined_io.h"
 
 #include <fcntl.h>
@@ -10,6 +10,7 @@
 
 #include <assimp/IOStream.hpp>
 
+#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +21,27 @@ namespace {
 // the name assimp put it (after the folder, for a glTF buffer).
 bool HasScheme(const std::string& name) {
   return name.find("://") != std::string::npos;
+}
+
+// A name as a URI gives it (a glTF's buffers and images), its %XX escapes decoded, which
+// assimp passes on as written; empty when an escape is malformed or stands for NUL.
+std::string PercentDecoded(const std::string& name) {
+  std::string decoded;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (name[i] != '%') {
+      decoded += name[i];
+      continue;
+    }
+    if (i + 2 >= name.size() || std::isxdigit(static_cast<unsigned char>(name[i + 1])) == 0 ||
+        std::isxdigit(static_cast<unsigned char>(name[i + 2])) == 0) {
+      return {};
+    }
+    const char byte = static_cast<char>(std::stoi(name.substr(i + 1, 2), nullptr, 16));
+    if (byte == '\0') return {};
+    decoded += byte;
+    i += 2;
+  }
+  return decoded;
 }
 
 std::string Resolved(const std::string& path) {
@@ -82,8 +104,13 @@ std::string ConfinedIOSystem::Allowed(const char* file) const {
   };
   if (name.empty() || HasScheme(name)) return refuse();
   struct stat status;
-  if (lstat(name.c_str(), &status) != 0) return {};  // not there: nothing to refuse
-  const std::string resolved = Resolved(name);
+  std::string path = name;
+  if (lstat(path.c_str(), &status) != 0) {
+    // Not there as written: perhaps as a URI means it.
+    path = PercentDecoded(name);
+    if (path.empty() || path == name || lstat(path.c_str(), &status) != 0) return {};
+  }
+  const std::string resolved = Resolved(path);
   if (resolved.empty() || !resolved.starts_with(folder_)) return refuse();
   if (lstat(resolved.c_str(), &status) != 0) return {};
   if (!S_ISREG(status.st_mode)) return refuse();

@@ -360,7 +360,7 @@ TEST_F(Ascconv, ReplacesTheOutputWholeOrWritesItToStandardOutput) {
 }
 
 // A .gltf's .bin replaces only the .bin of the .gltf it replaces, or any with --force; its URI
-// is percent-encoded.
+// is percent-encoded, and decoded when ascconv reads the .gltf.
 TEST_F(Ascconv, WritesAGltfsBufferOnlyWhereNoOtherFileIs) {
   const std::string gltf = In("a b#?%.gltf"), bin = In("a b#?%.bin");
   WriteFile(bin, "someone else's");
@@ -381,6 +381,13 @@ TEST_F(Ascconv, WritesAGltfsBufferOnlyWhereNoOtherFileIs) {
   const RunResult again = ::Ascconv({Model("nudo.asc"), gltf});
   ASSERT_EQ(again.exitCode, 0) << again.err;
   EXPECT_EQ(Entries(scratch_.Path()), (std::vector<std::string>{"a b#?%.bin", "a b#?%.gltf"}));
+  // And read back, its buffer found as its URI names it.
+  const RunResult back = ::Ascconv({gltf, In("back.asc")});
+  ASSERT_EQ(back.exitCode, 0) << back.err;
+  const std::string wrote = LastLine(again.err);
+  EXPECT_EQ(back.err.substr(0, back.err.find('\n') + 1),
+            "ascconv: " + gltf + wrote.substr(wrote.rfind(": ")))
+      << wrote;
 }
 
 // Each block of an .asc stays an object of its own, with its name, into every format.

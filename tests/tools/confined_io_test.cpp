@@ -24,6 +24,7 @@ TEST(ConfinedIO, OpensOnlyRegularFilesInsideTheModelsFolder) {
   std::ofstream(top + "/secret.txt") << "secret";
   std::ofstream(folder + "/model.gltf") << "{}";
   std::ofstream(folder + "/data.bin") << "data";
+  std::ofstream(folder + "/a b#1.bin") << "data";
   std::ofstream(folder + "/textures/wood.png") << "png";
   fs::create_symlink("../secret.txt", folder + "/out.bin");
   fs::create_symlink("data.bin", folder + "/in.bin");
@@ -48,6 +49,10 @@ TEST(ConfinedIO, OpensOnlyRegularFilesInsideTheModelsFolder) {
       {folder + "/textures", false},       // a folder
       {folder + "/file:///etc/passwd", false},
       {"/dev/zero", false},
+      // Names as URIs write them, when no file has the name as written.
+      {folder + "/a%20b%231.bin", true},
+      {folder + "/%2E%2E/secret.txt", false},
+      {folder + "/out%2Ebin", false},
   };
   for (const Case& c : cases) {
     ConfinedIOSystem files(folder + "/model.gltf");
@@ -68,7 +73,9 @@ TEST(ConfinedIO, OpensOnlyRegularFilesInsideTheModelsFolder) {
   }
   // A missing file is simply not there, and nothing is opened for writing.
   ConfinedIOSystem files(folder + "/model.gltf");
-  EXPECT_FALSE(files.Exists((folder + "/missing.bin").c_str()));
+  for (const char* missing : {"/missing.bin", "/a%20b%231", "/a%2", "/a%zzb.bin", "/data.bin%00"}) {
+    EXPECT_FALSE(files.Exists((folder + missing).c_str())) << missing;
+  }
   EXPECT_EQ(files.Refused(), "");
   EXPECT_EQ(files.Open((folder + "/data.bin").c_str(), "wb"), nullptr);
   EXPECT_EQ(files.Refused(), folder + "/data.bin");
