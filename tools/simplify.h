@@ -18,10 +18,12 @@ struct Fit {
 // area): a part whose faces fit in its share keeps them all, and what it leaves goes to the
 // others; where the simplifiers leave part of the budget unused it is shared out again. The
 // parts are joined into one first when `join` says so, or when the parts too small to keep a
-// solid make more than half of the surface (thousands of tiny objects). Each part is
-// simplified with meshopt_simplify, and with meshopt_simplifySloppy where that stops short of
-// its target; while the vertices are too many the budget is tightened. The vertices kept are
-// vertices of the input.
+// solid make more than half of the surface (thousands of tiny objects); other scenes are
+// fitted both ways, and joined where that looks clearly more like the model from all round.
+// Each part is simplified with meshopt_simplify, and with meshopt_simplifySloppy where that
+// stops short of its target; while the vertices are too many the budget is tightened. The
+// vertices kept are vertices of the input, those of a closed part moved out along their
+// normals until it encloses the volume it had.
 Fit FitCapacity(std::vector<MeshPart>& parts, size_t maxVertices, size_t maxFaces,
                 bool join = false);
 

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <set>
 #include <utility>
 
 #include "tools/model_codec.h"
+#include "tools/outline.h"
 #include "tools/simplify.h"
 #include "tools/up_axis.h"
 #include "tools/weld.h"
@@ -92,6 +94,12 @@ TEST(Weld, DropsCollapsedTrianglesAndUnusedVerticesAndKeepsTheOrderOfUse) {
   EXPECT_EQ(part.indices, (std::vector<uint32_t>{0, 1, 2}));
   EXPECT_EQ(part.vertices[1].x, 1);
   EXPECT_EQ(part.vertices[2].y, 1);
+}
+
+TEST(Weld, LeavesAPartWithoutFacesEmpty) {
+  MeshPart part{"p", {{0, 0, 0}, {1, 0, 0}}, {}};
+  EXPECT_EQ(Weld(part), 0u);
+  EXPECT_TRUE(part.vertices.empty());
 }
 
 TEST(WindOutward, TurnsEveryPieceOutward) {
@@ -282,6 +290,52 @@ TEST(FitCapacity, SharesByWhatShowsAndKeepsWholeThePartsThatFit) {
     EXPECT_LE(faces, 30u);
     EXPECT_GT(faces, 0u);
   }
+}
+
+// A sphere of radius 10 in `rings` rings of `2 * rings` quads, anticlockwise seen from outside.
+MeshPart Sphere(int rings) {
+  MeshPart sphere{"sphere", {}, {}};
+  const int around = 2 * rings;
+  for (int r = 0; r <= rings; ++r) {
+    const double polar = std::numbers::pi * r / rings;
+    for (int a = 0; a < around; ++a) {
+      const double turn = 2 * std::numbers::pi * a / around;
+      sphere.vertices.push_back({10 * std::sin(polar) * std::cos(turn),
+                                 10 * std::sin(polar) * std::sin(turn), 10 * std::cos(polar)});
+    }
+  }
+  for (int r = 0; r < rings; ++r) {
+    for (int a = 0; a < around; ++a) {
+      const auto v = static_cast<uint32_t>(r * around + a);
+      const auto right = static_cast<uint32_t>(r * around + (a + 1) % around);
+      sphere.indices.insert(sphere.indices.end(), {v, v + around, right + around});
+      sphere.indices.insert(sphere.indices.end(), {v, right + around, right});
+    }
+  }
+  Weld(sphere);  // the poles' rings become one vertex each
+  return sphere;
+}
+
+TEST(FitCapacity, GivesBackTheVolumeSimplifyingTakes) {
+  // Kept to 60 faces of its own vertices, a sphere encloses about four fifths of its volume.
+  std::vector<MeshPart> parts = {Sphere(40)};
+  const double before = Volume(parts[0]);
+  FitCapacity(parts, 870, 60);
+  ASSERT_EQ(parts.size(), 1u);
+  EXPECT_LE(parts[0].FaceCount(), 60u);
+  EXPECT_NEAR(Volume(parts[0]) / before, 1.0, 0.02);
+}
+
+TEST(Outline, AgreesWithItselfAndMeasuresWhatDiffers) {
+  const std::vector<MeshPart> cube = {Cube()};
+  const OutlineFrame frame = FrameAround(cube);
+  EXPECT_DOUBLE_EQ(frame.radius, std::sqrt(3.0));
+  const Outline outline = OutlineOf(cube, frame);
+  EXPECT_EQ(Agreement(outline, outline), 1);
+  // Nine tenths of the size in every direction: about 0.81 of the picture from everywhere.
+  MeshPart smaller = Cube();
+  for (Position& p : smaller.vertices) p = {p.x * 0.9, p.y * 0.9, p.z * 0.9};
+  EXPECT_NEAR(Agreement(OutlineOf({smaller}, frame), outline), 0.81, 0.02);
 }
 
 TEST(Joined, DropsTheFacesWhereSolidsTouch) {
