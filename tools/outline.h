@@ -6,15 +6,7 @@
 #include <vector>
 
 #include "tools/model.h"
-
-// Where the views look from: around `centre`, the sphere of `radius` filling each view.
-struct OutlineFrame {
-  Position centre;
-  double radius;
-};
-
-// The centre of the box around every part, and the farthest vertex from it.
-OutlineFrame FrameAround(const std::vector<MeshPart>& parts);
+#include "tools/views.h"
 
 // The covered pixels of every view, view after view, row by row.
 struct Outline {
@@ -23,7 +15,7 @@ struct Outline {
 
 // The parts seen without perspective from directions spread evenly over the sphere, each face
 // from both sides.
-Outline OutlineOf(const std::vector<MeshPart>& parts, const OutlineFrame& frame);
+Outline OutlineOf(const std::vector<MeshPart>& parts, const ViewFrame& frame);
 
 // The pixels both cover over the pixels either covers, the mean over the views: 1 for the same
 // look from everywhere.

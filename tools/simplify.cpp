@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <numeric>
 
+#include "tools/cluster.h"
 #include "tools/outline.h"
+#include "tools/visibility.h"
 #include "tools/weld.h"
 
 namespace {
@@ -136,31 +138,6 @@ std::vector<float> PositionsOf(const MeshPart& part) {
   return positions;
 }
 
-// Clusters the vertices of `indices` on a grid, keeping at most `target` indices. The sloppy
-// simplifier's grid jumps, so that asking for the target can give a tenth of it; asking for up
-// to eight times as much finds the grid that keeps most within it.
-struct Coarse {
-  std::vector<uint32_t> indices;
-  float error = 0;
-};
-Coarse Sloppy(const std::vector<uint32_t>& indices, const std::vector<float>& positions,
-              size_t target) {
-  constexpr double Asks[] = {1, 1.25, 1.5, 2, 2.5, 3, 4, 6, 8};
-  Coarse best;
-  std::vector<uint32_t> kept(indices.size());
-  for (const double ask : Asks) {
-    float error = 0;
-    const auto asked = std::min(indices.size(), static_cast<size_t>(target * ask) / 3 * 3);
-    const size_t count =
-        meshopt_simplifySloppy(kept.data(), indices.data(), indices.size(), positions.data(),
-                               positions.size() / 3, sizeof(float) * 3, asked, FLT_MAX, &error);
-    if (count <= target && count > best.indices.size()) {
-      best = {{kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(count)}, error};
-    }
-  }
-  return best;
-}
-
 // Simplifies one part to at most `target` faces where the simplifiers can; returns the
 // relative error of this step.
 double SimplifyPart(MeshPart& part, size_t target, bool& sloppy) {
@@ -172,17 +149,11 @@ double SimplifyPart(MeshPart& part, size_t target, bool& sloppy) {
                        part.vertices.size(), sizeof(float) * 3, target * 3, FLT_MAX, 0, &error);
   kept.resize(count);
   if (count > target * 3) {
-    // Coarsely, from where the simplifier stopped or from the part as it was, whichever keeps
-    // the shape closer.
-    Coarse fromStop = Sloppy(kept, positions, target * 3);
-    Coarse fromStart = Sloppy(part.indices, positions, target * 3);
-    fromStop.error += error;
-    const bool start = !fromStart.indices.empty() &&
-                       (fromStart.error < fromStop.error || fromStop.indices.empty());
-    Coarse& chosen = start ? fromStart : fromStop;
-    kept = std::move(chosen.indices);
-    error = chosen.error;
+    // The simplifier keeps each piece of the surface; clustering joins them.
+    Clustering clustered = Cluster(part, target);
+    part = std::move(clustered.part);
     sloppy = true;
+    return clustered.error;
   }
   part.indices = std::move(kept);
   Weld(part);  // keeps only the vertices that the faces left use
@@ -292,10 +263,10 @@ bool EnclosesVolume(const MeshPart& part) {
 }
 
 // Simplifying keeps only vertices of the input, so a rounded solid comes out inside its
-// original surface: each vertex moves along its normal by the distance that gives back the
-// volume the part enclosed.
+// original surface: each vertex of the simplified solid moves along its normal by the distance
+// that gives back the volume the part enclosed.
 void GrowToVolume(MeshPart& part, const MeshPart& original) {
-  if (part.indices.empty() || !EnclosesVolume(original)) return;
+  if (part.indices.empty() || !EnclosesVolume(part)) return;
   const Position o = original.vertices[0];
   const double before = SixVolume(original, o), after = SixVolume(part, o);
   const double area = Area(part);
@@ -394,9 +365,8 @@ Fit FitJoined(std::vector<MeshPart>& parts, size_t maxVertices, size_t maxFaces)
   return fit;
 }
 
-}  // namespace
-
-Fit FitCapacity(std::vector<MeshPart>& parts, size_t maxVertices, size_t maxFaces, bool join) {
+// Fits the faces that show: as they are where they fit, else by the fits below.
+Fit FitShown(std::vector<MeshPart>& parts, size_t maxVertices, size_t maxFaces, bool join) {
   if (Vertices(parts) <= maxVertices && Faces(parts) <= maxFaces) return {};
   if (parts.size() == 1) return FitShares(parts, maxVertices, maxFaces);
   if (join || Starved(AreasOf(parts), FacesOf(parts), maxFaces)) {
@@ -405,7 +375,7 @@ Fit FitCapacity(std::vector<MeshPart>& parts, size_t maxVertices, size_t maxFace
   // Objects that touch may keep more of their shape simplified as one; joined, they lose their
   // names, so that the joined fit is taken only where it looks clearly more like the model from
   // all round.
-  const OutlineFrame frame = FrameAround(parts);
+  const ViewFrame frame = FrameAround(parts);
   const Outline model = OutlineOf(parts, frame);
   std::vector<MeshPart> joined = parts;
   const Fit joinedFit = FitJoined(joined, maxVertices, maxFaces);
@@ -416,4 +386,16 @@ Fit FitCapacity(std::vector<MeshPart>& parts, size_t maxVertices, size_t maxFace
   }
   parts = std::move(joined);
   return joinedFit;
+}
+
+}  // namespace
+
+Fit FitCapacity(std::vector<MeshPart>& parts, size_t maxVertices, size_t maxFaces, bool join) {
+  if (Vertices(parts) <= maxVertices && Faces(parts) <= maxFaces) return {};
+  const Hidden hidden = parts.size() > 1 ? KeepWhatShows(parts) : Hidden{};
+  Fit fit = FitShown(parts, maxVertices, maxFaces, join);
+  fit.simplified = true;
+  fit.hiddenFaces = hidden.faces;
+  fit.hiddenParts = hidden.parts;
+  return fit;
 }

@@ -81,21 +81,18 @@ TEST(Scenes, FittedToTheCapacityTheyShowWhatTheOriginalShows) {
   const std::string models = ASSIMP_MODELS_DIR;
   std::ofstream(scratch.Path() + "/300 cubes.obj") << CubesObj(300, 12);
   std::ofstream(scratch.Path() + "/5000 cubes.obj") << CubesObj(5000, 50);
-  struct Case {
-    std::string scene;
-    double least;  // overlap
+  const std::string scenes[] = {
+      models + "/Collada/COLLADA.dae",
+      models + "/NFF/NFF/spheres.nff",
+      models + "/IFC/AC14-FZK-Haus.ifc",
+      models + "/glTF2/2CylinderEngine-glTF-Binary/2CylinderEngine.glb",
+      scratch.Path() + "/300 cubes.obj",
+      scratch.Path() + "/5000 cubes.obj",
   };
-  const Case cases[] = {
-      {models + "/Collada/COLLADA.dae", 0.90},
-      {models + "/NFF/NFF/spheres.nff", 0.90},
-      {models + "/IFC/AC14-FZK-Haus.ifc", 0.90},
-      // 115 objects of 110 000 faces, fine machined shapes, joined and simplified coarsely: this
-      // view sees it side on, where its cooling fins and flanges are lost.
-      {models + "/glTF2/2CylinderEngine-glTF-Binary/2CylinderEngine.glb", 0.85},
-      {scratch.Path() + "/300 cubes.obj", 0.90},
-      {scratch.Path() + "/5000 cubes.obj", 0.90},
-  };
-  for (const auto& [scene, least] : cases) {
+  // Of the first frame and of the look from all round (at the size the programs draw it), each
+  // keeps nine tenths.
+  constexpr double Least = 0.90;
+  for (const std::string& scene : scenes) {
     if (!fs::exists(scene)) {
       std::printf("skipped %s: not installed (assimp-testmodels)\n", scene.c_str());
       continue;
@@ -115,13 +112,12 @@ TEST(Scenes, FittedToTheCapacityTheyShowWhatTheOriginalShows) {
     const double placed = Overlap(FirstFrame(fitted, false), original);
     std::printf("overlap %.3f (placed by its own vertices %.3f), %zu faces: %s\n", shown, placed,
                 fitted.faces.size(), fs::path(scene).filename().c_str());
-    EXPECT_GE(shown, least) << scene << "\n" << run.err;
-    // Seen from all round, at the size the programs draw it, each keeps nine tenths of its look.
-    const OutlineFrame frame = FrameAround(model.parts);
+    EXPECT_GE(shown, Least) << scene << "\n" << run.err;
+    const ViewFrame frame = FrameAround(model.parts);
     const double allRound =
         Agreement(OutlineOf({AsPart(fitted)}, frame), OutlineOf(model.parts, frame));
     std::printf("  from all round %.3f\n", allRound);
-    EXPECT_GE(allRound, 0.90) << scene;
+    EXPECT_GE(allRound, Least) << scene;
   }
 }
 
