@@ -197,6 +197,11 @@ void FitToCapacity(Model& model, const Options& options, Progress& progress) {
   if (fit.droppedParts > 0) {
     line += "; " + Plural(fit.droppedParts, "object", "objects") + " too small to keep dropped";
   }
+  if (fit.hiddenFaces > 0) {
+    line += "; " + Plural(fit.hiddenFaces, "face", "faces") + " hidden from every side left out";
+    if (fit.hiddenParts > 0)
+      line += " (" + Plural(fit.hiddenParts, "whole object", "whole objects") + ")";
+  }
   Tell(line);
 }
 

@@ -227,7 +227,7 @@ const char* UsageText() {
          "  --max-vertices N    at most N vertices in all (up to the program's capacity)\n"
          "  --max-faces N       at most N faces in all (up to the program's capacity)\n"
          "  --merge             join the scene's objects into one before fitting (done anyway\n"
-         "                      for thousands of tiny objects)\n"
+         "                      for thousands of tiny objects, or where it keeps more)\n"
          "  --up y|z            the model's up axis, instead of the guess from its format\n"
          "  --scale S           every coordinate times S\n"
          "  -o DIRECTORY        convert every MODEL given into DIRECTORY/NAME.asc, one line\n"

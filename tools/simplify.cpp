@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <numeric>
 
+#include "tools/cluster.h"
+#include "tools/outline.h"
+#include "tools/visibility.h"
 #include "tools/weld.h"
 
 namespace {
@@ -18,9 +21,13 @@ constexpr size_t SolidFaces = 4;
 // The share of the surface that parts too small to keep a solid may make before the parts are
 // joined: a scene of many tiny objects rather than a few large ones with small details.
 constexpr double StarvedSurface = 0.5;
+// A part whose border edges are at most this share of its edges counts as closed.
+constexpr double NearlyClosed = 0.05;
 // A fit that uses this much of the budget is taken; below it the rest is shared out again.
 constexpr double FullEnough = 0.95;
-constexpr int MaxRounds = 8;  // of sharing out again, once the model fits
+constexpr int MaxRounds = 8;
+// How much more of the model's look from all round a joined fit must keep to be taken.
+constexpr double ClearlyCloser = 0.01;  // of sharing out again, once the model fits
 
 size_t Vertices(const std::vector<MeshPart>& parts) {
   size_t count = 0;
@@ -44,6 +51,18 @@ double Area(const MeshPart& part) {
     area += std::hypot(normal.x, normal.y, normal.z) / 2;
   }
   return area;
+}
+
+std::vector<double> AreasOf(const std::vector<MeshPart>& parts) {
+  std::vector<double> areas;
+  for (const MeshPart& part : parts) areas.push_back(Area(part));
+  return areas;
+}
+
+std::vector<size_t> FacesOf(const std::vector<MeshPart>& parts) {
+  std::vector<size_t> faces;
+  for (const MeshPart& part : parts) faces.push_back(part.FaceCount());
+  return faces;
 }
 
 // The budget shared by weight: each part its proportional share, rounded down, and what the
@@ -108,38 +127,34 @@ bool Starved(const std::vector<double>& weights, const std::vector<size_t>& face
   return starved > StarvedSurface * std::accumulate(weights.begin(), weights.end(), 0.0);
 }
 
-// Simplifies one part to at most `target` faces where the simplifiers can; returns the
-// relative error of this step.
-double SimplifyPart(MeshPart& part, size_t target, bool& sloppy) {
+// The positions as the simplifiers take them.
+std::vector<float> PositionsOf(const MeshPart& part) {
   std::vector<float> positions;
   positions.reserve(part.vertices.size() * 3);
   for (const Position& p : part.vertices) {
     positions.insert(positions.end(),
                      {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)});
   }
+  return positions;
+}
+
+// Simplifies one part to at most `target` faces where the simplifiers can; returns the
+// relative error of this step.
+double SimplifyPart(MeshPart& part, size_t target, bool& sloppy) {
+  const std::vector<float> positions = PositionsOf(part);
   std::vector<uint32_t> kept(part.indices.size());
   float error = 0;
   size_t count =
       meshopt_simplify(kept.data(), part.indices.data(), part.indices.size(), positions.data(),
                        part.vertices.size(), sizeof(float) * 3, target * 3, FLT_MAX, 0, &error);
-  if (count > target * 3) {
-    // Coarsely, from where the simplifier stopped or from the part as it was, whichever keeps
-    // the shape closer.
-    float fromStop = 0, fromStart = 0;
-    std::vector<uint32_t> coarse(count), direct(part.indices.size());
-    const size_t stopCount = meshopt_simplifySloppy(
-        coarse.data(), kept.data(), count, positions.data(), part.vertices.size(),
-        sizeof(float) * 3, target * 3, FLT_MAX, &fromStop);
-    const size_t startCount = meshopt_simplifySloppy(
-        direct.data(), part.indices.data(), part.indices.size(), positions.data(),
-        part.vertices.size(), sizeof(float) * 3, target * 3, FLT_MAX, &fromStart);
-    const bool start = startCount > 0 && (fromStart < error + fromStop || stopCount == 0);
-    kept = start ? std::move(direct) : std::move(coarse);
-    count = start ? startCount : stopCount;
-    error = start ? fromStart : error + fromStop;
-    sloppy = true;
-  }
   kept.resize(count);
+  if (count > target * 3) {
+    // The simplifier keeps each piece of the surface; clustering joins them.
+    Clustering clustered = Cluster(part, target);
+    part = std::move(clustered.part);
+    sloppy = true;
+    return clustered.error;
+  }
   part.indices = std::move(kept);
   Weld(part);  // keeps only the vertices that the faces left use
   return error;
@@ -214,6 +229,69 @@ void DropFacesBetweenSolids(MeshPart& part) {
   part.indices = std::move(indices);
 }
 
+// Six times the volume the part's faces enclose, as they run, seen from `o`.
+double SixVolume(const MeshPart& part, const Position& o) {
+  double six = 0;
+  for (size_t t = 0; t < part.indices.size(); t += 3) {
+    six += DotOf(Minus(part.vertices[part.indices[t]], o),
+                 CrossOf(Minus(part.vertices[part.indices[t + 1]], o),
+                         Minus(part.vertices[part.indices[t + 2]], o)));
+  }
+  return six;
+}
+
+// True when at most `NearlyClosed` of the part's edges border one face only: a surface that
+// encloses a volume.
+bool EnclosesVolume(const MeshPart& part) {
+  std::vector<std::pair<uint32_t, uint32_t>> edges;
+  edges.reserve(part.indices.size());
+  for (size_t t = 0; t < part.indices.size(); t += 3) {
+    for (size_t k = 0; k < 3; ++k) {
+      const uint32_t a = part.indices[t + k], b = part.indices[t + (k + 1) % 3];
+      edges.emplace_back(std::min(a, b), std::max(a, b));
+    }
+  }
+  std::sort(edges.begin(), edges.end());
+  size_t border = 0;
+  for (size_t i = 0; i < edges.size();) {
+    size_t end = i + 1;
+    while (end < edges.size() && edges[end] == edges[i]) ++end;
+    border += end - i == 1 ? 1 : 0;
+    i = end;
+  }
+  return static_cast<double>(border) <= NearlyClosed * static_cast<double>(edges.size());
+}
+
+// Simplifying keeps only vertices of the input, so a rounded solid comes out inside its
+// original surface: each vertex of the simplified solid moves along its normal by the distance
+// that gives back the volume the part enclosed.
+void GrowToVolume(MeshPart& part, const MeshPart& original) {
+  if (part.indices.empty() || !EnclosesVolume(part)) return;
+  const Position o = original.vertices[0];
+  const double before = SixVolume(original, o), after = SixVolume(part, o);
+  const double area = Area(part);
+  if (before <= 0 || after <= 0 || after >= before || area <= 0) return;
+  const double distance = (before - after) / 6 / area;
+  std::vector<Vector> normals(part.vertices.size(), Vector{0, 0, 0});
+  for (size_t t = 0; t < part.indices.size(); t += 3) {
+    const Position& a = part.vertices[part.indices[t]];
+    const Vector n = CrossOf(Minus(part.vertices[part.indices[t + 1]], a),
+                             Minus(part.vertices[part.indices[t + 2]], a));
+    for (int k = 0; k < 3; ++k) {
+      Vector& v = normals[part.indices[t + k]];
+      v = {v.x + n.x, v.y + n.y, v.z + n.z};
+    }
+  }
+  for (size_t i = 0; i < part.vertices.size(); ++i) {
+    const Vector& n = normals[i];
+    const double length = std::hypot(n.x, n.y, n.z);
+    if (length == 0) continue;
+    Position& p = part.vertices[i];
+    p = {p.x + n.x / length * distance, p.y + n.y / length * distance,
+         p.z + n.z / length * distance};
+  }
+}
+
 }  // namespace
 
 MeshPart Joined(const std::vector<MeshPart>& parts) {
@@ -229,28 +307,20 @@ MeshPart Joined(const std::vector<MeshPart>& parts) {
   return joined;
 }
 
-Fit FitCapacity(std::vector<MeshPart>& parts, size_t maxVertices, size_t maxFaces, bool join) {
+namespace {
+
+// The parts fitted by sharing the budget among them by their surface: the budget that last
+// fitted and the least that went over are kept; once one fits, the budget is raised by what the
+// simplifiers left, and then halved between the two.
+Fit FitShares(std::vector<MeshPart>& parts, size_t maxVertices, size_t maxFaces) {
   Fit fit;
-  if (Vertices(parts) <= maxVertices && Faces(parts) <= maxFaces) return fit;
   fit.simplified = true;
-  std::vector<double> weights;
-  std::vector<size_t> faces;
-  for (const MeshPart& part : parts) {
-    weights.push_back(Area(part));
-    faces.push_back(part.FaceCount());
-  }
-  if (parts.size() > 1 && (join || Starved(weights, faces, maxFaces))) {
-    fit.joinedParts = parts.size();
-    parts = {Joined(parts)};
-    weights = {1};
-    faces = {parts[0].FaceCount()};
-  }
+  const std::vector<double> weights = AreasOf(parts);
+  const std::vector<size_t> faces = FacesOf(parts);
   const std::vector<MeshPart> originals = parts;
   std::vector<double> errors(parts.size(), 0.0);
   std::vector<MeshPart> best;
   std::vector<double> bestErrors;
-  // The budget that last fitted and the least that went over: once one fits, the budget is
-  // raised by what the simplifiers left, and then halved between the two.
   size_t budget = maxFaces, fitted = 0, over = SIZE_MAX;
   for (int tries = 0; budget > 0 && tries < MaxRounds;) {
     ApplyShares(originals, Shares(weights, faces, budget), parts, errors, fit.sloppy);
@@ -279,9 +349,53 @@ Fit FitCapacity(std::vector<MeshPart>& parts, size_t maxVertices, size_t maxFace
     budget = next;
   }
   parts = std::move(best);
+  for (size_t i = 0; i < parts.size(); ++i) GrowToVolume(parts[i], originals[i]);
   for (const double e : bestErrors) fit.error = std::max(fit.error, e);
   const size_t before = parts.size();
   std::erase_if(parts, [](const MeshPart& part) { return part.indices.empty(); });
   fit.droppedParts = before - parts.size();
+  return fit;
+}
+
+Fit FitJoined(std::vector<MeshPart>& parts, size_t maxVertices, size_t maxFaces) {
+  const size_t count = parts.size();
+  parts = {Joined(parts)};
+  Fit fit = FitShares(parts, maxVertices, maxFaces);
+  fit.joinedParts = count;
+  return fit;
+}
+
+// Fits the faces that show: as they are where they fit, else by the fits below.
+Fit FitShown(std::vector<MeshPart>& parts, size_t maxVertices, size_t maxFaces, bool join) {
+  if (Vertices(parts) <= maxVertices && Faces(parts) <= maxFaces) return {};
+  if (parts.size() == 1) return FitShares(parts, maxVertices, maxFaces);
+  if (join || Starved(AreasOf(parts), FacesOf(parts), maxFaces)) {
+    return FitJoined(parts, maxVertices, maxFaces);
+  }
+  // Objects that touch may keep more of their shape simplified as one; joined, they lose their
+  // names, so that the joined fit is taken only where it looks clearly more like the model from
+  // all round.
+  const ViewFrame frame = FrameAround(parts);
+  const Outline model = OutlineOf(parts, frame);
+  std::vector<MeshPart> joined = parts;
+  const Fit joinedFit = FitJoined(joined, maxVertices, maxFaces);
+  const Fit separateFit = FitShares(parts, maxVertices, maxFaces);
+  if (Agreement(OutlineOf(joined, frame), model) <
+      Agreement(OutlineOf(parts, frame), model) + ClearlyCloser) {
+    return separateFit;
+  }
+  parts = std::move(joined);
+  return joinedFit;
+}
+
+}  // namespace
+
+Fit FitCapacity(std::vector<MeshPart>& parts, size_t maxVertices, size_t maxFaces, bool join) {
+  if (Vertices(parts) <= maxVertices && Faces(parts) <= maxFaces) return {};
+  const Hidden hidden = parts.size() > 1 ? KeepWhatShows(parts) : Hidden{};
+  Fit fit = FitShown(parts, maxVertices, maxFaces, join);
+  fit.simplified = true;
+  fit.hiddenFaces = hidden.faces;
+  fit.hiddenParts = hidden.parts;
   return fit;
 }

@@ -11,6 +11,10 @@ constexpr uint32_t Unused = std::numeric_limits<uint32_t>::max();
 }  // namespace
 
 size_t Weld(MeshPart& part) {
+  if (part.indices.empty()) {
+    part.vertices.clear();
+    return 0;
+  }
   // -0 and +0 are one position; adding +0 turns the one into the other.
   for (Position& p : part.vertices) p = {p.x + 0.0, p.y + 0.0, p.z + 0.0};
   std::vector<uint32_t> remap(part.vertices.size());

@@ -591,13 +591,23 @@ size_t TurnedOutward(const std::string& report) {
   return std::stoul(report.substr(start, end - start));
 }
 
-// Every vertex of the simplified model is one of the original's, within the capacity.
+// Every vertex of the simplified model is one of the original's, or one moved outward by less
+// than a hundredth of the model's size (to give back the volume simplifying took), within the
+// capacity.
 void ExpectFittedFrom(const LoadedMesh& original, const LoadedMesh& back, const std::string& what) {
   EXPECT_LE(back.vertices.size(), 870u) << what;
   EXPECT_LE(back.faces.size(), 870u) << what;
+  std::array<double, 3> low = original.vertices.at(0), high = low;
+  for (const auto& o : original.vertices) {
+    for (int k = 0; k < 3; ++k) {
+      low[k] = std::min(low[k], o[k]);
+      high[k] = std::max(high[k], o[k]);
+    }
+  }
+  const double near = std::hypot(high[0] - low[0], high[1] - low[1], high[2] - low[2]) / 100;
   for (const auto& v : back.vertices) {
     EXPECT_TRUE(std::any_of(original.vertices.begin(), original.vertices.end(), [&](const auto& o) {
-      return SamePoint(o, v);
+      return std::hypot(o[0] - v[0], o[1] - v[1], o[2] - v[2]) <= near;
     })) << what;
   }
 }

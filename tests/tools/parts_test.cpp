@@ -4,12 +4,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <set>
 #include <utility>
 
+#include "tools/cluster.h"
 #include "tools/model_codec.h"
+#include "tools/outline.h"
 #include "tools/simplify.h"
 #include "tools/up_axis.h"
+#include "tools/visibility.h"
 #include "tools/weld.h"
 #include "tools/winding.h"
 
@@ -92,6 +96,12 @@ TEST(Weld, DropsCollapsedTrianglesAndUnusedVerticesAndKeepsTheOrderOfUse) {
   EXPECT_EQ(part.indices, (std::vector<uint32_t>{0, 1, 2}));
   EXPECT_EQ(part.vertices[1].x, 1);
   EXPECT_EQ(part.vertices[2].y, 1);
+}
+
+TEST(Weld, LeavesAPartWithoutFacesEmpty) {
+  MeshPart part{"p", {{0, 0, 0}, {1, 0, 0}}, {}};
+  EXPECT_EQ(Weld(part), 0u);
+  EXPECT_TRUE(part.vertices.empty());
 }
 
 TEST(WindOutward, TurnsEveryPieceOutward) {
@@ -282,6 +292,123 @@ TEST(FitCapacity, SharesByWhatShowsAndKeepsWholeThePartsThatFit) {
     EXPECT_LE(faces, 30u);
     EXPECT_GT(faces, 0u);
   }
+}
+
+// A sphere of radius 10 in `rings` rings of `2 * rings` quads, anticlockwise seen from outside.
+MeshPart Sphere(int rings) {
+  MeshPart sphere{"sphere", {}, {}};
+  const int around = 2 * rings;
+  for (int r = 0; r <= rings; ++r) {
+    const double polar = std::numbers::pi * r / rings;
+    // The poles exactly, so that their rings weld into one vertex each.
+    const double ring = r == 0 || r == rings ? 0 : 10 * std::sin(polar);
+    for (int a = 0; a < around; ++a) {
+      const double turn = 2 * std::numbers::pi * a / around;
+      sphere.vertices.push_back(
+          {ring * std::cos(turn), ring * std::sin(turn), r == rings ? -10 : 10 * std::cos(polar)});
+    }
+  }
+  for (int r = 0; r < rings; ++r) {
+    for (int a = 0; a < around; ++a) {
+      const auto v = static_cast<uint32_t>(r * around + a);
+      const auto right = static_cast<uint32_t>(r * around + (a + 1) % around);
+      sphere.indices.insert(sphere.indices.end(), {v, v + around, right + around});
+      sphere.indices.insert(sphere.indices.end(), {v, right + around, right});
+    }
+  }
+  Weld(sphere);  // the poles' rings become one vertex each
+  return sphere;
+}
+
+TEST(FitCapacity, GivesBackTheVolumeSimplifyingTakes) {
+  // Kept to 60 faces of its own vertices, a sphere encloses about four fifths of its volume.
+  std::vector<MeshPart> parts = {Sphere(40)};
+  const double before = Volume(parts[0]);
+  FitCapacity(parts, 870, 60);
+  ASSERT_EQ(parts.size(), 1u);
+  EXPECT_LE(parts[0].FaceCount(), 60u);
+  EXPECT_NEAR(Volume(parts[0]) / before, 1.0, 0.02);
+}
+
+// The cube of side 2 about the origin, each side an n x n grid of squares, anticlockwise seen
+// from outside, welded.
+MeshPart FineCube(int n) {
+  MeshPart cube{"cube", {}, {}};
+  // Each side: its normal, and two axes whose cross product is the normal.
+  const Vector sides[6][3] = {
+      {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+      {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+      {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}};
+  for (const auto& [normal, u, v] : sides) {
+    const auto base = static_cast<uint32_t>(cube.vertices.size());
+    for (int j = 0; j <= n; ++j) {
+      for (int i = 0; i <= n; ++i) {
+        const double a = -1 + 2.0 * i / n, b = -1 + 2.0 * j / n;
+        cube.vertices.push_back({normal.x + a * u.x + b * v.x, normal.y + a * u.y + b * v.y,
+                                 normal.z + a * u.z + b * v.z});
+      }
+    }
+    for (int j = 0; j < n; ++j) {
+      for (int i = 0; i < n; ++i) {
+        const auto k = static_cast<uint32_t>(base + j * (n + 1) + i);
+        const auto above = static_cast<uint32_t>(k + n + 1);
+        cube.indices.insert(cube.indices.end(), {k, k + 1, above + 1, above + 1, above, k});
+      }
+    }
+  }
+  Weld(cube);
+  return cube;
+}
+
+TEST(Cluster, KeepsEdgesAndCornersWhereTheyWere) {
+  // Clustered to a tenth of its faces, the cube's vertices stay on its sides and its corners
+  // stay: each cell's vertex goes where the planes of its faces meet, not to their mean.
+  const MeshPart cube = FineCube(10);
+  ASSERT_EQ(cube.FaceCount(), 1200u);
+  const Clustering clustered = Cluster(cube, 120);
+  EXPECT_LE(clustered.part.FaceCount(), 120u);
+  EXPECT_GE(clustered.part.FaceCount(), 60u);
+  size_t corners = 0;
+  for (const Position& p : clustered.part.vertices) {
+    const double farthest = std::max({std::abs(p.x), std::abs(p.y), std::abs(p.z)});
+    EXPECT_NEAR(farthest, 1, 1e-5);
+    corners += std::abs(p.x) + std::abs(p.y) + std::abs(p.z) > 3 - 1e-5 ? 1 : 0;
+  }
+  EXPECT_EQ(corners, 8u);
+  EXPECT_GT(clustered.error, 0);
+  EXPECT_LT(clustered.error, 0.5);  // no vertex moves farther than half the cube
+}
+
+TEST(KeepWhatShows, DropsTheFacesNoViewSees) {
+  // A cube inside a larger one goes whole; of two cubes side by side, the squares where they
+  // touch go.
+  MeshPart outer = Cube();
+  for (Position& p : outer.vertices) p = {p.x * 3, p.y * 3, p.z * 3};
+  std::vector<MeshPart> nested = {outer, Cube()};
+  const Hidden inside = KeepWhatShows(nested);
+  EXPECT_EQ(inside.faces, 12u);
+  EXPECT_EQ(inside.parts, 1u);
+  ASSERT_EQ(nested.size(), 1u);
+  EXPECT_EQ(nested[0].indices, outer.indices);
+
+  std::vector<MeshPart> touching = {Cube(), Cube({2, 0, 0})};
+  const Hidden between = KeepWhatShows(touching);
+  EXPECT_EQ(between.faces, 4u);
+  EXPECT_EQ(between.parts, 0u);
+  ASSERT_EQ(touching.size(), 2u);
+  EXPECT_EQ(touching[0].FaceCount() + touching[1].FaceCount(), 20u);
+}
+
+TEST(Outline, AgreesWithItselfAndMeasuresWhatDiffers) {
+  const std::vector<MeshPart> cube = {Cube()};
+  const ViewFrame frame = FrameAround(cube);
+  EXPECT_DOUBLE_EQ(frame.radius, std::sqrt(3.0));
+  const Outline outline = OutlineOf(cube, frame);
+  EXPECT_EQ(Agreement(outline, outline), 1);
+  // Nine tenths of the size in every direction: about 0.81 of the picture from everywhere.
+  MeshPart smaller = Cube();
+  for (Position& p : smaller.vertices) p = {p.x * 0.9, p.y * 0.9, p.z * 0.9};
+  EXPECT_NEAR(Agreement(OutlineOf({smaller}, frame), outline), 0.81, 0.02);
 }
 
 TEST(Joined, DropsTheFacesWhereSolidsTouch) {

@@ -10,6 +10,7 @@
 #include "tests/support/scratch_directory.h"
 #include "tests/tools/converter.h"
 #include "tests/tools/silhouette.h"
+#include "tools/outline.h"
 #include "tools/scene_import.h"
 #include "tools/up_axis.h"
 
@@ -44,10 +45,15 @@ std::string CubesObj(int count, int perRow) {
   return obj;
 }
 
-// The model as ascconv reads it, before any fitting: every part in one mesh, Z-up.
-LoadedMesh Original(const std::string& path) {
+// The model as ascconv reads it, before any fitting, Z-up.
+Model Read(const std::string& path) {
   Model model = ImportScene(path);
   TurnUpToZ(model, GuessUp(model.facts, UpAxis::Guess));
+  return model;
+}
+
+// Every part in one mesh.
+LoadedMesh AsOneMesh(const Model& model) {
   LoadedMesh mesh;
   for (const MeshPart& part : model.parts) {
     const int base = static_cast<int>(mesh.vertices.size());
@@ -61,26 +67,32 @@ LoadedMesh Original(const std::string& path) {
   return mesh;
 }
 
+MeshPart AsPart(const LoadedMesh& mesh) {
+  MeshPart part;
+  for (const auto& v : mesh.vertices) part.vertices.push_back({v[0], v[1], v[2]});
+  for (const auto& f : mesh.faces) {
+    for (const int k : f) part.indices.push_back(static_cast<uint32_t>(k));
+  }
+  return part;
+}
+
 TEST(Scenes, FittedToTheCapacityTheyShowWhatTheOriginalShows) {
   const ScratchDirectory scratch("ascconv-scenes");
   const std::string models = ASSIMP_MODELS_DIR;
   std::ofstream(scratch.Path() + "/300 cubes.obj") << CubesObj(300, 12);
   std::ofstream(scratch.Path() + "/5000 cubes.obj") << CubesObj(5000, 50);
-  struct Case {
-    std::string scene;
-    double least;  // overlap
+  const std::string scenes[] = {
+      models + "/Collada/COLLADA.dae",
+      models + "/NFF/NFF/spheres.nff",
+      models + "/IFC/AC14-FZK-Haus.ifc",
+      models + "/glTF2/2CylinderEngine-glTF-Binary/2CylinderEngine.glb",
+      scratch.Path() + "/300 cubes.obj",
+      scratch.Path() + "/5000 cubes.obj",
   };
-  const Case cases[] = {
-      {models + "/Collada/COLLADA.dae", 0.90},
-      {models + "/NFF/NFF/spheres.nff", 0.90},
-      {models + "/IFC/AC14-FZK-Haus.ifc", 0.90},
-      // 115 objects of 110 000 faces, many of them fine machined shapes in 870 faces: the
-      // coarse simplifier loses a fifth of the outline.
-      {models + "/glTF2/2CylinderEngine-glTF-Binary/2CylinderEngine.glb", 0.80},
-      {scratch.Path() + "/300 cubes.obj", 0.90},
-      {scratch.Path() + "/5000 cubes.obj", 0.90},
-  };
-  for (const auto& [scene, least] : cases) {
+  // Of the first frame and of the look from all round (at the size the programs draw it), each
+  // keeps nine tenths.
+  constexpr double Least = 0.90;
+  for (const std::string& scene : scenes) {
     if (!fs::exists(scene)) {
       std::printf("skipped %s: not installed (assimp-testmodels)\n", scene.c_str());
       continue;
@@ -90,7 +102,8 @@ TEST(Scenes, FittedToTheCapacityTheyShowWhatTheOriginalShows) {
     ASSERT_EQ(run.exitCode, 0) << scene << ": " << run.err;
     const LoadedMesh fitted = LoadAscFile(out);
     EXPECT_LE(fitted.faces.size(), 870u) << scene;
-    const LoadedMesh whole = Original(scene);
+    const Model model = Read(scene);
+    const LoadedMesh whole = AsOneMesh(model);
     const Coverage original = FirstFrame(whole, true);
     // The faces the programs show, placed where the original is: what the fitting kept and how
     // it runs. The programs place the fitted model by the mean of the vertices it kept, which
@@ -99,7 +112,12 @@ TEST(Scenes, FittedToTheCapacityTheyShowWhatTheOriginalShows) {
     const double placed = Overlap(FirstFrame(fitted, false), original);
     std::printf("overlap %.3f (placed by its own vertices %.3f), %zu faces: %s\n", shown, placed,
                 fitted.faces.size(), fs::path(scene).filename().c_str());
-    EXPECT_GE(shown, least) << scene << "\n" << run.err;
+    EXPECT_GE(shown, Least) << scene << "\n" << run.err;
+    const ViewFrame frame = FrameAround(model.parts);
+    const double allRound =
+        Agreement(OutlineOf({AsPart(fitted)}, frame), OutlineOf(model.parts, frame));
+    std::printf("  from all round %.3f\n", allRound);
+    EXPECT_GE(allRound, Least) << scene;
   }
 }
 

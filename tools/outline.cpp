@@ -1,0 +1,43 @@
+#include "tools/outline.h"
+
+namespace {
+
+constexpr int ViewCount = 32;
+// The programs draw a model's farthest vertex 180 units from its centre, at about half that on
+// the screen: the size of a view.
+constexpr int Side = 180;
+constexpr size_t ViewPixels = static_cast<size_t>(Side) * Side;
+
+}  // namespace
+
+Outline OutlineOf(const std::vector<MeshPart>& parts, const ViewFrame& frame) {
+  Outline outline{std::vector<bool>(ViewCount * ViewPixels, false)};
+  const std::vector<View> views = SpreadViews(ViewCount);
+  std::vector<ViewPoint> points;
+  for (size_t k = 0; k < views.size(); ++k) {
+    const auto picture = outline.pixels.begin() + static_cast<std::ptrdiff_t>(k * ViewPixels);
+    const auto cover = [&](int x, int y, double) { picture[y * Side + x] = true; };
+    for (const MeshPart& part : parts) {
+      points.clear();
+      for (const Position& p : part.vertices) points.push_back(InView(p, views[k], frame, Side));
+      for (size_t t = 0; t < part.indices.size(); t += 3) {
+        ForEachPixel(points[part.indices[t]], points[part.indices[t + 1]],
+                     points[part.indices[t + 2]], Side, cover);
+      }
+    }
+  }
+  return outline;
+}
+
+double Agreement(const Outline& a, const Outline& b) {
+  double sum = 0;
+  for (size_t start = 0; start < a.pixels.size(); start += ViewPixels) {
+    size_t both = 0, either = 0;
+    for (size_t i = start; i < start + ViewPixels; ++i) {
+      both += a.pixels[i] && b.pixels[i] ? 1 : 0;
+      either += a.pixels[i] || b.pixels[i] ? 1 : 0;
+    }
+    sum += either == 0 ? 1 : static_cast<double>(both) / static_cast<double>(either);
+  }
+  return sum / ViewCount;
+}

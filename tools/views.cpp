@@ -1,0 +1,43 @@
+#include "tools/views.h"
+
+#include <numbers>
+
+ViewFrame FrameAround(const std::vector<MeshPart>& parts) {
+  Position low = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, high = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+  for (const MeshPart& part : parts) {
+    for (const Position& p : part.vertices) {
+      low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+      high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+    }
+  }
+  const Position centre = {(low.x + high.x) / 2, (low.y + high.y) / 2, (low.z + high.z) / 2};
+  double radius = 0;
+  for (const MeshPart& part : parts) {
+    for (const Position& p : part.vertices) {
+      radius = std::max(radius, std::hypot(p.x - centre.x, p.y - centre.y, p.z - centre.z));
+    }
+  }
+  return {centre, radius > 0 ? radius : 1};
+}
+
+std::vector<View> SpreadViews(int count) {
+  std::vector<View> views;
+  const double turn = std::numbers::pi * (3 - std::sqrt(5.0));
+  for (int k = 0; k < count; ++k) {
+    const double z = 1 - 2 * (k + 0.5) / count, ring = std::sqrt(1 - z * z);
+    const Vector look = {ring * std::cos(turn * k), ring * std::sin(turn * k), z};
+    const Vector side =
+        std::abs(look.z) < 0.9 ? Vector{-look.y, look.x, 0} : Vector{0, -look.z, look.y};
+    const double length = std::hypot(side.x, side.y, side.z);
+    const Vector across = {side.x / length, side.y / length, side.z / length};
+    views.push_back({look, across, CrossOf(look, across)});
+  }
+  return views;
+}
+
+ViewPoint InView(const Position& p, const View& view, const ViewFrame& frame, int side) {
+  const Vector d = Minus(p, frame.centre);
+  const double scale = side / 2.0 / frame.radius;
+  return {DotOf(d, view.across) * scale + side / 2.0, DotOf(d, view.up) * scale + side / 2.0,
+          -DotOf(d, view.look)};
+}
