@@ -35,6 +35,9 @@ struct MeshPart {
   size_t FaceCount() const { return indices.size() / 3; }
 };
 
+// The centre of the box around every part; the origin when they have no vertex.
+Position CentreOf(const std::vector<MeshPart>& parts);
+
 // What the reading learnt besides the meshes.
 struct SourceFacts {
   std::string format;  // the importer's name, such as "Wavefront Object Importer"

@@ -3,14 +3,7 @@
 #include <numbers>
 
 ViewFrame FrameAround(const std::vector<MeshPart>& parts) {
-  Position low = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, high = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-  for (const MeshPart& part : parts) {
-    for (const Position& p : part.vertices) {
-      low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
-      high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
-    }
-  }
-  const Position centre = {(low.x + high.x) / 2, (low.y + high.y) / 2, (low.z + high.z) / 2};
+  const Position centre = CentreOf(parts);
   double radius = 0;
   for (const MeshPart& part : parts) {
     for (const Position& p : part.vertices) {

@@ -6,7 +6,6 @@
 #include "tools/winding.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -199,16 +198,4 @@ Winding WindOutward(MeshPart& part, const Position& modelCentre, bool closedOnly
     }
   }
   return winding;
-}
-
-Position CentreOf(const std::vector<MeshPart>& parts) {
-  Position low = {DBL_MAX, DBL_MAX, DBL_MAX}, high = {-DBL_MAX, -DBL_MAX, -DBL_MAX};
-  for (const MeshPart& part : parts) {
-    for (const Position& p : part.vertices) {
-      low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
-      high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
-    }
-  }
-  if (low.x > high.x) return {0, 0, 0};
-  return {(low.x + high.x) / 2, (low.y + high.y) / 2, (low.z + high.z) / 2};
 }

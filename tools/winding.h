@@ -18,6 +18,3 @@ struct Winding {
 // more than two faces, or twisted like a Moebius strip, is wound as far as it goes and counted
 // as unsure. With `closedOnly`, only closed pieces are turned, the others kept as they run.
 Winding WindOutward(MeshPart& part, const Position& modelCentre, bool closedOnly = false);
-
-// The centre of the box around every part.
-Position CentreOf(const std::vector<MeshPart>& parts);
