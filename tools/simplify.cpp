@@ -25,9 +25,9 @@ constexpr double StarvedSurface = 0.5;
 constexpr double NearlyClosed = 0.05;
 // A fit that uses this much of the budget is taken; below it the rest is shared out again.
 constexpr double FullEnough = 0.95;
-constexpr int MaxRounds = 8;
+constexpr int MaxRounds = 8;  // of sharing out again, once the model fits
 // How much more of the model's look from all round a joined fit must keep to be taken.
-constexpr double ClearlyCloser = 0.01;  // of sharing out again, once the model fits
+constexpr double ClearlyCloser = 0.01;
 
 size_t Vertices(const std::vector<MeshPart>& parts) {
   size_t count = 0;
@@ -262,7 +262,7 @@ bool EnclosesVolume(const MeshPart& part) {
   return static_cast<double>(border) <= NearlyClosed * static_cast<double>(edges.size());
 }
 
-// Simplifying keeps only vertices of the input, so a rounded solid comes out inside its
+// Simplifying cuts the curves of a rounded solid short, so that it comes out inside its
 // original surface: each vertex of the simplified solid moves along its normal by the distance
 // that gives back the volume the part enclosed.
 void GrowToVolume(MeshPart& part, const MeshPart& original) {
@@ -365,7 +365,8 @@ Fit FitJoined(std::vector<MeshPart>& parts, size_t maxVertices, size_t maxFaces)
   return fit;
 }
 
-// Fits the faces that show: as they are where they fit, else by the fits below.
+// Fits the faces that show: kept as they are where they fit now; else shared out among the
+// parts, joined into one, or, for a few parts, whichever of the two looks more like the model.
 Fit FitShown(std::vector<MeshPart>& parts, size_t maxVertices, size_t maxFaces, bool join) {
   if (Vertices(parts) <= maxVertices && Faces(parts) <= maxFaces) return {};
   if (parts.size() == 1) return FitShares(parts, maxVertices, maxFaces);
