@@ -189,7 +189,7 @@ void FitToCapacity(Model& model, const Options& options, Progress& progress) {
       std::string("simplified for ") + options.program + " from " + std::to_string(faces) + " to " +
       std::to_string(model.FaceCount()) + " faces and from " + std::to_string(vertices) + " to " +
       std::to_string(model.VertexCount()) + " vertices, relative error " + Number(fit.error);
-  if (fit.sloppy) line += " (coarsely, where the shape could not be kept)";
+  if (fit.clustered) line += " (coarsely, where the shape could not be kept)";
   if (again.turned > 0) line += ", " + Plural(again.turned, "face", "faces") + " turned outward";
   if (fit.joinedParts > 0) {
     line += "; " + Plural(fit.joinedParts, "object", "objects") + " joined into one";

@@ -140,7 +140,7 @@ std::vector<float> PositionsOf(const MeshPart& part) {
 
 // Simplifies one part to at most `target` faces where the simplifiers can; returns the
 // relative error of this step.
-double SimplifyPart(MeshPart& part, size_t target, bool& sloppy) {
+double SimplifyPart(MeshPart& part, size_t target, bool& clustered) {
   const std::vector<float> positions = PositionsOf(part);
   std::vector<uint32_t> kept(part.indices.size());
   float error = 0;
@@ -150,10 +150,10 @@ double SimplifyPart(MeshPart& part, size_t target, bool& sloppy) {
   kept.resize(count);
   if (count > target * 3) {
     // The simplifier keeps each piece of the surface; clustering joins them.
-    Clustering clustered = Cluster(part, target);
-    part = std::move(clustered.part);
-    sloppy = true;
-    return clustered.error;
+    Clustering cells = Cluster(part, target);
+    part = std::move(cells.part);
+    clustered = true;
+    return cells.error;
   }
   part.indices = std::move(kept);
   Weld(part);  // keeps only the vertices that the faces left use
@@ -163,7 +163,7 @@ double SimplifyPart(MeshPart& part, size_t target, bool& sloppy) {
 // Each part at its share: whole, dropped, simplified further, or simplified anew from the
 // original where its share grew.
 void ApplyShares(const std::vector<MeshPart>& originals, const std::vector<size_t>& shares,
-                 std::vector<MeshPart>& parts, std::vector<double>& errors, bool& sloppy) {
+                 std::vector<MeshPart>& parts, std::vector<double>& errors, bool& clustered) {
   for (size_t i = 0; i < parts.size(); ++i) {
     const size_t share = shares[i];
     if (share >= originals[i].FaceCount()) {
@@ -173,10 +173,10 @@ void ApplyShares(const std::vector<MeshPart>& originals, const std::vector<size_
       parts[i].indices.clear();
       parts[i].vertices.clear();
     } else if (share < parts[i].FaceCount()) {
-      errors[i] += SimplifyPart(parts[i], share, sloppy);
+      errors[i] += SimplifyPart(parts[i], share, clustered);
     } else if (share > parts[i].FaceCount() * 21 / 20) {
       parts[i] = originals[i];
-      errors[i] = SimplifyPart(parts[i], share, sloppy);
+      errors[i] = SimplifyPart(parts[i], share, clustered);
     }
   }
 }
@@ -323,7 +323,7 @@ Fit FitShares(std::vector<MeshPart>& parts, size_t maxVertices, size_t maxFaces)
   std::vector<double> bestErrors;
   size_t budget = maxFaces, fitted = 0, over = SIZE_MAX;
   for (int tries = 0; budget > 0 && tries < MaxRounds;) {
-    ApplyShares(originals, Shares(weights, faces, budget), parts, errors, fit.sloppy);
+    ApplyShares(originals, Shares(weights, faces, budget), parts, errors, fit.clustered);
     const size_t v = Vertices(parts), f = Faces(parts);
     size_t next = 0;
     if (v <= maxVertices && f <= maxFaces) {

@@ -7,7 +7,7 @@
 
 struct Fit {
   bool simplified = false;
-  bool sloppy = false;      // the topology-keeping simplifier could not reach the target
+  bool clustered = false;   // a part was clustered: the simplifier could not reach its share
   double error = 0;         // the simplifier's relative error, the largest over the parts
   size_t droppedParts = 0;  // parts too small in the picture to keep a face of the budget
   size_t joinedParts = 0;   // the parts joined into one before fitting; 0 when they were not

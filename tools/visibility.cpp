@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <thread>
 
 #include "tools/views.h"
@@ -13,33 +12,61 @@ namespace {
 constexpr int ViewCount = 64;
 constexpr int Side = 512;
 constexpr size_t MaxWorkers = 8;
-constexpr uint32_t NoFace = std::numeric_limits<uint32_t>::max();
 
-// Marks in `seen` the faces, numbered through the parts in order, nearest at some pixel of
-// the view.
-void MarkSeen(const std::vector<MeshPart>& parts, const View& view, const ViewFrame& frame,
-              std::vector<char>& seen) {
-  std::vector<double> depth(static_cast<size_t>(Side) * Side, -HUGE_VAL);
-  std::vector<uint32_t> nearest(depth.size(), NoFace);
-  std::vector<ViewPoint> points;
-  uint32_t face = 0;
-  for (const MeshPart& part : parts) {
-    points.clear();
-    for (const Position& p : part.vertices) points.push_back(InView(p, view, frame, Side));
-    for (size_t t = 0; t < part.indices.size(); t += 3, ++face) {
-      ForEachPixel(points[part.indices[t]], points[part.indices[t + 1]],
-                   points[part.indices[t + 2]], Side, [&](int x, int y, double z) {
-                     const size_t at = static_cast<size_t>(y) * Side + x;
-                     if (z > depth[at]) {
-                       depth[at] = z;
-                       nearest[at] = face;
-                     }
-                   });
+// The view's vertices of every part.
+std::vector<std::vector<ViewPoint>> InViewAll(const std::vector<MeshPart>& parts, const View& view,
+                                              const ViewFrame& frame) {
+  std::vector<std::vector<ViewPoint>> points(parts.size());
+  for (size_t i = 0; i < parts.size(); ++i) {
+    for (const Position& p : parts[i].vertices) points[i].push_back(InView(p, view, frame, Side));
+  }
+  return points;
+}
+
+// Calls `face(number, a, b, c)` for every face, numbered through the parts in order, with its
+// corners in the view.
+template <typename Face>
+void ForEachFace(const std::vector<MeshPart>& parts,
+                 const std::vector<std::vector<ViewPoint>>& points, Face&& face) {
+  size_t number = 0;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const std::vector<uint32_t>& indices = parts[i].indices;
+    for (size_t t = 0; t < indices.size(); t += 3, ++number) {
+      face(number, points[i][indices[t]], points[i][indices[t + 1]], points[i][indices[t + 2]]);
     }
   }
-  for (const uint32_t f : nearest) {
-    if (f != NoFace) seen[f] = 1;
-  }
+}
+
+// Marks in `seen` the faces nearest at some pixel centre they cover. A face too small to cover
+// one is seen where its middle lies within two pixels' depth of the nearest there: a face among
+// others of one surface finer than the pixels is seen as the surface is.
+void MarkSeen(const std::vector<MeshPart>& parts, const View& view, const ViewFrame& frame,
+              std::vector<char>& seen) {
+  const std::vector<std::vector<ViewPoint>> points = InViewAll(parts, view, frame);
+  std::vector<double> depth(static_cast<size_t>(Side) * Side, -HUGE_VAL);
+  const auto at = [](int x, int y) { return static_cast<size_t>(y) * Side + x; };
+  ForEachFace(parts, points,
+              [&](size_t, const ViewPoint& a, const ViewPoint& b, const ViewPoint& c) {
+                ForEachPixel(a, b, c, Side, [&](int x, int y, double z) {
+                  depth[at(x, y)] = std::max(depth[at(x, y)], z);
+                });
+              });
+  const double slack = 2 * (2 * frame.radius / Side);
+  ForEachFace(
+      parts, points, [&](size_t face, const ViewPoint& a, const ViewPoint& b, const ViewPoint& c) {
+        if (seen[face] != 0) return;
+        bool covers = false, nearest = false;
+        ForEachPixel(a, b, c, Side, [&](int x, int y, double z) {
+          covers = true;
+          nearest = nearest || z >= depth[at(x, y)];
+        });
+        const int x = static_cast<int>((a.x + b.x + c.x) / 3);
+        const int y = static_cast<int>((a.y + b.y + c.y) / 3);
+        const bool inside = x >= 0 && x < Side && y >= 0 && y < Side;
+        const bool near = nearest || (!covers && inside &&
+                                      (a.depth + b.depth + c.depth) / 3 >= depth[at(x, y)] - slack);
+        if (near) seen[face] = 1;
+      });
 }
 
 // The faces seen from any of the views, the views shared among the processors.

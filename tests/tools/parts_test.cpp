@@ -391,6 +391,26 @@ TEST(KeepWhatShows, DropsTheFacesNoViewSees) {
   ASSERT_EQ(nested.size(), 1u);
   EXPECT_EQ(nested[0].indices, outer.indices);
 
+  // Faces smaller than the views' pixels are seen as their surface is: of a finely divided
+  // cube 30 pixels wide against a large one, every face of the five free sides stays, and the
+  // side that touches the large one goes.
+  MeshPart large = Cube();
+  for (Position& p : large.vertices) p = {p.x * 100, p.y * 100, p.z * 100};
+  MeshPart small = FineCube(40);
+  for (Position& p : small.vertices) p = {p.x * 10 + 110, p.y * 10, p.z * 10};
+  std::vector<MeshPart> beside = {large, small};
+  const Hidden facing = KeepWhatShows(beside);
+  ASSERT_EQ(beside.size(), 2u);
+  size_t free = 0;
+  for (size_t t = 0; t < beside[1].indices.size(); t += 3) {
+    const double x = beside[1].vertices[beside[1].indices[t]].x +
+                     beside[1].vertices[beside[1].indices[t + 1]].x +
+                     beside[1].vertices[beside[1].indices[t + 2]].x;
+    free += x > 3 * 100.01 ? 1 : 0;
+  }
+  EXPECT_EQ(free, 5u * 3200);
+  EXPECT_GE(facing.faces, 3200u * 7 / 10);
+
   std::vector<MeshPart> touching = {Cube(), Cube({2, 0, 0})};
   const Hidden between = KeepWhatShows(touching);
   EXPECT_EQ(between.faces, 4u);
