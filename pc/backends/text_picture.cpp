@@ -1,6 +1,8 @@
 #include "pc/backends/text_picture.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #include "pc/backends/vga_font.h"
 
@@ -52,4 +54,29 @@ void DrawTextRows(const Canvas& canvas, const PcTextFrame& screen, const uint32_
         reinterpret_cast<uint32_t*>(canvas.pixels + static_cast<ptrdiff_t>(y) * canvas.pitch);
     DrawLine(target, canvas.width, screen, colours, row, dotRow % TextCellHeight);
   }
+}
+
+PictureSpan TextShown::Show(const PcTextFrame& frame) {
+  PictureSpan span{TextRows, 0};
+  const auto include = [&span](int row) {
+    if (row < 0 || row >= TextRows) return;
+    span.first = std::min(span.first, row);
+    span.end = std::max(span.end, row + 1);
+  };
+  for (int row = 0; row < TextRows; ++row) {
+    const int at = row * TextRowBytes;
+    if (!valid_ || std::memcmp(frame.textMemory + at, cells_ + at, TextRowBytes) != 0) {
+      include(row);
+    }
+  }
+  if (frame.cursor.column != cursor_.column || frame.cursor.row != cursor_.row ||
+      frame.cursorShown != cursorShown_) {
+    include(cursor_.row);
+    include(frame.cursor.row);
+  }
+  std::memcpy(cells_, frame.textMemory, TextScreenBytes);
+  cursor_ = frame.cursor;
+  cursorShown_ = frame.cursorShown;
+  valid_ = true;
+  return span.Empty() ? PictureSpan{0, 0} : span;
 }

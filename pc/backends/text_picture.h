@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "pc/backends/scaling.h"
+#include "pc/picture_rect.h"
 #include "pc/text_screen.h"
 
 inline constexpr int TextCellWidth = 9;
@@ -32,3 +33,22 @@ extern const TextRgb TextColours[TextColourCount];
 // format.
 void DrawTextRows(const Canvas& canvas, const PcTextFrame& screen, const uint32_t* colours,
                   int firstRow, int endRow);
+
+// The text screen a back end's picture shows, kept to tell which rows a new one changes.
+class TextShown {
+ public:
+  // The rows where `frame` differs from the screen shown: those whose cells changed, and, when
+  // the cursor moved or blinked, the rows it left and entered; every row while the picture
+  // shows no text screen. From then on the picture shows `frame`.
+  PictureSpan Show(const PcTextFrame& frame);
+  // The picture no longer shows the screen kept (it showed graphics, or was made anew).
+  void Forget() { valid_ = false; }
+  // The screen kept, to draw from.
+  PcTextFrame Frame() const { return {cells_, cursor_, cursorShown_}; }
+
+ private:
+  bool valid_ = false;
+  uint8_t cells_[TextScreenBytes] = {};
+  PcCursor cursor_ = {};
+  bool cursorShown_ = false;
+};

@@ -3,7 +3,6 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 
 #include "pc/backends/text_picture.h"
@@ -73,18 +72,13 @@ class WebBackend final : public PcBackend {
   const PcBackendFailure& Failure() const override { return none_; }
 
  private:
-  PictureSpan ChangedRows(const PcTextFrame& frame) const;
-
   std::string title_;
   PcBackendFailure none_;
   bool coloursValid_ = false;
   uint32_t colours_[DacEntries] = {};
   uint32_t graphics_[SurfaceSize] = {};
   uint32_t textColours_[TextColourCount] = {};
-  bool textValid_ = false;
-  uint8_t shownCells_[TextScreenBytes] = {};
-  PcCursor shownCursor_ = {};
-  bool shownCursorOn_ = false;
+  TextShown textShown_;
   uint32_t text_[TextPictureWidth * TextPictureHeight] = {};
 };
 
@@ -97,31 +91,9 @@ bool WebBackend::Show(const PcFrame& frame) {
     coloursValid_ = true;
   }
   for (int i = 0; i < SurfaceSize; ++i) graphics_[i] = colours_[frame.videoMemory[i]];
-  textValid_ = false;
+  textShown_.Forget();
   PageShow(graphics_, ScreenWidth, ScreenHeight, 0, ScreenHeight);
   return true;
-}
-
-// The text rows the page shows otherwise than `frame`: those whose cells changed, and the
-// cursor's, before and after, when it moved or blinked; every row after graphics.
-PictureSpan WebBackend::ChangedRows(const PcTextFrame& frame) const {
-  if (!textValid_) return {0, TextRows};
-  PictureSpan span{TextRows, 0};
-  const auto include = [&span](int row) {
-    if (row < 0 || row >= TextRows) return;
-    span.first = std::min(span.first, row);
-    span.end = std::max(span.end, row + 1);
-  };
-  for (int row = 0; row < TextRows; ++row) {
-    const int at = row * TextRowBytes;
-    if (std::memcmp(frame.textMemory + at, shownCells_ + at, TextRowBytes) != 0) include(row);
-  }
-  if (frame.cursor.column != shownCursor_.column || frame.cursor.row != shownCursor_.row ||
-      frame.cursorShown != shownCursorOn_) {
-    include(shownCursor_.row);
-    include(frame.cursor.row);
-  }
-  return span;
 }
 
 // Only the rows of the text screen that changed (the cursor's blink included) are drawn and
@@ -129,16 +101,11 @@ PictureSpan WebBackend::ChangedRows(const PcTextFrame& frame) const {
 // little at a blink.
 bool WebBackend::ShowText(const PcTextFrame& frame) {
   PageQuietFor(static_cast<double>(frame.untilBlinkDots) * MsPerSecond / DotsPerSecond);
-  const PictureSpan changed = ChangedRows(frame);
+  const PictureSpan changed = textShown_.Show(frame);
   if (changed.Empty()) return true;
-  std::memcpy(shownCells_, frame.textMemory, TextScreenBytes);
-  shownCursor_ = frame.cursor;
-  shownCursorOn_ = frame.cursorShown;
-  textValid_ = true;
   const Canvas canvas{reinterpret_cast<uint8_t*>(text_), TextPictureWidth * 4, TextPictureWidth,
                       TextPictureHeight};
-  const PcTextFrame image{shownCells_, shownCursor_, shownCursorOn_};
-  DrawTextRows(canvas, image, textColours_, changed.first, changed.end);
+  DrawTextRows(canvas, textShown_.Frame(), textColours_, changed.first, changed.end);
   PageShow(text_, TextPictureWidth, TextPictureHeight, changed.first * TextCellHeight,
            changed.end * TextCellHeight);
   return true;

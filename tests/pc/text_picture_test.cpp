@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,40 @@ std::vector<uint8_t> Psf1(const std::vector<std::vector<char16_t>>& table, uint8
 
 uint8_t FirstRow(const GlyphSet& set, uint8_t byte) {
   return set.glyphs[byte].rows[0];
+}
+
+TEST(TextShownTest, TellsTheRowsThatChangedAndWhereTheCursorWasAndIs) {
+  TextPicture screen;
+  TextShown shown;
+  struct Step {
+    const char* what;
+    int column, row;
+    bool cursorShown;
+    int putRow;  // a row whose first cell is written before the step, or -1
+    bool forget;
+    PictureSpan rows;
+  };
+  const Step steps[] = {
+      {"the first screen", 0, 2, true, -1, false, {0, TextRows}},
+      {"the same screen", 0, 2, true, -1, false, {0, 0}},
+      {"a cell of row 5", 0, 2, true, 5, false, {5, 6}},
+      {"the cursor moved along its row", 4, 2, true, -1, false, {2, 3}},
+      {"the cursor moved down", 4, 7, true, -1, false, {2, 8}},
+      {"the cursor's blink", 4, 7, false, -1, false, {7, 8}},
+      {"a cell of the last row", 4, 7, false, TextRows - 1, false, {TextRows - 1, TextRows}},
+      {"after graphics", 4, 7, false, -1, true, {0, TextRows}},
+  };
+  for (const Step& step : steps) {
+    if (step.putRow >= 0) screen.Put(0, step.putRow, 'x', TextAttribute);
+    if (step.forget) shown.Forget();
+    const PictureSpan rows = shown.Show({screen.cells, {step.column, step.row}, step.cursorShown});
+    EXPECT_EQ(rows.first, step.rows.first) << step.what;
+    EXPECT_EQ(rows.end, step.rows.end) << step.what;
+    const PcTextFrame kept = shown.Frame();
+    EXPECT_EQ(std::memcmp(kept.textMemory, screen.cells, TextScreenBytes), 0) << step.what;
+    EXPECT_EQ(kept.cursor.row, step.row) << step.what;
+    EXPECT_EQ(kept.cursorShown, step.cursorShown) << step.what;
+  }
 }
 
 TEST(VgaFontTest, EachByteGetsTheGlyphOfItsCharacterAndTheBoxWithoutOne) {

@@ -212,10 +212,7 @@ class WindowBackend final : public PcBackend {
   uint8_t shownPixels_[SurfaceSize] = {};
 
   // The text screen.
-  bool textValid_ = false;  // the picture drawn shows shownCells_ and shownCursor_
-  uint8_t shownCells_[TextScreenBytes] = {};
-  PcCursor shownCursor_ = {};
-  bool shownCursorOn_ = false;
+  TextShown textShown_;                         // the text screen the picture drawn shows
   uint32_t textColours_[TextColourCount] = {};  // TextColours in the canvas' pixel format
   const SDL_PixelFormat* textColoursFormat_ = nullptr;
 };
@@ -462,7 +459,7 @@ void WindowBackend::Switch(Shown shown) {
   shown_ = shown;
   presentNeeded_ = true;
   pictureValid_ = false;
-  textValid_ = false;
+  textShown_.Forget();
 }
 
 // The window's surface and the picture's area in it, from the window's real size; when all of
@@ -480,7 +477,7 @@ SDL_Surface* WindowBackend::SurfaceArea(PictureRect& area) {
     surface_ = surface;
     presentNeeded_ = true;
     pictureValid_ = false;
-    textValid_ = false;
+    textShown_.Forget();
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
   }
   return surface;
@@ -568,42 +565,19 @@ PictureRect WindowBackend::Draw(const Canvas& canvas, const uint8_t* videoMemory
   return DrawRows(canvas, {videoMemory, changed_, columnStarts_, colours_});
 }
 
-// Compares the text screen with the one drawn and keeps it: the rows whose cells changed, and
-// those the cursor left or entered, or where it blinked; all of them when the picture drawn is
-// not the screen's (or the colours are for another pixel format).
+// The rows of the text screen that differ from the picture drawn (all of them when the colours
+// are for another pixel format), the screen kept as the one drawn.
 PictureSpan WindowBackend::NoteTextScreenChanges(const PcTextFrame& frame,
                                                  const SDL_PixelFormat* format) {
   if (format != textColoursFormat_) {
     textColoursFormat_ = format;
-    textValid_ = false;
+    textShown_.Forget();
     for (int i = 0; i < TextColourCount; ++i) {
       textColours_[i] =
           SDL_MapRGB(format, TextColours[i].red, TextColours[i].green, TextColours[i].blue);
     }
   }
-  PictureSpan span{TextRows, 0};
-  const auto include = [&span](int row) {
-    span.first = std::min(span.first, row);
-    span.end = std::max(span.end, row + 1);
-  };
-  for (int row = 0; row < TextRows; ++row) {
-    const uint8_t* cells = frame.textMemory + row * TextRowBytes;
-    if (!textValid_ || memcmp(shownCells_ + row * TextRowBytes, cells, TextRowBytes) != 0) {
-      include(row);
-    }
-  }
-  const bool cursorMoved =
-      frame.cursor.row != shownCursor_.row || frame.cursor.column != shownCursor_.column;
-  if (cursorMoved || frame.cursorShown != shownCursorOn_) {
-    include(shownCursor_.row);
-    include(frame.cursor.row);
-  }
-  memcpy(shownCells_, frame.textMemory, TextScreenBytes);
-  shownCursor_ = frame.cursor;
-  shownCursorOn_ = frame.cursorShown;
-  textValid_ = true;
-  if (span.Empty()) return {0, 0};
-  return span;
+  return textShown_.Show(frame);
 }
 
 // The text screen is drawn whole at its own size when anything changed, and the renderer scales
@@ -614,7 +588,7 @@ void WindowBackend::ShowTextThroughRenderer(const PcTextFrame& frame) {
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(textTexture_, nullptr, &pixels, &pitch) != 0) {
-      textValid_ = false;
+      textShown_.Forget();
       return;
     }
     const Canvas canvas{static_cast<uint8_t*>(pixels), pitch, TextPictureWidth, TextPictureHeight};
