@@ -461,6 +461,11 @@ class FilesTest(DevicePage):
 
 
 class LoadingTest(DevicePage):
+    def setUp(self):
+        # The slow visit must be the first: after one, the service worker may serve the
+        # programs from its cache, and nothing is left to load.
+        pass
+
     def test_on_a_slow_connection_the_page_says_it_loads_and_keeps_the_keys_pressed(self):
         if page_case.CONFIG["browser"] != "chromium":
             self.skipTest("a slow connection is Chromium's to emulate (DevTools protocol)")
