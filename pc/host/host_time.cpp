@@ -4,7 +4,6 @@
 
 #include <poll.h>
 
-#include <cerrno>
 #include <ctime>
 
 namespace {
@@ -23,11 +22,14 @@ uint64_t PcHostWakeSlackNanos() {
   return NanosPerSecond / 500;  // 2 ms
 }
 
+// Sleeps again until the clock reads the deadline: a sleep may end before it, on a signal, and
+// under qemu-user it was seen to end some microseconds early.
 void PcHostSleepUntil(uint64_t nanos) {
   timespec deadline{};
   deadline.tv_sec = static_cast<time_t>(nanos / NanosPerSecond);
   deadline.tv_nsec = static_cast<long>(nanos % NanosPerSecond);
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+  while (PcHostNanos() < nanos) {
+    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr);
   }
 }
 
