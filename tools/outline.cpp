@@ -13,18 +13,13 @@ constexpr size_t ViewPixels = static_cast<size_t>(Side) * Side;
 Outline OutlineOf(const std::vector<MeshPart>& parts, const ViewFrame& frame) {
   Outline outline{std::vector<bool>(ViewCount * ViewPixels, false)};
   const std::vector<View> views = SpreadViews(ViewCount);
-  std::vector<ViewPoint> points;
   for (size_t k = 0; k < views.size(); ++k) {
     const auto picture = outline.pixels.begin() + static_cast<std::ptrdiff_t>(k * ViewPixels);
     const auto cover = [&](int x, int y, double) { picture[y * Side + x] = true; };
-    for (const MeshPart& part : parts) {
-      points.clear();
-      for (const Position& p : part.vertices) points.push_back(InView(p, views[k], frame, Side));
-      for (size_t t = 0; t < part.indices.size(); t += 3) {
-        ForEachPixel(points[part.indices[t]], points[part.indices[t + 1]],
-                     points[part.indices[t + 2]], Side, cover);
-      }
-    }
+    ForEachFace(parts, InViewAll(parts, views[k], frame, Side),
+                [&](size_t, const ViewPoint& a, const ViewPoint& b, const ViewPoint& c) {
+                  ForEachPixel(a, b, c, Side, cover);
+                });
   }
   return outline;
 }

@@ -34,3 +34,12 @@ ViewPoint InView(const Position& p, const View& view, const ViewFrame& frame, in
   return {DotOf(d, view.across) * scale + side / 2.0, DotOf(d, view.up) * scale + side / 2.0,
           -DotOf(d, view.look)};
 }
+
+std::vector<std::vector<ViewPoint>> InViewAll(const std::vector<MeshPart>& parts, const View& view,
+                                              const ViewFrame& frame, int side) {
+  std::vector<std::vector<ViewPoint>> points(parts.size());
+  for (size_t i = 0; i < parts.size(); ++i) {
+    for (const Position& p : parts[i].vertices) points[i].push_back(InView(p, view, frame, side));
+  }
+  return points;
+}

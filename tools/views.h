@@ -59,3 +59,21 @@ void ForEachPixel(const ViewPoint& a, const ViewPoint& b, const ViewPoint& c, in
     }
   }
 }
+
+// The view's vertices of every part, part by part.
+std::vector<std::vector<ViewPoint>> InViewAll(const std::vector<MeshPart>& parts, const View& view,
+                                              const ViewFrame& frame, int side);
+
+// Calls `face(number, a, b, c)` for every face, numbered through the parts in order, with its
+// corners in the view.
+template <typename Face>
+void ForEachFace(const std::vector<MeshPart>& parts,
+                 const std::vector<std::vector<ViewPoint>>& points, Face&& face) {
+  size_t number = 0;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const std::vector<uint32_t>& indices = parts[i].indices;
+    for (size_t t = 0; t < indices.size(); t += 3, ++number) {
+      face(number, points[i][indices[t]], points[i][indices[t + 1]], points[i][indices[t + 2]]);
+    }
+  }
+}

@@ -13,36 +13,12 @@ constexpr int ViewCount = 64;
 constexpr int Side = 512;
 constexpr size_t MaxWorkers = 8;
 
-// The view's vertices of every part.
-std::vector<std::vector<ViewPoint>> InViewAll(const std::vector<MeshPart>& parts, const View& view,
-                                              const ViewFrame& frame) {
-  std::vector<std::vector<ViewPoint>> points(parts.size());
-  for (size_t i = 0; i < parts.size(); ++i) {
-    for (const Position& p : parts[i].vertices) points[i].push_back(InView(p, view, frame, Side));
-  }
-  return points;
-}
-
-// Calls `face(number, a, b, c)` for every face, numbered through the parts in order, with its
-// corners in the view.
-template <typename Face>
-void ForEachFace(const std::vector<MeshPart>& parts,
-                 const std::vector<std::vector<ViewPoint>>& points, Face&& face) {
-  size_t number = 0;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    const std::vector<uint32_t>& indices = parts[i].indices;
-    for (size_t t = 0; t < indices.size(); t += 3, ++number) {
-      face(number, points[i][indices[t]], points[i][indices[t + 1]], points[i][indices[t + 2]]);
-    }
-  }
-}
-
 // Marks in `seen` the faces nearest at some pixel centre they cover. A face too small to cover
 // one is seen where its middle lies within two pixels' depth of the nearest there: a face among
 // others of one surface finer than the pixels is seen as the surface is.
 void MarkSeen(const std::vector<MeshPart>& parts, const View& view, const ViewFrame& frame,
               std::vector<char>& seen) {
-  const std::vector<std::vector<ViewPoint>> points = InViewAll(parts, view, frame);
+  const std::vector<std::vector<ViewPoint>> points = InViewAll(parts, view, frame, Side);
   std::vector<double> depth(static_cast<size_t>(Side) * Side, -HUGE_VAL);
   const auto at = [](int x, int y) { return static_cast<size_t>(y) * Side + x; };
   ForEachFace(parts, points,
