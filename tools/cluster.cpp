@@ -58,11 +58,9 @@ struct Grid {
 };
 
 Grid GridOf(const MeshPart& part, int cells) {
-  Position low = part.vertices[0], high = low;
-  for (const Position& p : part.vertices) {
-    low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
-    high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
-  }
+  Box box;
+  box.Take(part);
+  const Position &low = box.low, &high = box.high;
   const double extent = std::max({high.x - low.x, high.y - low.y, high.z - low.z});
   Grid grid;
   grid.cellSize = extent > 0 ? extent / cells : 1;

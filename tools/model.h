@@ -2,6 +2,7 @@
 // vertices of its own.
 #pragma once
 
+#include <cfloat>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -33,6 +34,13 @@ struct MeshPart {
   std::vector<uint32_t> indices;  // three a triangle, counting from 0
 
   size_t FaceCount() const { return indices.size() / 3; }
+};
+
+// The box around the vertices taken; empty (low above high) before any.
+struct Box {
+  Position low = {DBL_MAX, DBL_MAX, DBL_MAX}, high = {-DBL_MAX, -DBL_MAX, -DBL_MAX};
+
+  void Take(const MeshPart& part);
 };
 
 // The centre of the box around every part; the origin when they have no vertex.
