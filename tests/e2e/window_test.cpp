@@ -21,10 +21,10 @@
 #include <thread>
 #include <vector>
 
-#include "tests/e2e/run_program.h"
-#include "tests/e2e/staged_install.h"
 #include "tests/support/gif_image.h"
+#include "tests/support/run_program.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/support/staged_install.h"
 
 // Last: Xlib defines macros (None, Bool, ...) that clash with names above.
 #include <X11/Xlib.h>
