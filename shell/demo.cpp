@@ -7,7 +7,7 @@
 #include "gfx13/display.h"
 #include "math3d/reals.h"
 #include "mesh/drawing.h"
-#include "mesh/edition.h"
+#include "shell/edition.h"
 #include "pc/bios.h"
 #include "pc/console.h"
 #include "pc/errors.h"
