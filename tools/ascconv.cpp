@@ -132,18 +132,6 @@ Model ReadModel(const Options& options, Progress& progress) {
   return model;
 }
 
-// Winds every part outward, or only its closed pieces.
-Winding Wind(Model& model, bool closedOnly = false) {
-  const Position centre = CentreOf(model.parts);
-  Winding all;
-  for (MeshPart& part : model.parts) {
-    const Winding winding = WindOutward(part, centre, closedOnly);
-    all.turned += winding.turned;
-    all.unsure += winding.unsure;
-  }
-  return all;
-}
-
 // Winds every part outward; returns what the reading and this did, to be said. Throws Failure
 // when the reading found no triangle.
 std::string Clean(Model& model, const std::string& path) {
@@ -153,7 +141,7 @@ std::string Clean(Model& model, const std::string& path) {
     throw BadFile(path, points + lines > 0 ? "holds no triangles, only points and lines"
                                            : "holds no triangles");
   }
-  const Winding winding = Wind(model);
+  const Winding winding = WindOutward(model.parts);
   if (winding.unsure > 0) {
     Tell(path + ": " + Plural(winding.unsure, "face", "faces") +
          " may not show: their pieces cannot run one way round (an edge of more than two faces, "
@@ -184,7 +172,7 @@ void FitToCapacity(Model& model, const Options& options, Progress& progress) {
   if (model.parts.empty()) throw BadFile(options.input, "cannot be simplified to the capacity");
   progress.Clear();
   // Simplifying keeps the faces' way round, but may close a piece that then is inside out.
-  const Winding again = Wind(model, true);
+  const Winding again = WindOutward(model.parts, true);
   std::string line =
       std::string("simplified for ") + options.program + " from " + std::to_string(faces) + " to " +
       std::to_string(model.FaceCount()) + " faces and from " + std::to_string(vertices) + " to " +

@@ -391,19 +391,17 @@ void WindowBackend::HandleEvents() {
 void WindowBackend::HandleClose() {
   closed_ = true;
   if (shown_ == Shown::Graphics) {
-    keyboard_.pushKey(KeyEsc);
+    keyboard_.push(CharacterKey(KeyEsc));
   } else {
-    keyboard_.pushBreak();
+    keyboard_.push(BreakKey);
   }
 }
 
 void WindowBackend::HandlePress(const SDL_KeyboardEvent& event) {
-  const WindowKey key = WindowKeyForPress(event.keysym.sym, event.keysym.mod);
-  pressTookText_ = key.kind != WindowKeyKind::None;
-  if (!PushWindowKey(key, keyboard_) && key.kind == WindowKeyKind::ToggleFullscreen &&
-      event.repeat == 0) {
-    fullscreenWanted_ = !fullscreenWanted_;
-  }
+  const PcKeyPress press = WindowKeyForPress(event.keysym.sym, event.keysym.mod);
+  pressTookText_ = press.key.kind != PcKeyKind::None || press.toggleFullscreen;
+  keyboard_.push(press.key);
+  if (press.toggleFullscreen && event.repeat == 0) fullscreenWanted_ = !fullscreenWanted_;
 }
 
 void WindowBackend::HandleTypedText(const char* text) {
@@ -411,8 +409,8 @@ void WindowBackend::HandleTypedText(const char* text) {
     pressTookText_ = false;
     return;
   }
-  const WindowTypedKeys keys = WindowKeysForText(text);
-  for (int i = 0; i < keys.count; ++i) keyboard_.pushKey(keys.codes[i]);
+  const PcTypedKeys keys = PcKeysForText(text);
+  for (int i = 0; i < keys.count; ++i) keyboard_.push(CharacterKey(keys.codes[i]));
 }
 
 // Full screen as Alt+Enter last left it, at most once for each picture shown: with no window
