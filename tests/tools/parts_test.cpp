@@ -497,7 +497,7 @@ TEST(FitCapacity, SharesByWhatShowsAndKeepsWholeThePartsThatFit) {
   std::vector<MeshPart> scene = {Grid(30, 0), floor};
   const Fit fit = FitCapacity(scene, 870, 300);
   ASSERT_EQ(scene.size(), 2u);
-  EXPECT_EQ(fit.droppedParts, 0u);
+  EXPECT_TRUE(fit.droppedParts.empty());
   EXPECT_EQ(scene[1].indices, floor.indices);
   EXPECT_GE(scene[0].FaceCount() + 2, 300u * 95 / 100);
   EXPECT_LE(scene[0].FaceCount() + 2, 300u);
@@ -611,11 +611,12 @@ TEST(KeepWhatShows, DropsTheFacesNoViewSees) {
   // A cube inside a larger one goes whole; of two cubes side by side, the squares where they
   // touch go.
   MeshPart outer = Cube();
+  outer.name = "outer";
   for (Position& p : outer.vertices) p = {p.x * 3, p.y * 3, p.z * 3};
   std::vector<MeshPart> nested = {outer, Cube()};
   const Hidden inside = KeepWhatShows(nested);
   EXPECT_EQ(inside.faces, 12u);
-  EXPECT_EQ(inside.parts, 1u);
+  EXPECT_EQ(inside.parts, (std::vector<std::string>{"cube"}));
   ASSERT_EQ(nested.size(), 1u);
   EXPECT_EQ(nested[0].indices, outer.indices);
 
@@ -642,7 +643,7 @@ TEST(KeepWhatShows, DropsTheFacesNoViewSees) {
   std::vector<MeshPart> touching = {Cube(), Cube({2, 0, 0})};
   const Hidden between = KeepWhatShows(touching);
   EXPECT_EQ(between.faces, 4u);
-  EXPECT_EQ(between.parts, 0u);
+  EXPECT_TRUE(between.parts.empty());
   ASSERT_EQ(touching.size(), 2u);
   EXPECT_EQ(touching[0].FaceCount() + touching[1].FaceCount(), 20u);
 }
