@@ -22,6 +22,7 @@
 #include <optional>
 
 #include "mesh/asc_writer.h"
+#include "pc/host/standard_streams.h"
 #include "tools/asc_input.h"
 #include "tools/failure.h"
 #include "tools/input_check.h"
@@ -138,8 +139,8 @@ Model ReadModel(const Options& options, Progress& progress) {
     return EncodeModel(options.inputIsAsc ? ReadAsc(path) : ImportScene(path));
   };
   const ChildOutcome outcome =
-      RunInChild(work, {options.timeLimitSeconds, options.memoryLimitMegabytes, ModelFolder(path)},
-                 [&] { progress.Tick(); });
+      RunIsolated(work, {options.timeLimitSeconds, options.memoryLimitMegabytes, ModelFolder(path)},
+                  [&] { progress.Tick(); });
   progress.KeepTicking();
   if (!outcome.sandboxed) {
     progress.Clear();
@@ -373,6 +374,7 @@ int ConvertEach(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  PcKeepStandardStreamsOpen();
   // A reader that goes away makes a write fail, reported, instead of ending the program.
   std::signal(SIGPIPE, SIG_IGN);
   try {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/run_program.h"
 #include "tests/support/png_image.h"
+#include "tests/support/run_program.h"
 
 // Runs ascconv in `directory`, or in the caller's working directory when it is empty.
 RunResult Ascconv(const std::vector<std::string>& args, const std::string& directory = {});
