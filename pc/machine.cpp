@@ -27,7 +27,7 @@ void OnInterrupt(int, siginfo_t* info, void*) {
   if (info->si_code == SI_KERNEL && PcTerminalEchoesControls()) {
     PcPushEchoedBreak();
   } else {
-    PcPushBreak();
+    PcPushKey(BreakKey);
   }
 }
 

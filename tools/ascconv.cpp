@@ -62,15 +62,35 @@ std::string Number(double value) {
   return text;
 }
 
-// With -o DIRECTORY only the last line of each conversion is said.
-bool quiet = false;
+// What is said: failures always; the line of each conversion and warnings but with -q; what a
+// conversion read and how it fitted it for a single conversion, or with -v.
+Verbosity verbosity = Verbosity::Normal;
+bool oneOfMany = false;
 
 void Say(const std::string& line) {
   std::fprintf(stderr, "ascconv: %s\n", line.c_str());
 }
 
+void Report(const std::string& line) {
+  if (verbosity != Verbosity::Quiet) Say(line);
+}
+
+void Warn(const std::string& line) {
+  Report(line);
+}
+
 void Tell(const std::string& line) {
-  if (!quiet) Say(line);
+  if (verbosity == Verbosity::Verbose || (verbosity == Verbosity::Normal && !oneOfMany)) Say(line);
+}
+
+// The names, in one list: "a, b and c".
+std::string Listed(const std::vector<std::string>& names) {
+  std::string list;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) list += i + 1 == names.size() ? " and " : ", ";
+    list += names[i];
+  }
+  return list;
 }
 
 // The child's end, as the cause of a failed reading.
@@ -124,25 +144,13 @@ Model ReadModel(const Options& options, Progress& progress) {
   progress.KeepTicking();
   if (!outcome.sandboxed) {
     progress.Clear();
-    Tell("the reading ran without a sandbox: this kernel has no seccomp filters");
+    Warn("the reading ran without a sandbox: this kernel has no seccomp filters");
   }
   Model model;
   if (outcome.kind != ChildOutcome::Kind::Done || !DecodeModel(outcome.bytes, model)) {
     ReportReading(outcome, options);
   }
   return model;
-}
-
-// Winds every part outward, or only its closed pieces.
-Winding Wind(Model& model, bool closedOnly = false) {
-  const Position centre = CentreOf(model.parts);
-  Winding all;
-  for (MeshPart& part : model.parts) {
-    const Winding winding = WindOutward(part, centre, closedOnly);
-    all.turned += winding.turned;
-    all.unsure += winding.unsure;
-  }
-  return all;
 }
 
 // Winds every part outward; returns what the reading and this did, to be said. Throws Failure
@@ -154,9 +162,9 @@ std::string Clean(Model& model, const std::string& path) {
     throw BadFile(path, points + lines > 0 ? "holds no triangles, only points and lines"
                                            : "holds no triangles");
   }
-  const Winding winding = Wind(model);
+  const Winding winding = WindOutward(model.parts);
   if (winding.unsure > 0) {
-    Tell(path + ": " + Plural(winding.unsure, "face", "faces") +
+    Warn(path + ": " + Plural(winding.unsure, "face", "faces") +
          " may not show: their pieces cannot run one way round (an edge of more than two faces, "
          "or a twist)");
   }
@@ -164,10 +172,11 @@ std::string Clean(Model& model, const std::string& path) {
   if (read != model.VertexCount()) line += " (welded from " + std::to_string(read) + ")";
   if (winding.turned > 0)
     line += ", " + Plural(winding.turned, "face", "faces") + " turned outward";
-  if (points + lines > 0) {
-    line += "; " + Plural(points, "point", "points") + " and " + Plural(lines, "line", "lines") +
-            " dropped";
-  }
+  std::vector<std::string> dropped;
+  if (points > 0) dropped.push_back(Plural(points, "point", "points"));
+  if (lines > 0) dropped.push_back(Plural(lines, "line", "lines"));
+  if (!dropped.empty())
+    Warn(path + ": " + Listed(dropped) + " dropped: the programs show faces only");
   return line;
 }
 
@@ -185,7 +194,7 @@ void FitToCapacity(Model& model, const Options& options, Progress& progress) {
   if (model.parts.empty()) throw BadFile(options.input, "cannot be simplified to the capacity");
   progress.Clear();
   // Simplifying keeps the faces' way round, but may close a piece that then is inside out.
-  const Winding again = Wind(model, true);
+  const Winding again = WindOutward(model.parts, true);
   std::string line =
       std::string("simplified for ") + options.program + " from " + std::to_string(faces) + " to " +
       std::to_string(model.FaceCount()) + " faces and from " + std::to_string(vertices) + " to " +
@@ -195,15 +204,18 @@ void FitToCapacity(Model& model, const Options& options, Progress& progress) {
   if (fit.joinedParts > 0) {
     line += "; " + Plural(fit.joinedParts, "object", "objects") + " joined into one";
   }
-  if (fit.droppedParts > 0) {
-    line += "; " + Plural(fit.droppedParts, "object", "objects") + " too small to keep dropped";
-  }
   if (fit.hiddenFaces > 0) {
     line += "; " + Plural(fit.hiddenFaces, "face", "faces") + " hidden from every side left out";
-    if (fit.hiddenParts > 0)
-      line += " (" + Plural(fit.hiddenParts, "whole object", "whole objects") + ")";
   }
   Tell(line);
+  if (!fit.droppedParts.empty()) {
+    Warn(options.input + ": " + Plural(fit.droppedParts.size(), "object", "objects") +
+         " too small to keep a face dropped: " + Listed(fit.droppedParts));
+  }
+  if (!fit.hiddenParts.empty()) {
+    Warn(options.input + ": " + Plural(fit.hiddenParts.size(), "object hidden", "objects hidden") +
+         " from every side left out: " + Listed(fit.hiddenParts));
+  }
 }
 
 // A name the .asc can hold: printable ASCII without quotes, at most 64 characters. A part
@@ -272,13 +284,28 @@ void CheckBuffer(const Options& options) {
                                   ", and is not its own: not written (--force replaces it)");
 }
 
+// Every coordinate times --scale; throws Failure where one is then beyond a double.
+void Scale(Model& model, const Options& options) {
+  const double s = options.scale;
+  for (MeshPart& part : model.parts) {
+    for (Position& p : part.vertices) {
+      p = {p.x * s, p.y * s, p.z * s};
+      if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+        throw BadFile(
+            options.input,
+            "times " + Number(s) + " has coordinates beyond what a double holds (see --scale)");
+      }
+    }
+  }
+}
+
 void Convert(const Options& options) {
   CheckInput(options.input);
   CheckBuffer(options);
   const bool toStandardOutput = options.output == "-";
   std::optional<OutputFiles> place;
   if (!toStandardOutput) place.emplace(options.output, BufferPath(options));
-  Progress progress(options.input);
+  Progress progress(options.input, options.place);
   Model model = ReadModel(options, progress);
   progress.Stage("cleaning");
   if (options.inputIsAsc && model.parts.empty()) {
@@ -288,13 +315,12 @@ void Convert(const Options& options) {
       options.inputIsAsc ? options.input + ": " + Counts(model) : Clean(model, options.input);
   progress.Clear();
   Tell(read);
-  TurnUpToZ(model, GuessUp(model.facts, options.up));
-  if (options.scale != 1) {
-    for (MeshPart& part : model.parts) {
-      for (Position& p : part.vertices)
-        p = {p.x * options.scale, p.y * options.scale, p.z * options.scale};
-    }
+  // Named as the .asc will name them, so that the lines name what is dropped as it is written.
+  for (size_t i = 0; i < model.parts.size(); ++i) {
+    model.parts[i].name = BlockName(model.parts[i].name, i, options.input);
   }
+  TurnUpToZ(model, GuessUp(model.facts, options.up));
+  if (options.scale != 1) Scale(model, options);
   if (options.outputFormat == Format::Asc) {
     FitToCapacity(model, options, progress);
     progress.Stage("writing");
@@ -310,15 +336,16 @@ void Convert(const Options& options) {
     place->Publish(ExportScene(model, options.outputFormat, options.output));
   }
   progress.Clear();
-  Say("wrote " + options.output + ": " + Counts(model));
+  Report("wrote " + options.output + ": " + Counts(model));
 }
 
 // Every conversion of -o DIRECTORY in turn, each said in one line: what it wrote, or why not.
 int ConvertEach(const Options& options) {
-  quiet = true;
+  oneOfMany = true;
   int exitCode = ExitDone;
   for (const Options& one : Conversions(options)) {
     try {
+      if (!one.refusal.empty()) throw BadFile(one.input, one.refusal);
       Convert(one);
     } catch (const Failure& failure) {
       Say(failure.what());
@@ -338,6 +365,7 @@ int main(int argc, char** argv) {
   HostPublishRemovePendingOnSignals();
   try {
     const Options options = ParseOptions(argc, argv);
+    verbosity = options.verbosity;
     if (options.help) {
       std::fputs(UsageText(), stdout);
       return ExitDone;

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/run_program.h"
-#include "tests/e2e/staged_install.h"
+#include "tests/support/run_program.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/support/staged_install.h"
 
 namespace {
 

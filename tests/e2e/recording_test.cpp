@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "tests/e2e/run_program.h"
 #include "tests/support/gif_image.h"
 #include "tests/support/png_image.h"
+#include "tests/support/run_program.h"
 #include "tests/support/scratch_directory.h"
 
 namespace {

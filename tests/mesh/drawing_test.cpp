@@ -10,7 +10,7 @@
 
 #include "gfx13/primitives.h"
 #include "mesh/faces.h"
-#include "tests/gfx13/test_surface.h"
+#include "tests/support/test_surface.h"
 
 namespace {
 

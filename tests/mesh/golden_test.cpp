@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "mesh/drawing.h"
-#include "tests/gfx13/test_surface.h"
 #include "tests/support/expected_files.h"
 #include "tests/support/png_image.h"
+#include "tests/support/test_surface.h"
 
 namespace {
 

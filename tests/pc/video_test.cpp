@@ -54,7 +54,7 @@ class ScriptedWindow final : public PcBackend {
     return Answer("ShowText", frame.textMemory == PcTextMemory() ? "" : " elsewhere");
   }
   bool Poll() override {
-    if (script.pollPressesAKey) PcPushKey('x');
+    if (script.pollPressesAKey) PcPushKey(CharacterKey('x'));
     return Answer("Poll");
   }
   const PcBackendFailure& Failure() const override { return script.failure; }

@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/bumpy_sphere.h"
 #include "tests/support/corpus.h"
 #include "tests/support/scratch_directory.h"
-#include "tests/tools/bumpy_sphere.h"
 #include "tests/tools/child_process.h"
 #include "tests/tools/converter.h"
 
@@ -126,6 +126,9 @@ TEST_F(Ascconv, AnswersItsCommandLine) {
       {{obj}, "give one model"},
       {{obj, asc, "extra.asc"}, "give one model"},
       {{obj, asc, "--bogus"}, "unknown option --bogus"},
+      {{obj, asc, "-x"}, "unknown option -x (-- ends the options, for a file named so)"},
+      {{obj, asc, "--scale", "1e400"}, "--scale takes a number that a double holds"},
+      {{obj, asc, "--scale", "0"}, "--scale takes a number above 0, not '0'"},
       {{obj, asc, "--for"}, "--for needs a value"},
       {{obj, asc, "--for", "doom"}, "--for takes polivista or dudidaz, not 'doom'"},
       {{obj, asc, "--max-vertices", "871"}, "--max-vertices for polivista takes a whole number"},
@@ -295,13 +298,80 @@ TEST_F(Ascconv, ConvertsSeveralModelsIntoADirectory) {
                          "/toro.asc: 1 object, 435 vertices, 870 faces\n");
   EXPECT_EQ(Entries(In("out")), (std::vector<std::string>{"cube.asc", "toro.asc"}));
 
-  const RunResult clash =
-      ::Ascconv({"-o", In("out"), In("cube.obj"), Model("cubo.asc"), In("cube.obj")});
-  EXPECT_EQ(clash.exitCode, 2);
-  EXPECT_NE(clash.err.find(In("cube.obj") + " and " + In("cube.obj") +
-                           " would both be written to " + In("out") + "/cube.asc"),
-            std::string::npos)
-      << clash.err;
+  // Only the models that would be written to one output are refused; the others are converted.
+  fs::create_directory(In("other"));
+  WriteFile(In("other/cube.obj"), CubeObj());
+  fs::remove_all(In("out"));
+  fs::create_directory(In("out"));
+  const RunResult clash = ::Ascconv(
+      {"-o", In("out"), In("cube.obj"), Model("cubo.asc"), In("other/cube.obj"), In("cube.obj")});
+  EXPECT_EQ(clash.exitCode, 1);
+  const std::string refusal =
+      ": not converted: the models given 1, 3 and 4 would all be written to " + In("out") +
+      "/cube.asc\n";
+  EXPECT_EQ(clash.err, "ascconv: " + In("cube.obj") + refusal + "ascconv: wrote " + In("out") +
+                           "/cubo.asc: 1 object, 8 vertices, 12 faces\n" + "ascconv: " +
+                           In("other/cube.obj") + refusal + "ascconv: " + In("cube.obj") + refusal);
+  EXPECT_EQ(Entries(In("out")), std::vector<std::string>{"cubo.asc"});
+}
+
+// What each conversion says, single or one of -o's, as -q and -v ask: warnings (here the
+// lines the programs cannot show, and an object hidden inside another) in a batch too.
+TEST_F(Ascconv, SaysWarningsAlwaysAndTheRestAsAsked) {
+  // A cube inside another, and one line: fitted to 12 faces, the inner cube goes.
+  std::string obj = CubeObj();
+  obj += "o inner\n";
+  for (int i = 0; i < 8; ++i) {
+    obj += "v " + std::to_string(0.4 + 0.2 * (i & 1)) + " " + std::to_string(0.4 + 0.1 * (i & 2)) +
+           " " + std::to_string(0.4 + 0.05 * (i & 4)) + "\n";
+  }
+  for (const char* f : {"10 14 16", "16 12 10", "11 13 17", "17 15 11", "10 11 15", "15 14 10",
+                        "12 16 17", "17 13 12", "10 12 13", "13 11 10", "14 15 17", "17 16 14"}) {
+    obj += std::string("f ") + f + "\n";
+  }
+  obj += "l 1 2\n";
+  WriteFile(In("nested.obj"), obj);
+  fs::create_directory(In("out"));
+  const std::string dropped = "ascconv: " + In("nested.obj") + ": 1 line dropped";
+  const std::string read = "ascconv: " + In("nested.obj") + ": 2 objects, 16 vertices";
+  const std::string hidden =
+      "ascconv: " + In("nested.obj") + ": 1 object hidden from every side left out: inner\n";
+  const std::string fitted = "ascconv: simplified for polivista from 24 to 12 faces";
+  struct Case {
+    std::vector<std::string> options;
+    bool warnings, details, written;
+  };
+  const Case cases[] = {
+      {{}, true, true, true},
+      {{"-q"}, false, false, false},
+      {{"-v"}, true, true, true},
+      {{"-o", In("out")}, true, false, true},
+      {{"-o", In("out"), "-v"}, true, true, true},
+      {{"-o", In("out"), "--quiet"}, false, false, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"--max-faces", "12", In("nested.obj")});
+    if (c.options.empty() || c.options[0] != "-o") args.push_back(In("nested.asc"));
+    const RunResult run = ::Ascconv(args);
+    const std::string what = ::testing::PrintToString(c.options);
+    ASSERT_EQ(run.exitCode, 0) << what << run.err;
+    EXPECT_EQ(run.err.find(dropped) != std::string::npos, c.warnings) << what << run.err;
+    EXPECT_EQ(run.err.find(hidden) != std::string::npos, c.warnings) << what << run.err;
+    EXPECT_EQ(run.err.find(read) != std::string::npos, c.details) << what << run.err;
+    EXPECT_EQ(run.err.find(fitted) != std::string::npos, c.details) << what << run.err;
+    EXPECT_EQ(run.err.find("ascconv: wrote ") != std::string::npos, c.written) << what << run.err;
+  }
+}
+
+// After -- every argument is a file, even one whose name begins with -.
+TEST_F(Ascconv, TakesFilesNamedLikeOptionsAfterTwoDashes) {
+  WriteFile(In("-cube.obj"), CubeObj());
+  const RunResult refused = ::Ascconv({"-cube.obj", "-cube.asc"}, scratch_.Path());
+  EXPECT_EQ(refused.exitCode, 2);
+  const RunResult run = ::Ascconv({"--", "-cube.obj", "-cube.asc"}, scratch_.Path());
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(LoadAscFile(In("-cube.asc")).faces.size(), 12u);
 }
 
 // Faces of a piece that cannot run one way round are counted in one line.

@@ -18,7 +18,7 @@
 
 namespace {
 
-const PcWindowKeyboard Keyboard = {PcPushKey, PcPushExtendedKey, PcPushBreak};
+const PcWindowKeyboard Keyboard = {PcPushKey};
 
 // The directory of the running program's file; false when the system does not say.
 bool ProgramDirectory(std::filesystem::path& directory) {

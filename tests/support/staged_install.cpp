@@ -1,8 +1,8 @@
-#include "tests/e2e/staged_install.h"
+#include "tests/support/staged_install.h"
 
 #include <fstream>
 
-#include "tests/e2e/run_program.h"
+#include "tests/support/run_program.h"
 
 std::string InstallBuildInto(const std::string& root) {
   RunOptions options;

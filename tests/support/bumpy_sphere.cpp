@@ -1,4 +1,4 @@
-#include "tests/tools/bumpy_sphere.h"
+#include "tests/support/bumpy_sphere.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,10 +1,10 @@
-#include "tests/pc/child.h"
+#include "tests/support/child.h"
 
 #include <unistd.h>
 
 #include <cstdio>
 
-#include "tests/e2e/run_program.h"
+#include "tests/support/run_program.h"
 #include "tests/support/run_time_error.h"
 
 ChildResult RunInChild(const std::function<void()>& body, const std::string& input) {
