@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/bumpy_sphere.h"
 #include "tests/support/scratch_directory.h"
-#include "tests/tools/bumpy_sphere.h"
 #include "tests/tools/child_process.h"
 #include "tests/tools/converter.h"
 
