@@ -23,6 +23,7 @@
 
 #include "mesh/asc_writer.h"
 #include "pc/host/publish.h"
+#include "pc/host/standard_streams.h"
 #include "tools/asc_input.h"
 #include "tools/failure.h"
 #include "tools/input_check.h"
@@ -358,6 +359,7 @@ int ConvertEach(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  PcKeepStandardStreamsOpen();
   // A reader that goes away, or a file grown to the size limit, makes a write fail, reported,
   // instead of ending the program; an ending signal takes away what is half written.
   std::signal(SIGPIPE, SIG_IGN);
