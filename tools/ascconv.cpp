@@ -22,6 +22,7 @@
 #include <optional>
 
 #include "mesh/asc_writer.h"
+#include "pc/host/standard_streams.h"
 #include "tools/asc_input.h"
 #include "tools/failure.h"
 #include "tools/input_check.h"
@@ -352,6 +353,7 @@ int ConvertEach(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  PcKeepStandardStreamsOpen();
   // A reader that goes away makes a write fail, reported, instead of ending the program.
   std::signal(SIGPIPE, SIG_IGN);
   try {

@@ -667,6 +667,44 @@ TEST_F(WindowTest, WithoutATerminalTheWindowShowsTheDialogueStartsOnItsKeyAndKee
   EXPECT_EQ(result.out.find('\x1b'), std::string::npos);  // a pipe is never cleared
 }
 
+// Started with standard streams closed (as `>&-` leaves them), the program finds them open on
+// /dev/null, so the display's connection never takes their numbers: the run goes as usual and
+// ends with its usual code. The connection used to take descriptor 1 and hang in the report's
+// write, or descriptor 0 and be read as keys until xcb aborted. Without standard output no
+// terminal has the report, so the window keeps it until a key.
+TEST_F(WindowTest, WithStandardStreamsClosedTheRunGoesAsUsual) {
+  const struct {
+    const char* closing;
+    bool reportKept;
+  } cases[] = {{"0<&-", false}, {"1>&-", true}, {"2>&-", false}, {"0<&- 1>&- 2>&-", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.closing);
+    RunOptions options = DemoOptions();
+    options.timeoutMs = 30000;
+    options.hostTool = true;
+    Session session("/bin/sh",
+                    {"-c", std::string("exec \"$0\" icosfera.asc ") + c.closing, POLIVISTA_PATH},
+                    Session::Input::Terminal, options);
+    const std::string window = FindWindow();
+    ASSERT_FALSE(window.empty()) << session.Finish().err;
+    Press(window, "space");
+    const Shot demo = WaitForShot(window, [](const Shot& s) { return OnlyColours(s, Black, Red); });
+    EXPECT_TRUE(OnlyColours(demo, Black, Red)) << "the key in the window did not start the demo";
+    Press(window, "Escape");
+    if (c.reportKept) {
+      const std::vector<ShownCharacter> report = {{0, 0, U'V'}, {10, 0, U'a'}, {19, 0, U':'}};
+      const Shot kept =
+          WaitForShot(window, [&report](const Shot& s) { return ShowsCharacters(s, report); });
+      EXPECT_TRUE(ShowsCharacters(kept, report));
+      Press(window, "x");
+    }
+    const RunResult result = session.Finish();
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(SameTerminalSettings(session.TerminalNow(), session.TerminalBefore()));
+  }
+}
+
 // Started with no terminal, a program that ends before it needs the window still shows what it
 // wrote there, in the font's glyphs, until a key; the exit code is the program's own.
 TEST_F(WindowTest, WithoutATerminalTheLastWordsAreShownUntilAKey) {
