@@ -139,8 +139,8 @@ Model ReadModel(const Options& options, Progress& progress) {
     return EncodeModel(options.inputIsAsc ? ReadAsc(path) : ImportScene(path));
   };
   const ChildOutcome outcome =
-      RunInChild(work, {options.timeLimitSeconds, options.memoryLimitMegabytes, ModelFolder(path)},
-                 [&] { progress.Tick(); });
+      RunIsolated(work, {options.timeLimitSeconds, options.memoryLimitMegabytes, ModelFolder(path)},
+                  [&] { progress.Tick(); });
   progress.KeepTicking();
   if (!outcome.sandboxed) {
     progress.Clear();
