@@ -22,6 +22,7 @@
 #include <optional>
 
 #include "mesh/asc_writer.h"
+#include "pc/host/publish.h"
 #include "pc/host/standard_streams.h"
 #include "tools/asc_input.h"
 #include "tools/failure.h"
@@ -266,11 +267,17 @@ std::string AscOf(const Model& model, const std::string& input) {
   return AscText(blocks);
 }
 
+// The .bin beside a .gltf output; empty for any other.
+std::string BufferPath(const Options& options) {
+  if (options.outputFormat != Format::Gltf) return {};
+  return (fs::path(options.output).parent_path() / BufferName(options.output)).string();
+}
+
 // A .gltf's .bin replaces no file that the user did not name: only the .bin of the .gltf it
 // replaces, or any with --force.
 void CheckBuffer(const Options& options) {
   if (options.outputFormat != Format::Gltf || options.force) return;
-  const fs::path bin = fs::path(options.output).parent_path() / BufferName(options.output);
+  const fs::path bin = BufferPath(options);
   struct stat status;
   if (lstat(bin.c_str(), &status) != 0) return;
   if (NamesAsBuffer(options.output, bin.filename().string())) return;
@@ -297,8 +304,8 @@ void Convert(const Options& options) {
   CheckInput(options.input);
   CheckBuffer(options);
   const bool toStandardOutput = options.output == "-";
-  std::optional<OutputPlace> place;
-  if (!toStandardOutput) place.emplace(options.output);
+  std::optional<OutputFiles> place;
+  if (!toStandardOutput) place.emplace(options.output, BufferPath(options));
   Progress progress(options.input, options.place);
   Model model = ReadModel(options, progress);
   progress.Stage("cleaning");
@@ -324,12 +331,11 @@ void Convert(const Options& options) {
       WriteStandardOutput(text);
       return;
     }
-    place->Write(text);
+    place->Publish({text, {}});
   } else {
     progress.Stage("writing");
-    ExportScene(model, options.outputFormat, place->WorkPath(), options.output);
+    place->Publish(ExportScene(model, options.outputFormat, options.output));
   }
-  place->Publish();
   progress.Clear();
   Report("wrote " + options.output + ": " + Counts(model));
 }
@@ -354,8 +360,11 @@ int ConvertEach(const Options& options) {
 
 int main(int argc, char** argv) {
   PcKeepStandardStreamsOpen();
-  // A reader that goes away makes a write fail, reported, instead of ending the program.
+  // A reader that goes away, or a file grown to the size limit, makes a write fail, reported,
+  // instead of ending the program; an ending signal takes away what is half written.
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+  HostPublishRemovePendingOnSignals();
   try {
     const Options options = ParseOptions(argc, argv);
     verbosity = options.verbosity;

@@ -261,7 +261,7 @@ const char* UsageText() {
          "  -h, --help          this text\n"
          "  --                  the arguments that follow are files, even if they begin with -\n"
          "\n"
-         "OUT is written to a temporary file beside it and renamed at the end; '-' writes\n"
+         "OUT is written beside it with no name and put under its name at the end; '-' writes\n"
          "the .asc to standard output. An .asc is read as the programs read it, every object\n"
          "of it as one mesh.\n"
          "\n"

@@ -848,23 +848,11 @@ TEST_F(LargeModel, ReadingEndsAtItsTimeOrMemoryLimit) {
   }
 }
 
-// The private directories beside an output, by name.
-std::vector<std::string> PrivateDirectories(const std::string& dir) {
-  std::vector<std::string> found;
-  for (const std::string& name : Entries(dir)) {
-    if (name.find(".ascconv-") != std::string::npos) found.push_back(name);
-  }
-  return found;
-}
-
-// SIGKILL of ascconv while it reads: its reading child ends with it, and the next conversion
-// into the same place removes the directory that the killed one left. A directory whose owner
-// still runs stays.
+// SIGKILL of ascconv while it reads: its reading child ends with it, nothing is left beside the
+// output, and the next conversion writes it.
 TEST_F(LargeModel, AKilledConversionLeavesNothingRunningNorBehind) {
   const ScratchDirectory place("ascconv-killed");
   const std::string out = place.Path() + "/killed.asc";
-  const std::string running = ".killed.asc.ascconv-" + std::to_string(getpid()) + "-Abc123";
-  fs::create_directory(place.Path() + "/" + running);
   ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);  // the orphaned reading comes here
   const pid_t converter = fork();
   ASSERT_GE(converter, 0);
@@ -880,12 +868,11 @@ TEST_F(LargeModel, AKilledConversionLeavesNothingRunningNorBehind) {
   ASSERT_NE(reading, 0) << "the reading never started";
   int status = 0;
   EXPECT_TRUE(EndsSoon(reading, status)) << "the reading outlived ascconv";
-  EXPECT_EQ(PrivateDirectories(place.Path()).size(), 2u);
+  EXPECT_EQ(Entries(place.Path()), std::vector<std::string>{});
 
   const RunResult next = ::Ascconv({Model("cubo.asc"), out});
   ASSERT_EQ(next.exitCode, 0) << next.err;
-  EXPECT_EQ(PrivateDirectories(place.Path()), std::vector<std::string>{running});
-  EXPECT_TRUE(fs::exists(out));
+  EXPECT_EQ(Entries(place.Path()), std::vector<std::string>{"killed.asc"});
 }
 
 }  // namespace
