@@ -6,9 +6,9 @@
 // had it, and then goes out as the program's own: each letter of the host's encoding that code
 // page 437 has as that letter, one it lacks (or a byte that is no character) as "?"; its control
 // characters in caret notation on a terminal and on the text screen, and to a pipe or file as
-// they are (pc/host/host_text.h). A pending Ctrl-Break is acted on at every write, key test and key read:
-// the waiting keys are discarded, "^C" and a line end written, and the program ends with exit code
-// 255.
+// they are (pc/host/host_text.h). A pending Ctrl-Break is acted on at every write, key test and key
+// read: the waiting keys are discarded, "^C" and a line end written, and the program ends with exit
+// code 255.
 #pragma once
 
 #include <cstdint>
