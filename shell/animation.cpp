@@ -68,15 +68,10 @@ void HandleKey(uint8_t key) {
   }
 }
 
-void RunAnimation() {
-  void* block = nullptr;
-  BufferSegment surface = 0;
-  AllocFrameBuffer(block, surface);
+void RunAnimation(Scene& scene) {
   SetGraphicsMode();
   SetPalette(Palette);
 
-  int16_t frameIndex = 0;
-  DrawMode = DrawWireframeMode;
   uint8_t lastKey = KeySpace;
 #if EDITION_SORTED
   FrameCount = 0;
@@ -84,13 +79,10 @@ void RunAnimation() {
 #endif
 
   while (lastKey != KeyEsc) {
-    DrawFrame(*Mesh, surface);
-    WaitRetrace();
-    CopyToScreen(surface, ScreenSegment);
+    ShowSceneFrame(scene, Retrace::Wait);
 #if EDITION_SORTED
     ++FrameCount;
 #endif
-    TurnAfterFrame(*Mesh, frameIndex);
     if (PcKeyPressed()) {
       lastKey = PcReadKey();
       HandleKey(lastKey);
@@ -100,5 +92,4 @@ void RunAnimation() {
 #if EDITION_SORTED
   TickCount = static_cast<int32_t>(PcBiosTickCount() - static_cast<uint32_t>(TickCount));
 #endif
-  FreeFrameBuffer(block);
 }

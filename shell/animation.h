@@ -5,6 +5,7 @@
 
 #include "gfx13/display.h"
 #include "mesh/mesh.h"
+#include "shell/scene.h"
 
 inline constexpr int16_t DrawWireframeMode = 0;
 inline constexpr int16_t DrawShadedMode = 1;
@@ -39,5 +40,6 @@ void TurnAfterFrame(MeshObject& mesh, int16_t& frameIndex);
 // Acts on one key read by the loop.
 void HandleKey(uint8_t key);
 
-// Shows frames until Esc; the display is left in mode 13h.
-void RunAnimation();
+// Shows the started scene's frames in mode 13h until Esc, counting them in the sorted edition;
+// the display is left in mode 13h.
+void RunAnimation(Scene& scene);

@@ -16,6 +16,7 @@
 #include "shell/animation.h"
 #include "shell/edition.h"
 #include "shell/light.h"
+#include "shell/scene.h"
 
 namespace {
 
@@ -59,11 +60,12 @@ void WriteFrameRate(int32_t frames, int32_t ticks) {
 }
 
 void RunDemoToTheEnd() {
-  SetUpLightAndPalette();
-  RunAnimation();
+  Scene scene{};
+  StartScene(scene, DrawWireframeMode);
+  RunAnimation(scene);
   SetTextMode();
-  PcFreeMem(Mesh);
-  Mesh = nullptr;
+  EndScene(scene);
+  UnloadScene();
 #if EDITION_SORTED
   WriteFrameRate(FrameCount, RunTicks(TickCount));
 #endif

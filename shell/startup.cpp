@@ -12,16 +12,7 @@
 #include "pc/machine.h"
 #include "pc/memory.h"
 #include "shell/animation.h"
-#include "shell/float_faults.h"
-
-void StartModules(int argc, char** argv) {
-  PcStart(argc, argv);
-#if EXTENDED_SOFTWARE
-  ReportFloatFaults();  // the x87 build's traps are armed by PcStart
-#endif
-  InitAngleTables();
-  InitGraphics();
-}
+#include "shell/scene.h"
 
 namespace {
 
@@ -86,8 +77,7 @@ void WriteObjectCounts(const char* path) {
   PcWriteLn();
   PcWriteLn("El archivo no contiene ning\xA3n objeto que se pueda mostrar.");
   PcWriteLn();
-  PcFreeMem(Mesh);
-  Mesh = nullptr;
+  UnloadScene();
   PcExit(1);
 }
 
@@ -112,10 +102,9 @@ double LargestCoordinate(const MeshObject& mesh) {
   return largest;
 }
 
-// Allocates the mesh, loads and prepares it, or refuses it.
+// Loads and prepares the mesh, or refuses it.
 void LoadObject(const char* path) {
-  Mesh = static_cast<MeshObject*>(PcGetMem(sizeof(MeshObject)));
-  if (!LoadAndPrepareMesh(path, *Mesh)) {
+  if (!LoadScene(path)) {
     WriteObjectCounts(path);
     RefuseObject();
   }

@@ -16,12 +16,8 @@ struct EditionTexts {
 
 inline constexpr double FitRadius = 180.0;
 
-// The emulated PC with its console and keyboard, then the modules in the order they build on
-// one another.
-void StartModules(int argc, char** argv);
-
-// Runs up to the start key; ends the program after the usage text (exit code 0), the file error
-// (1) or the refusal of a file with nothing to show (1).
+// Starts the modules (shell/scene.h) and runs up to the start key; ends the program after the usage
+// text (exit code 0), the file error (1) or the refusal of a file with nothing to show (1).
 void StartProgram(int argc, char** argv, const EditionTexts& texts);
 
 // Centres the loaded mesh and, when it can be shown, fits it to FitRadius and gives it the half
