@@ -22,6 +22,7 @@
 #include <optional>
 
 #include "mesh/asc_writer.h"
+#include "pc/host/publish.h"
 #include "pc/host/standard_streams.h"
 #include "tools/asc_input.h"
 #include "tools/failure.h"
@@ -153,9 +154,10 @@ Model ReadModel(const Options& options, Progress& progress) {
   return model;
 }
 
-// Winds every part outward; returns what the reading and this did, to be said. Throws Failure
-// when the reading found no triangle.
-std::string Clean(Model& model, const std::string& path) {
+// Winds every part outward; returns what the reading and this did, to be said, and sets
+// `unsure` to the faces of pieces that cannot run one way round. Throws Failure when the
+// reading found no triangle.
+std::string Clean(Model& model, const std::string& path, size_t& unsure) {
   const uint64_t read = model.facts.readVertices;
   const uint64_t points = model.facts.droppedPoints, lines = model.facts.droppedLines;
   if (model.parts.empty()) {
@@ -163,11 +165,7 @@ std::string Clean(Model& model, const std::string& path) {
                                            : "holds no triangles");
   }
   const Winding winding = WindOutward(model.parts);
-  if (winding.unsure > 0) {
-    Warn(path + ": " + Plural(winding.unsure, "face", "faces") +
-         " may not show: their pieces cannot run one way round (an edge of more than two faces, "
-         "or a twist)");
-  }
+  unsure = winding.unsure;
   std::string line = path + ": " + Counts(model);
   if (read != model.VertexCount()) line += " (welded from " + std::to_string(read) + ")";
   if (winding.turned > 0)
@@ -215,6 +213,28 @@ void FitToCapacity(Model& model, const Options& options, Progress& progress) {
   if (!fit.hiddenParts.empty()) {
     Warn(options.input + ": " + Plural(fit.hiddenParts.size(), "object hidden", "objects hidden") +
          " from every side left out: " + Listed(fit.hiddenParts));
+  }
+}
+
+// Draws the faces seen from behind from both sides, as far as the capacity allows; says so, and
+// where it cannot, how many of the `unsure` faces that could not be wound one way round there
+// are.
+void ShowFromBehind(Model& model, const Options& options, size_t unsure) {
+  const BothSides both = ShowBothSides(model.parts, static_cast<size_t>(options.maxFaces));
+  if (both.added > 0) {
+    Tell(options.input + ": " + Plural(both.added, "face", "faces") +
+         " seen from behind drawn from both sides");
+  }
+  if (both.oneSided > 0) {
+    std::string line = options.input + ": " + Plural(both.oneSided, "face", "faces") +
+                       " seen from behind drawn from one side only: " + options.program + "'s " +
+                       std::to_string(options.maxFaces) + " faces are used up";
+    if (unsure > 0) {
+      line += " (" + Plural(unsure, "face is", "faces are") +
+              " in pieces that cannot run one way round: an edge of more than two faces, or a "
+              "twist)";
+    }
+    Warn(line);
   }
 }
 
@@ -266,11 +286,17 @@ std::string AscOf(const Model& model, const std::string& input) {
   return AscText(blocks);
 }
 
+// The .bin beside a .gltf output; empty for any other.
+std::string BufferPath(const Options& options) {
+  if (options.outputFormat != Format::Gltf) return {};
+  return (fs::path(options.output).parent_path() / BufferName(options.output)).string();
+}
+
 // A .gltf's .bin replaces no file that the user did not name: only the .bin of the .gltf it
 // replaces, or any with --force.
 void CheckBuffer(const Options& options) {
   if (options.outputFormat != Format::Gltf || options.force) return;
-  const fs::path bin = fs::path(options.output).parent_path() / BufferName(options.output);
+  const fs::path bin = BufferPath(options);
   struct stat status;
   if (lstat(bin.c_str(), &status) != 0) return;
   if (NamesAsBuffer(options.output, bin.filename().string())) return;
@@ -297,16 +323,17 @@ void Convert(const Options& options) {
   CheckInput(options.input);
   CheckBuffer(options);
   const bool toStandardOutput = options.output == "-";
-  std::optional<OutputPlace> place;
-  if (!toStandardOutput) place.emplace(options.output);
+  std::optional<OutputFiles> place;
+  if (!toStandardOutput) place.emplace(options.output, BufferPath(options));
   Progress progress(options.input, options.place);
   Model model = ReadModel(options, progress);
   progress.Stage("cleaning");
   if (options.inputIsAsc && model.parts.empty()) {
     throw BadFile(options.input, "holds no triangles");
   }
-  const std::string read =
-      options.inputIsAsc ? options.input + ": " + Counts(model) : Clean(model, options.input);
+  size_t unsure = 0;
+  const std::string read = options.inputIsAsc ? options.input + ": " + Counts(model)
+                                              : Clean(model, options.input, unsure);
   progress.Clear();
   Tell(read);
   // Named as the .asc will name them, so that the lines name what is dropped as it is written.
@@ -317,6 +344,7 @@ void Convert(const Options& options) {
   if (options.scale != 1) Scale(model, options);
   if (options.outputFormat == Format::Asc) {
     FitToCapacity(model, options, progress);
+    if (!options.inputIsAsc && !options.oneSided) ShowFromBehind(model, options, unsure);
     progress.Stage("writing");
     const std::string text = AscOf(model, options.input);
     if (toStandardOutput) {
@@ -324,12 +352,11 @@ void Convert(const Options& options) {
       WriteStandardOutput(text);
       return;
     }
-    place->Write(text);
+    place->Publish({text, {}});
   } else {
     progress.Stage("writing");
-    ExportScene(model, options.outputFormat, place->WorkPath(), options.output);
+    place->Publish(ExportScene(model, options.outputFormat, options.output));
   }
-  place->Publish();
   progress.Clear();
   Report("wrote " + options.output + ": " + Counts(model));
 }
@@ -354,8 +381,11 @@ int ConvertEach(const Options& options) {
 
 int main(int argc, char** argv) {
   PcKeepStandardStreamsOpen();
-  // A reader that goes away makes a write fail, reported, instead of ending the program.
+  // A reader that goes away, or a file grown to the size limit, makes a write fail, reported,
+  // instead of ending the program; an ending signal takes away what is half written.
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+  HostPublishRemovePendingOnSignals();
   try {
     const Options options = ParseOptions(argc, argv);
     verbosity = options.verbosity;

@@ -374,16 +374,42 @@ TEST_F(Ascconv, TakesFilesNamedLikeOptionsAfterTwoDashes) {
   EXPECT_EQ(LoadAscFile(In("-cube.asc")).faces.size(), 12u);
 }
 
-// Faces of a piece that cannot run one way round are counted in one line.
-TEST_F(Ascconv, SaysWhichFacesMayNotShow) {
-  // A cube with a fin on one edge: that edge has three faces.
+// A face seen from behind is drawn from both sides where the capacity leaves room, and a line
+// says how many are not; faces of pieces that cannot run one way round are counted in it.
+TEST_F(Ascconv, DrawsWhatIsSeenFromBehindFromBothSidesAsFarAsItFits) {
+  // A cube with a fin on one edge: that edge has three faces, and the fin is seen from both
+  // sides.
   WriteFile(In("fin.obj"), CubeObj() + "v 0 3 3\nf 7 8 10\n");
   const RunResult run = ::Ascconv({In("fin.obj"), In("fin.asc")});
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_TRUE(run.err.starts_with("ascconv: " + In("fin.obj") +
-                                  ": 13 faces may not show: their pieces cannot run one way round "
-                                  "(an edge of more than two faces, or a twist)\n"))
+  EXPECT_NE(run.err.find(": 1 face seen from behind drawn from both sides\n"), std::string::npos)
       << run.err;
+  const LoadedMesh both = LoadAscFile(In("fin.asc"));
+  ASSERT_EQ(both.faces.size(), 14u);
+  // The last face is the fin's back: its corners, the other way round.
+  const auto& fin = both.faces[12];
+  const auto& back = both.faces[13];
+  EXPECT_EQ(back[0], fin[0]);
+  EXPECT_EQ(back[1], fin[2]);
+  EXPECT_EQ(back[2], fin[1]);
+  EXPECT_EQ(run.err.find("one side only"), std::string::npos) << run.err;
+
+  const RunResult full = ::Ascconv({In("fin.obj"), In("full.asc"), "--max-faces", "13"});
+  ASSERT_EQ(full.exitCode, 0) << full.err;
+  EXPECT_NE(full.err.find("ascconv: " + In("fin.obj") +
+                          ": 1 face seen from behind drawn from one side only: polivista's 13 "
+                          "faces are used up (13 faces are in pieces that cannot run one way "
+                          "round: an edge of more than two faces, or a twist)\n"),
+            std::string::npos)
+      << full.err;
+  EXPECT_EQ(LoadAscFile(In("full.asc")).faces.size(), 13u);
+
+  // A closed cube is seen from outside only: nothing added.
+  WriteFile(In("cube.obj"), CubeObj());
+  const RunResult closed = ::Ascconv({In("cube.obj"), In("cube.asc")});
+  ASSERT_EQ(closed.exitCode, 0) << closed.err;
+  EXPECT_EQ(closed.err.find("from both sides"), std::string::npos) << closed.err;
+  EXPECT_EQ(LoadAscFile(In("cube.asc")).faces.size(), 12u);
 }
 
 TEST_F(Ascconv, WritesNothingIntoAReadOnlyDirectory) {
@@ -729,7 +755,7 @@ void Ascconv::ExpectRoundTrips(const std::vector<std::string>& files) {
       const std::string there = In(std::string("there.") + format);
       const std::string what = file + " through " + format;
       ASSERT_EQ(::Ascconv({file, there}).exitCode, 0) << what;
-      const RunResult back = ::Ascconv({there, In("back.asc")});
+      const RunResult back = ::Ascconv({there, In("back.asc"), "--one-sided"});
       ASSERT_EQ(back.exitCode, 0) << what << ": " << back.err;
       if (fits) {
         ExpectSameFaces(original, LoadAscFile(In("back.asc")), what, TurnedOutward(back.err),
@@ -848,23 +874,11 @@ TEST_F(LargeModel, ReadingEndsAtItsTimeOrMemoryLimit) {
   }
 }
 
-// The private directories beside an output, by name.
-std::vector<std::string> PrivateDirectories(const std::string& dir) {
-  std::vector<std::string> found;
-  for (const std::string& name : Entries(dir)) {
-    if (name.find(".ascconv-") != std::string::npos) found.push_back(name);
-  }
-  return found;
-}
-
-// SIGKILL of ascconv while it reads: its reading child ends with it, and the next conversion
-// into the same place removes the directory that the killed one left. A directory whose owner
-// still runs stays.
+// SIGKILL of ascconv while it reads: its reading child ends with it, nothing is left beside the
+// output, and the next conversion writes it.
 TEST_F(LargeModel, AKilledConversionLeavesNothingRunningNorBehind) {
   const ScratchDirectory place("ascconv-killed");
   const std::string out = place.Path() + "/killed.asc";
-  const std::string running = ".killed.asc.ascconv-" + std::to_string(getpid()) + "-Abc123";
-  fs::create_directory(place.Path() + "/" + running);
   ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);  // the orphaned reading comes here
   const pid_t converter = fork();
   ASSERT_GE(converter, 0);
@@ -880,12 +894,11 @@ TEST_F(LargeModel, AKilledConversionLeavesNothingRunningNorBehind) {
   ASSERT_NE(reading, 0) << "the reading never started";
   int status = 0;
   EXPECT_TRUE(EndsSoon(reading, status)) << "the reading outlived ascconv";
-  EXPECT_EQ(PrivateDirectories(place.Path()).size(), 2u);
+  EXPECT_EQ(Entries(place.Path()), std::vector<std::string>{});
 
   const RunResult next = ::Ascconv({Model("cubo.asc"), out});
   ASSERT_EQ(next.exitCode, 0) << next.err;
-  EXPECT_EQ(PrivateDirectories(place.Path()), std::vector<std::string>{running});
-  EXPECT_TRUE(fs::exists(out));
+  EXPECT_EQ(Entries(place.Path()), std::vector<std::string>{"killed.asc"});
 }
 
 }  // namespace
