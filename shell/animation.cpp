@@ -3,8 +3,6 @@
 #include "gfx13/display.h"
 #include "math3d/reals.h"
 #include "mesh/drawing.h"
-#include "pc/bios.h"
-#include "pc/console.h"
 #include "pc/keycodes.h"
 #include "shell/light.h"
 
@@ -66,30 +64,4 @@ void HandleKey(uint8_t key) {
     default:
       break;
   }
-}
-
-void RunAnimation(Scene& scene) {
-  SetGraphicsMode();
-  SetPalette(Palette);
-
-  uint8_t lastKey = KeySpace;
-#if EDITION_SORTED
-  FrameCount = 0;
-  TickCount = static_cast<int32_t>(PcBiosTickCount());
-#endif
-
-  while (lastKey != KeyEsc) {
-    ShowSceneFrame(scene, Retrace::Wait);
-#if EDITION_SORTED
-    ++FrameCount;
-#endif
-    if (PcKeyPressed()) {
-      lastKey = PcReadKey();
-      HandleKey(lastKey);
-    }
-  }
-
-#if EDITION_SORTED
-  TickCount = static_cast<int32_t>(PcBiosTickCount() - static_cast<uint32_t>(TickCount));
-#endif
 }

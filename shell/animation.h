@@ -1,11 +1,11 @@
-// The animation: the frame loop that draws, shows and turns the mesh, and its keyboard controls.
+// The animation: what a frame draws and how it turns the mesh, and the keyboard controls of the
+// frame loop (RunAnimation, shell/demo.h).
 #pragma once
 
 #include <cstdint>
 
 #include "gfx13/display.h"
 #include "mesh/mesh.h"
-#include "shell/scene.h"
 
 inline constexpr int16_t DrawWireframeMode = 0;
 inline constexpr int16_t DrawShadedMode = 1;
@@ -39,7 +39,3 @@ void TurnAfterFrame(MeshObject& mesh, int16_t& frameIndex);
 
 // Acts on one key read by the loop.
 void HandleKey(uint8_t key);
-
-// Shows the started scene's frames in mode 13h until Esc, counting them in the sorted edition;
-// the display is left in mode 13h.
-void RunAnimation(Scene& scene);

@@ -5,7 +5,8 @@
 // program's keys (HandleKey) write it; no caller sets it by hand:
 //   shell/animation.h  Mesh, the one mesh: allocated in the PC's heap and loaded by LoadScene,
 //                      freed by UnloadScene. DrawMode: set by StartScene, then by the M and S
-//                      keys. FrameCount and TickCount (sorted edition): the program's loop.
+//                      keys. FrameCount and TickCount (sorted edition): the program's loop
+//                      (RunAnimation, shell/demo.cpp).
 //   mesh/drawing.h     Light, BaseColor and ShadeLevels, which the mesh's drawing reads: set by
 //                      StartScene (SetUpLightAndPalette, shell/light.cpp); the Space key turns
 //                      the light, Enter moves BaseColor to the next ramp.
@@ -15,6 +16,7 @@
 #include <cstdint>
 
 #include "gfx13/display.h"
+#include "mesh/mesh.h"
 
 struct Scene {
   void* block;            // the frame buffer's heap block
@@ -29,6 +31,19 @@ void StartModules(int argc, char** argv);
 // starts no PC: its memory serves without one, and its console, keyboard and floating-point
 // traps stay off.
 void StartDemoModules();
+
+inline constexpr double FitRadius = 180.0;
+
+// Centres the loaded mesh and, when it can be shown, fits it to FitRadius and gives it the half
+// turn about x that the first frame shows. False, the mesh only centred, when it cannot.
+bool PrepareMesh(MeshObject& mesh);
+
+// Loads the named file into the mesh and prepares it, as the program does.
+bool LoadAndPrepareMesh(const char* path, MeshObject& mesh);
+
+// Whether the centred mesh can be fitted to FitRadius and shown: its vertices are not all at one
+// point, and one lies far enough from the origin for the scale to stay a finite real.
+bool IsDisplayable(const MeshObject& mesh);
 
 // Loads the named file into Mesh, allocated first when there is none, and prepares it as the
 // program does; false when it cannot be shown (it is then only centred).

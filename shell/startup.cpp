@@ -1,16 +1,8 @@
 #include "shell/startup.h"
 
-#include <cfloat>
-#include <cmath>
-
-#include "gfx13/display.h"
-#include "math3d/math3d.h"
-#include "mesh/asc_loader.h"
 #include "pc/console.h"
 #include "pc/exit.h"
 #include "pc/files.h"
-#include "pc/machine.h"
-#include "pc/memory.h"
 #include "shell/animation.h"
 #include "shell/scene.h"
 
@@ -81,27 +73,6 @@ void WriteObjectCounts(const char* path) {
   PcExit(1);
 }
 
-// True when no two vertices differ, as in a mesh of one vertex or none. Centring can leave such a
-// point a rounding error off the origin; fitted, it would still show nothing.
-bool AllAtOnePoint(const MeshObject& mesh) {
-  for (int i = 2; i <= mesh.vertexCount; ++i) {
-    const Point3D& vertex = mesh.vertices[i];
-    const Point3D& first = mesh.vertices[1];
-    if (vertex.x != first.x || vertex.y != first.y || vertex.z != first.z) return false;
-  }
-  return true;
-}
-
-double LargestCoordinate(const MeshObject& mesh) {
-  double largest = 0.0;
-  for (int i = 1; i <= mesh.vertexCount; ++i) {
-    const Point3D& vertex = mesh.vertices[i];
-    largest = std::fmax(largest, std::fmax(std::fabs(vertex.x), std::fabs(vertex.y)));
-    largest = std::fmax(largest, std::fabs(vertex.z));
-  }
-  return largest;
-}
-
 // Loads and prepares the mesh, or refuses it.
 void LoadObject(const char* path) {
   if (!LoadScene(path)) {
@@ -111,26 +82,6 @@ void LoadObject(const char* path) {
 }
 
 }  // namespace
-
-bool PrepareMesh(MeshObject& mesh) {
-  CenterMesh(mesh);
-  if (!IsDisplayable(mesh)) return false;
-  FitMesh(mesh, FitRadius);
-  RotateMesh(mesh, 180, 0, 0);
-  return true;
-}
-
-bool LoadAndPrepareMesh(const char* path, MeshObject& mesh) {
-  LoadAsc(path, mesh, false);
-  return PrepareMesh(mesh);
-}
-
-bool IsDisplayable(const MeshObject& mesh) {
-  // The farthest vertex is at least as far as its largest coordinate; beyond this margin the
-  // scale FitRadius / distance cannot overflow.
-  constexpr double SmallestExtent = 2 * (FitRadius / DBL_MAX);
-  return !AllAtOnePoint(mesh) && LargestCoordinate(mesh) >= SmallestExtent;
-}
 
 void StartProgram(int argc, char** argv, const EditionTexts& texts) {
   StartModules(argc, argv);

@@ -8,6 +8,7 @@
 #include "pc/keyboard.h"
 #include "pc/memory.h"
 #include "shell/animation.h"
+#include "shell/demo.h"
 #include "shell/light.h"
 #include "shell/scene.h"
 #include "tests/support/allocation_counter.h"

@@ -13,7 +13,6 @@
 #include "math3d/math3d.h"
 #include "shell/animation.h"
 #include "shell/scene.h"
-#include "shell/startup.h"
 
 namespace {
 
