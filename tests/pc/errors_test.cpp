@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "pc/exit.h"
 #include "tests/support/child.h"
 
 #if !EXTENDED_SOFTWARE
@@ -41,7 +42,7 @@ volatile double result = 0.0;
 
 TEST(HostCodeTest, MasksTheTrapsAndRestoresThemWithNoFlagLeftPending) {
   const ChildResult run = RunInChild([] {
-    PcInstallFloatTraps(PcReportFloatFault);
+    PcInstallFloatTraps(PcReportFloatFault, PcEndBySignal);
     {
       PcTrapGuard guard;
       result = 1.0 / zero;
