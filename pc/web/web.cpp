@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "pc/backends/monitor.h"
 #include "pc/backends/text_picture.h"
-#include "pc/backends/window/window.h"
 #include "pc/clock.h"
 #include "pc/keyboard.h"
 #include "pc/picture_rect.h"
@@ -117,11 +117,11 @@ bool WebBackend::Poll() {
 
 }  // namespace
 
-std::unique_ptr<PcBackend> PcCreateWindowBackend(const std::string& title, std::string&) {
+std::unique_ptr<PcBackend> PcCreateMonitorBackend(const std::string& title, std::string&) {
   return std::make_unique<WebBackend>(title);
 }
 
-bool PcWindowAlwaysThere() {
+bool PcMonitorAlwaysThere() {
   return true;
 }
 

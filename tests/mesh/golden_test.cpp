@@ -110,7 +110,7 @@ TEST_F(GoldenTest, WireframeOfTwoBoxes) {
 TEST_F(GoldenTest, ShadedTwoBoxes) {
   DrawShaded(*mesh, surface.Segment());
   ExpectMatchesGolden(surface,
-                      SortedEdition ? "two_boxes_shaded_sorted" : "two_boxes_shaded_unsorted");
+                      DepthSortedFaces ? "two_boxes_shaded_sorted" : "two_boxes_shaded_unsorted");
 }
 
 }  // namespace

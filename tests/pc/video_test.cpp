@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/backends/window/window.h"
+#include "pc/backends/monitor.h"
 #include "pc/bios.h"
 #include "pc/console.h"
 #include "pc/exit.h"
@@ -265,11 +265,11 @@ TEST_F(VideoTest, ABackEndThatCannotGoOnEndsTheRunWithCode3AndItsReason) {
 
 }  // namespace
 
-bool PcWindowAlwaysThere() {
+bool PcMonitorAlwaysThere() {
   return script.page;
 }
 
-std::unique_ptr<PcBackend> PcCreateWindowBackend(const std::string& title, std::string& reason) {
+std::unique_ptr<PcBackend> PcCreateMonitorBackend(const std::string& title, std::string& reason) {
   script.calls.push_back("made: " + title);
   if (!script.available) {
     reason = script.refusal;

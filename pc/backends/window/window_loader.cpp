@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "pc/backends/window/window.h"
+#include "pc/backends/monitor.h"
 #include "pc/backends/window/window_module.h"
 #include "pc/keyboard.h"
 
@@ -67,12 +67,12 @@ PcWindowModuleCreator FindModule(std::string& reason) {
 
 }  // namespace
 
-std::unique_ptr<PcBackend> PcCreateWindowBackend(const std::string& title, std::string& reason) {
+std::unique_ptr<PcBackend> PcCreateMonitorBackend(const std::string& title, std::string& reason) {
   const PcWindowModuleCreator create = FindModule(reason);
   if (create == nullptr) return nullptr;
   return std::unique_ptr<PcBackend>(create(Keyboard, title, reason));
 }
 
-bool PcWindowAlwaysThere() {
+bool PcMonitorAlwaysThere() {
   return false;
 }
