@@ -654,6 +654,37 @@ void ShowNoise(int frames) {
   }
 }
 
+// Whenever a reader copies the file while the program records, it gets a whole GIF: the frames
+// written so far, their trailer, and nothing after it. There is no file until the first frame
+// is complete.
+TEST_F(Capture, ARecordingIsAWholeGifOnDiskBetweenItsFrames) {
+  const fs::path gif = dir_ / "run.gif";
+  StartVideo(gif);
+  EnterGraphicsAtARetrace();
+  std::minstd_rand noise(2);
+  size_t framesBefore = 0;
+  for (int retrace = 0; retrace < 12; ++retrace) {
+    SCOPED_TRACE("retrace " + std::to_string(retrace));
+    for (int i = 0; i < 64000; i += 7) Video()[i] = static_cast<uint8_t>(noise());
+    ShowFrame();
+    if (!fs::exists(gif)) {  // the first frame is not complete yet
+      EXPECT_EQ(framesBefore, 0u);
+      continue;
+    }
+    const GifLayout layout = LayOutGif(ReadBytes(gif));
+    EXPECT_TRUE(layout.valid);
+    EXPECT_TRUE(layout.trailer);
+    EXPECT_EQ(layout.bytesAfterTrailer, 0u);
+    EXPECT_GE(layout.wholeFrames, std::max<size_t>(framesBefore, 1));
+    framesBefore = layout.wholeFrames;
+  }
+  PcBiosSetVideoMode(VideoModeText);
+  GifAnimation animation;
+  ASSERT_TRUE(ReadGif(gif, animation));
+  EXPECT_EQ(animation.frames.size(), LayOutGif(ReadBytes(gif)).wholeFrames);
+  EXPECT_GT(animation.frames.size(), 5u);
+}
+
 // Killed in the middle of writing a frame, the program leaves the GIF as it stood before it,
 // with nothing after its trailer.
 TEST_F(Capture, AProgramKilledWhileWritingAFrameLeavesTheFramesBefore) {
