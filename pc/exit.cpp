@@ -28,6 +28,7 @@ struct Registered {
 
 Registered handlers[MaxHandlers];
 volatile sig_atomic_t handlerCount = 0;
+int exitCode = 0;  // as PcExit was called with
 
 template <typename Each>
 void ForEachEndingSignal(Each each) {
@@ -69,7 +70,12 @@ void PcAtExit(PcExitHandler handler, PcExitSafety safety) {
   handlerCount = handlerCount + 1;
 }
 
+int PcExitCode() {
+  return exitCode;
+}
+
 void PcExit(int code) {
+  exitCode = code;
   while (handlerCount > 0) {
     const PcExitHandler handler = handlers[handlerCount - 1].handler;
     handlerCount = handlerCount - 1;
@@ -91,4 +97,5 @@ void PcExitOnSignals() {
 
 void PcExitReset() {
   handlerCount = 0;
+  exitCode = 0;
 }

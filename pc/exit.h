@@ -18,6 +18,9 @@ void PcAtExit(PcExitHandler handler, PcExitSafety safety = PcExitSafety::Ordinar
 // PcExit leaves the rest to that call.
 [[noreturn]] void PcExit(int code);
 
+// The code the program is ending with, for the exit handlers: 0 before PcExit.
+int PcExitCode();
+
 // From then on every signal whose default is to end the process (SIGTERM, SIGHUP, SIGPIPE,
 // SIGXFSZ, SIGUSR1, the real-time signals, the faults SIGSEGV, SIGBUS and SIGILL, ...) runs the
 // signal-safe handlers and then ends the program by the same signal, its default action; SIGINT

@@ -60,6 +60,7 @@ void PcStart(int argc, char** argv) {
 
 void PcReset() {
   PcExitReset();
+  PcErrorsReset();
   PcVideoReset();
   PcKeyboardReset();
   PcTerminalReset();

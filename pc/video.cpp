@@ -19,6 +19,7 @@
 #include "pc/capture/capture.h"
 #include "pc/clock.h"
 #include "pc/console.h"
+#include "pc/errors.h"
 #include "pc/exit.h"
 #include "pc/files.h"
 #include "pc/host/host_text.h"
@@ -103,13 +104,31 @@ void UseBackend(Call call) {
   if (!fine) NoWindow(backend->Failure());
 }
 
-// "polivista — modelo.asc": the program and the file it shows. The dash is a hyphen where the
-// locale is not UTF-8, as SDL passes the title to X in the locale's encoding.
+// Between the parts of the window's title. A hyphen where the locale is not UTF-8, as SDL
+// passes the title to X in the locale's encoding.
+const char* TitleDash() {
+  return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0 ? " \u2014 " : " - ";
+}
+
+// "polivista — modelo.asc": the program and the file it shows.
 std::string WindowTitle() {
   std::string title = program_invocation_short_name;
   if (PcParamCount() < 1) return title;
-  const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  return title + (utf8 ? " \u2014 " : " - ") + PcParamStr(1);
+  return title + TitleDash() + PcParamStr(1);
+}
+
+// The title of a last screen kept: what became of the program, and how to close the window.
+// "polivista — modelo.asc — terminado, pulsa una tecla para cerrar"; after a run-time error
+// "error de ejecución 5 (acceso denegado)" in place of "terminado", and after a file that is not
+// there to open, "error 2 (archivo no encontrado)".
+std::string EndedTitle() {
+  std::string state = "terminado";
+  if (const int code = PcRunErrorCode(); code != 0) {
+    state = "error de ejecuci\u00f3n " + std::to_string(code) + " (" + PcErrorMeaning(code) + ")";
+  } else if (const int error = PcFileExistsError(); error != 0 && PcExitCode() != 0) {
+    state = "error " + std::to_string(error) + " (" + PcErrorMeaning(error) + ")";
+  }
+  return WindowTitle() + TitleDash() + state + ", pulsa una tecla para cerrar";
 }
 
 // Makes and opens the window; false, with `failure` saying why, when there is none to have.
@@ -245,6 +264,7 @@ void KeepLastTextScreen() {
   }
   if (PcConsoleToTerminal() || TextScreenBlank() || !WindowForLastScreen()) return;
   if (backend->Closed()) return;
+  UseBackend([](PcBackend& b) { return b.Retitle(EndedTitle()); });
   PcKeyboardGather(0);
   PcKeyboardDiscard();
   while (!PcKeyboardHasKey() && !PcKeyboardConsumeBreak()) PcKeyboardGather(KeepWaitMs);

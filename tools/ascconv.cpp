@@ -154,21 +154,37 @@ Model ReadModel(const Options& options, Progress& progress) {
   return model;
 }
 
-// Winds every part outward; returns what the reading and this did, to be said. Throws Failure
-// when the reading found no triangle.
-std::string Clean(Model& model, const std::string& path) {
+// Warns where assimp's single precision holds the model's coordinates only to steps coarser than
+// a ten-thousandth of its size: a small model far from the origin.
+void WarnOfSinglePrecision(const Model& model, const std::string& path) {
+  Box box;
+  for (const MeshPart& part : model.parts) box.Take(part);
+  const double largest =
+      std::max({std::fabs(box.low.x), std::fabs(box.low.y), std::fabs(box.low.z),
+                std::fabs(box.high.x), std::fabs(box.high.y), std::fabs(box.high.z)});
+  const double size =
+      std::max({box.high.x - box.low.x, box.high.y - box.low.y, box.high.z - box.low.z});
+  const auto far = static_cast<float>(largest);
+  const double step = static_cast<double>(std::nextafter(far, HUGE_VALF)) - far;
+  if (!(step > size * 1e-4)) return;
+  Warn(path + ": assimp reads coordinates in single precision, which " + Number(largest) +
+       " from the origin holds only to steps of " + Number(step) + ": the detail of this " +
+       Number(size) + "-unit model is lost (moved near the origin in its file, it keeps it)");
+}
+
+// Winds every part outward; returns what the reading and this did, to be said, and sets
+// `unsure` to the faces of pieces that cannot run one way round. Throws Failure when the
+// reading found no triangle.
+std::string Clean(Model& model, const std::string& path, size_t& unsure) {
   const uint64_t read = model.facts.readVertices;
   const uint64_t points = model.facts.droppedPoints, lines = model.facts.droppedLines;
   if (model.parts.empty()) {
     throw BadFile(path, points + lines > 0 ? "holds no triangles, only points and lines"
                                            : "holds no triangles");
   }
+  WarnOfSinglePrecision(model, path);
   const Winding winding = WindOutward(model.parts);
-  if (winding.unsure > 0) {
-    Warn(path + ": " + Plural(winding.unsure, "face", "faces") +
-         " may not show: their pieces cannot run one way round (an edge of more than two faces, "
-         "or a twist)");
-  }
+  unsure = winding.unsure;
   std::string line = path + ": " + Counts(model);
   if (read != model.VertexCount()) line += " (welded from " + std::to_string(read) + ")";
   if (winding.turned > 0)
@@ -219,6 +235,28 @@ void FitToCapacity(Model& model, const Options& options, Progress& progress) {
   }
 }
 
+// Draws the faces seen from behind from both sides, as far as the capacity allows; says so, and
+// where it cannot, how many of the `unsure` faces that could not be wound one way round there
+// are.
+void ShowFromBehind(Model& model, const Options& options, size_t unsure) {
+  const BothSides both = ShowBothSides(model.parts, static_cast<size_t>(options.maxFaces));
+  if (both.added > 0) {
+    Tell(options.input + ": " + Plural(both.added, "face", "faces") +
+         " seen from behind drawn from both sides");
+  }
+  if (both.oneSided > 0) {
+    std::string line = options.input + ": " + Plural(both.oneSided, "face", "faces") +
+                       " seen from behind drawn from one side only: " + options.program + "'s " +
+                       std::to_string(options.maxFaces) + " faces are used up";
+    if (unsure > 0) {
+      line += " (" + Plural(unsure, "face is", "faces are") +
+              " in pieces that cannot run one way round: an edge of more than two faces, or a "
+              "twist)";
+    }
+    Warn(line);
+  }
+}
+
 // A name the .asc can hold: printable ASCII without quotes, at most 64 characters. A part
 // without a name is named after the input file and its number.
 std::string BlockName(const std::string& name, size_t number, const std::string& input) {
@@ -233,37 +271,50 @@ std::string BlockName(const std::string& name, size_t number, const std::string&
   return clean;
 }
 
-// Decimals enough for six significant digits of the largest coordinate, and never fewer than six:
-// a model a millionth of a unit across keeps its shape.
+// Decimals enough for six significant digits of the largest coordinate and of the model's
+// size, and never fewer than six: a model a millionth of a unit across keeps its shape, near the
+// origin or far from it.
 int DecimalsFor(const Model& model) {
-  double largest = 0;
-  for (const MeshPart& part : model.parts) {
-    for (const Position& p : part.vertices) {
-      largest = std::max({largest, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
-    }
+  Box box;
+  for (const MeshPart& part : model.parts) box.Take(part);
+  const double largest =
+      std::max({std::fabs(box.low.x), std::fabs(box.low.y), std::fabs(box.low.z),
+                std::fabs(box.high.x), std::fabs(box.high.y), std::fabs(box.high.z)});
+  const double size =
+      std::max({box.high.x - box.low.x, box.high.y - box.low.y, box.high.z - box.low.z});
+  int digits = 6;
+  for (const double scale : {largest, size}) {
+    if (scale > 0) digits = std::max(digits, 6 - static_cast<int>(std::ceil(std::log10(scale))));
   }
-  if (!(largest > 0)) return 6;
-  const int digits = 6 - static_cast<int>(std::ceil(std::log10(largest)));
-  return std::clamp(digits, 6, 60);
+  return std::min(digits, 60);
 }
 
-std::string AscOf(const Model& model, const std::string& input) {
+// The model's blocks, their coordinates in decimals, or exactly where `exact` says.
+std::vector<AscBlock> BlocksOf(const Model& model, const std::string& input, bool exact) {
   const int decimals = DecimalsFor(model);
   std::vector<AscBlock> blocks;
   for (size_t i = 0; i < model.parts.size(); ++i) {
     const MeshPart& part = model.parts[i];
-    AscBlock block{BlockName(part.name, i, input), {}, {}, decimals};
+    AscBlock block{BlockName(part.name, i, input), {}, {}, decimals, exact};
     for (const Position& p : part.vertices) block.vertices.push_back({p.x, p.y, p.z});
     for (size_t f = 0; f < part.FaceCount(); ++f) {
       block.faces.push_back({static_cast<int32_t>(part.indices[f * 3]),
                              static_cast<int32_t>(part.indices[f * 3 + 1]),
                              static_cast<int32_t>(part.indices[f * 3 + 2])});
     }
-    if (AscLongestLine(block) > AscMaxLineLength) {
-      throw BadFile(input, "has coordinates too large to be written in the lines of an .asc");
-    }
     blocks.push_back(std::move(block));
   }
+  return blocks;
+}
+
+// The .asc text: coordinates in decimals, or exactly (with exponents where shorter) where
+// decimals would join two vertices or make a line longer than the loader reads.
+std::string AscOf(const Model& model, const std::string& input) {
+  std::vector<AscBlock> blocks = BlocksOf(model, input, false);
+  const bool fit = std::all_of(blocks.begin(), blocks.end(), [](const AscBlock& block) {
+    return AscLongestLine(block) <= AscMaxLineLength && AscKeepsVerticesApart(block);
+  });
+  if (!fit) blocks = BlocksOf(model, input, true);
   return AscText(blocks);
 }
 
@@ -312,8 +363,9 @@ void Convert(const Options& options) {
   if (options.inputIsAsc && model.parts.empty()) {
     throw BadFile(options.input, "holds no triangles");
   }
-  const std::string read =
-      options.inputIsAsc ? options.input + ": " + Counts(model) : Clean(model, options.input);
+  size_t unsure = 0;
+  const std::string read = options.inputIsAsc ? options.input + ": " + Counts(model)
+                                              : Clean(model, options.input, unsure);
   progress.Clear();
   Tell(read);
   // Named as the .asc will name them, so that the lines name what is dropped as it is written.
@@ -324,6 +376,7 @@ void Convert(const Options& options) {
   if (options.scale != 1) Scale(model, options);
   if (options.outputFormat == Format::Asc) {
     FitToCapacity(model, options, progress);
+    if (!options.inputIsAsc && !options.oneSided) ShowFromBehind(model, options, unsure);
     progress.Stage("writing");
     const std::string text = AscOf(model, options.input);
     if (toStandardOutput) {

@@ -116,7 +116,8 @@ void CheckFormats(Options& options, bool fitting) {
     throw BadUsage("a model is converted into .asc, and only .asc into other formats");
   }
   if (fitting && options.outputFormat != Format::Asc) {
-    throw BadUsage("--for, --max-vertices, --max-faces and --merge are for an .asc output");
+    throw BadUsage(
+        "--for, --max-vertices, --max-faces, --merge and --one-sided are for an .asc output");
   }
 }
 
@@ -163,6 +164,9 @@ Options ParseOptions(int argc, char** argv) {
       options.verbosity = Verbosity::Verbose;
     } else if (arg == "--force") {
       options.force = true;
+    } else if (arg == "--one-sided") {
+      options.oneSided = true;
+      fitting = true;
     } else if (arg == "--merge") {
       options.join = true;
       fitting = true;
@@ -226,7 +230,8 @@ std::vector<Options> Conversions(const Options& options) {
 
 const char* UsageText() {
   return "Usage: ascconv MODEL OUT.asc [--for polivista|dudidaz] [--max-vertices N]\n"
-         "                             [--max-faces N] [--merge] [--up y|z] [--scale S]\n"
+         "                             [--max-faces N] [--merge] [--one-sided] [--up y|z]\n"
+         "                             [--scale S] [-q|-v]\n"
          "       ascconv MODEL.asc OUT.obj|OUT.stl|OUT.ply|OUT.gltf|OUT.glb|OUT.asc [--force]\n"
          "       ascconv -o DIRECTORY MODEL... [options]\n"
          "\n"
@@ -248,6 +253,8 @@ const char* UsageText() {
          "  --max-faces N       at most N faces in all (up to the program's capacity)\n"
          "  --merge             join the scene's objects into one before fitting (done anyway\n"
          "                      for thousands of tiny objects, or where it keeps more)\n"
+         "  --one-sided         draw each face from its front only, even one seen from behind\n"
+         "                      (by default such a face gets a back where the capacity allows)\n"
          "  --up y|z            the model's up axis, instead of the guess from its format\n"
          "  --scale S           every coordinate times S\n"
          "  -o DIRECTORY        convert every MODEL given into DIRECTORY/NAME.asc, one line\n"

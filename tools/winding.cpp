@@ -353,6 +353,38 @@ void Settle(MeshPart& part, Walked& walked, const Position& modelCentre, const S
 
 }  // namespace
 
+BothSides ShowBothSides(std::vector<MeshPart>& parts, size_t maxFaces) {
+  const std::vector<Sight> sights = SightsFromAllRound(parts);
+  struct Behind {
+    uint64_t pixels;
+    size_t part, face;
+  };
+  std::vector<Behind> behind;
+  size_t faces = 0, number = 0;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    faces += parts[i].FaceCount();
+    for (size_t f = 0; f < parts[i].FaceCount(); ++f, ++number) {
+      if (sights[number].back >= SeenEnough) behind.push_back({sights[number].back, i, f});
+    }
+  }
+  std::stable_sort(behind.begin(), behind.end(),
+                   [](const Behind& a, const Behind& b) { return a.pixels > b.pixels; });
+  BothSides both;
+  for (const Behind& b : behind) {
+    if (faces == maxFaces) {
+      ++both.oneSided;
+      continue;
+    }
+    std::vector<uint32_t>& indices = parts[b.part].indices;
+    const uint32_t a = indices[b.face * 3], c = indices[b.face * 3 + 1],
+                   d = indices[b.face * 3 + 2];
+    indices.insert(indices.end(), {a, d, c});
+    ++faces;
+    ++both.added;
+  }
+  return both;
+}
+
 Winding WindOutward(std::vector<MeshPart>& parts, bool closedOnly) {
   std::vector<Walked> walks;
   bool anyOpen = false;

@@ -22,3 +22,13 @@ struct Winding {
 // strip, is counted as unsure, and each of its faces that the views clearly see from one side is
 // turned to it. With `closedOnly`, only closed pieces are turned, the others kept as they run.
 Winding WindOutward(std::vector<MeshPart>& parts, bool closedOnly = false);
+
+struct BothSides {
+  size_t added = 0;     // faces added, each the back of one that views see from behind
+  size_t oneSided = 0;  // faces seen from behind that no face was left for
+};
+
+// Gives every face whose back the views from all round see (a sheet, a leaf, the inside of an
+// open box) a face turned the other way over the same corners, those seen most from behind
+// first, while the parts hold fewer than `maxFaces` faces.
+BothSides ShowBothSides(std::vector<MeshPart>& parts, size_t maxFaces);

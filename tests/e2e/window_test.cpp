@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -244,6 +245,31 @@ bool ShowsCursorAt(const Shot& shot, int column, int row) {
   return true;
 }
 
+// The window's _NET_WM_NAME, on the display in DISPLAY, as a window manager reads it: its type
+// and its bytes as they are (xprop would show them as the test's locale can, in octal under
+// LC_ALL=C).
+std::string NetWmName(const std::string& window) {
+  Display* display = XOpenDisplay(std::getenv("DISPLAY"));
+  if (display == nullptr) return "no display";
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* bytes = nullptr;
+  std::string name = "no _NET_WM_NAME";
+  if (XGetWindowProperty(display, std::stoul(window), XInternAtom(display, "_NET_WM_NAME", False),
+                         0, 1024, False, AnyPropertyType, &type, &format, &count, &after,
+                         &bytes) == Success &&
+      type != None) {
+    char* typeName = XGetAtomName(display, type);
+    name = std::string(typeName) + ": " + std::string(reinterpret_cast<char*>(bytes), count);
+    XFree(typeName);
+  }
+  if (bytes != nullptr) XFree(bytes);
+  XCloseDisplay(display);
+  return name;
+}
+
 // ----- The X server -----
 
 // Xvfb on a display number it picks itself and writes on its standard output, for as long as
@@ -357,30 +383,6 @@ class WindowTest : public testing::Test {
 
   static void Press(const std::string& window, const std::string& key) {
     XDoTool("windowfocus --sync " + window + " key " + key);
-  }
-
-  // The window's _NET_WM_NAME as a window manager reads it: its type and its bytes as they are
-  // (xprop would show them as the test's locale can, in octal under LC_ALL=C).
-  static std::string NetWmName(const std::string& window) {
-    Display* display = XOpenDisplay(display_.c_str());
-    if (display == nullptr) return "no display";
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* bytes = nullptr;
-    std::string name = "no _NET_WM_NAME";
-    if (XGetWindowProperty(display, std::stoul(window), XInternAtom(display, "_NET_WM_NAME", False),
-                           0, 1024, False, AnyPropertyType, &type, &format, &count, &after,
-                           &bytes) == Success &&
-        type != None) {
-      char* typeName = XGetAtomName(display, type);
-      name = std::string(typeName) + ": " + std::string(reinterpret_cast<char*>(bytes), count);
-      XFree(typeName);
-    }
-    if (bytes != nullptr) XFree(bytes);
-    XCloseDisplay(display);
-    return name;
   }
 
   // What a window manager sends when the close button is pressed.
@@ -742,6 +744,83 @@ TEST_F(WindowTest, WithoutATerminalTheLastWordsAreShownUntilAKey) {
     EXPECT_TRUE(ShowsCharacters(shot, c.shown)) << c.name;
     std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(session.Running()) << c.name << ": the window did not wait for a key";
+    Press(window, "x");
+    const RunResult result = session.Finish();
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.name << result.err;
+    EXPECT_FALSE(result.timedOut) << c.name;
+  }
+}
+
+// Waits for the window's title to be `wanted`, for at most PictureTimeout; returns the last one.
+std::string WaitForTitle(const std::string& window, const std::string& wanted) {
+  const auto deadline = Clock::now() + PictureTimeout;
+  std::string title;
+  do {
+    title = NetWmName(window);
+    if (title == wanted) break;
+    std::this_thread::sleep_for(50ms);
+  } while (Clock::now() < deadline);
+  return title;
+}
+
+// A kept last screen says in the window's title what became of the program and how to close it:
+// after the usage text and after the demo, that it has ended; after a file that is not there to
+// open (missing, or a folder), the DOS error and what it means; after a run-time error, its code
+// and what it means. The text screen is the program's own, as without a window.
+TEST_F(WindowTest, AKeptScreensTitleSaysHowTheProgramEnded) {
+  const ScratchDirectory scratch("titles");
+  // A square whose normals overflow a double: run-time error 205.
+  const std::string overflowing = scratch.Path() + "/desborda.asc";
+  std::ofstream(overflowing)
+      << "Tri-mesh, Vertices: 4     Faces: 2\r\nVertex list:\r\n"
+         "Vertex 0:  X:0  Y:0  Z:0\r\nVertex 1:  X:1e300  Y:0  Z:0\r\n"
+         "Vertex 2:  X:1e300  Y:1e300  Z:0\r\nVertex 3:  X:0  Y:1e300  Z:0\r\n"
+         "Face list:\r\nFace 0:    A:0 B:1 C:2\r\nFace 1:    A:0 B:2 C:3\r\n";
+  const std::string closing = ", pulsa una tecla para cerrar";
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    bool demo;  // the start key and Esc first
+    int exitCode;
+    std::string title;
+  } cases[] = {
+      {"the usage text", {}, false, 0, "polivista \u2014 terminado" + closing},
+      {"the demo's end",
+       {"icosfera.asc"},
+       true,
+       0,
+       "polivista \u2014 icosfera.asc \u2014 terminado" + closing},
+      {"a missing file",
+       {"falta.asc"},
+       false,
+       1,
+       "polivista \u2014 falta.asc \u2014 error 2 (archivo no encontrado)" + closing},
+      {"a folder",
+       {scratch.Path()},
+       false,
+       1,
+       "polivista \u2014 " + scratch.Path() + " \u2014 error 5 (acceso denegado)" + closing},
+      {"a run-time error",
+       {overflowing},
+       false,
+       205,
+       "polivista \u2014 " + overflowing +
+           " \u2014 error de ejecuci\u00f3n 205 (desbordamiento de coma flotante)" + closing},
+  };
+  for (const auto& c : cases) {
+    Session session(POLIVISTA_PATH, c.args, Session::Input::Pipe, DemoOptions());
+    session.CloseInput();
+    const std::string window = FindWindow();
+    ASSERT_FALSE(window.empty()) << c.name << session.Finish().err;
+    if (c.demo) {
+      // The dialogue drawn first, so that the window takes the key.
+      const std::vector<ShownCharacter> dialogue = {{0, 1, U'D'}};
+      WaitForShot(window, [&dialogue](const Shot& s) { return ShowsCharacters(s, dialogue); });
+      Press(window, "space");
+      WaitForShot(window, [](const Shot& s) { return OnlyColours(s, Black, Red); });
+      Press(window, "Escape");
+    }
+    EXPECT_EQ(WaitForTitle(window, "UTF8_STRING: " + c.title), "UTF8_STRING: " + c.title) << c.name;
     Press(window, "x");
     const RunResult result = session.Finish();
     EXPECT_EQ(result.exitCode, c.exitCode) << c.name << result.err;

@@ -150,6 +150,7 @@ class WindowBackend final : public PcBackend {
   bool Poll() override;
   const PcBackendFailure& Failure() const override { return failure_; }
   bool Closed() const override { return closed_; }
+  bool Retitle(const std::string& title) override;
 
  private:
   enum class Shown { Nothing, Graphics, Text };
@@ -279,6 +280,14 @@ bool WindowBackend::ShowText(const PcTextFrame& frame) {
     } else {
       ShowTextThroughRenderer(frame);
     }
+    return true;
+  });
+}
+
+bool WindowBackend::Retitle(const std::string& title) {
+  title_ = title;
+  return WatchingDisplay([this] {
+    if (window_ != nullptr) SDL_SetWindowTitle(window_, title_.c_str());
     return true;
   });
 }
