@@ -813,6 +813,9 @@ TEST_F(WindowTest, AKeptScreensTitleSaysHowTheProgramEnded) {
     const std::string window = FindWindow();
     ASSERT_FALSE(window.empty()) << c.name << session.Finish().err;
     if (c.demo) {
+      // The dialogue drawn first, so that the window takes the key.
+      const std::vector<ShownCharacter> dialogue = {{0, 1, U'D'}};
+      WaitForShot(window, [&dialogue](const Shot& s) { return ShowsCharacters(s, dialogue); });
       Press(window, "space");
       WaitForShot(window, [](const Shot& s) { return OnlyColours(s, Black, Red); });
       Press(window, "Escape");
