@@ -36,10 +36,16 @@ void ForEachEndingSignal(Each each) {
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) each(signal);
 }
 
-// The other ending signals wait while this runs (they are in its mask). Then the signal is
-// given its default action and raised again, unblocked, so that the process ends by it and the
-// shell sees the status it would have seen.
-void OnEndingSignal(int signal) {
+bool Ignored(int signal) {
+  struct sigaction found = {};
+  return sigaction(signal, nullptr, &found) == 0 && found.sa_handler == SIG_IGN;
+}
+
+}  // namespace
+
+// The signal is given its default action and raised again, unblocked, so that the process ends
+// by it.
+void PcEndBySignal(int signal) {
   const int count = handlerCount;
   handlerCount = 0;
   for (int i = count - 1; i >= 0; --i) {
@@ -55,13 +61,6 @@ void OnEndingSignal(int signal) {
   sigprocmask(SIG_UNBLOCK, &just, nullptr);
   raise(signal);
 }
-
-bool Ignored(int signal) {
-  struct sigaction found = {};
-  return sigaction(signal, nullptr, &found) == 0 && found.sa_handler == SIG_IGN;
-}
-
-}  // namespace
 
 // A full list is a fault of the program's own start-up, met on its first run.
 void PcAtExit(PcExitHandler handler, PcExitSafety safety) {
@@ -87,7 +86,8 @@ void PcExit(int code) {
 
 void PcExitOnSignals() {
   struct sigaction ending = {};
-  ending.sa_handler = OnEndingSignal;
+  // The other ending signals wait while one is handled (they are in its mask).
+  ending.sa_handler = PcEndBySignal;
   sigemptyset(&ending.sa_mask);
   ForEachEndingSignal([&ending](int signal) { sigaddset(&ending.sa_mask, signal); });
   ForEachEndingSignal([&ending](int signal) {

@@ -24,9 +24,14 @@ int PcExitCode();
 // From then on every signal whose default is to end the process (SIGTERM, SIGHUP, SIGPIPE,
 // SIGXFSZ, SIGUSR1, the real-time signals, the faults SIGSEGV, SIGBUS and SIGILL, ...) runs the
 // signal-safe handlers and then ends the program by the same signal, its default action; SIGINT
-// and SIGFPE, which the PC handles itself, are left alone. A signal the program was started with
-// ignored (as nohup does with SIGHUP) stays ignored.
+// and SIGFPE, which the PC handles itself, are left alone (a SIGFPE that is no fault of the
+// program's arithmetic comes to PcEndBySignal from the floating-point traps). A signal the
+// program was started with ignored (as nohup does with SIGHUP) stays ignored.
 void PcExitOnSignals();
+
+// What an ending signal does, from inside a signal handler: runs the signal-safe handlers, then
+// ends the process by `signal`, so that the shell sees the status it would have seen.
+void PcEndBySignal(int signal);
 
 // Forgets every handler, as at power-on.
 void PcExitReset();

@@ -1108,6 +1108,42 @@ TEST_F(WindowTest, TheFirstWindowShrinksNeitherScreenAndASmallerOneKeepsEveryDot
   setenv("DISPLAY", TestDisplay().c_str(), 1);
 }
 
+// SIGFPE sent by another program, at a random moment of the start (before the prompt, while the
+// window is made, at the prompt) or of the demo in the window, is no fault of the program's
+// arithmetic: the run ends by that signal, the terminal as it was, with no report. It used to be
+// taken for one, and the report and the window's close ran inside the signal handler, where the
+// close could wait for ever on the reply an interrupted XSync owned. POLIVISTA_FPE_RUNS sets the
+// number of runs (`make test-window-long` runs many).
+TEST_F(WindowTest, ASigfpeStormFromAnotherProgramEndsEachRunByThatSignal) {
+  const char* wanted = std::getenv("POLIVISTA_FPE_RUNS");
+  const int runs = wanted != nullptr ? std::atoi(wanted) : 6;
+  std::mt19937 random(std::random_device{}());
+  std::map<std::string, int> seen;
+  for (int run = 0; run < runs; ++run) {
+    RunOptions options = DemoOptions();
+    options.timeoutMs = 20000;
+    Session session(POLIVISTA_PATH, {"icosfera.asc"}, Session::Input::Terminal, options);
+    const bool inTheDemo = run % 2 == 1;
+    if (inTheDemo && StartDemo(session).empty()) break;
+    const int delayMs = std::uniform_int_distribution<int>(0, inTheDemo ? 300 : 600)(random);
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    session.Signal(SIGFPE);
+    const RunResult result = session.Finish();
+    const std::string code = result.signal != 0 ? "signal " + std::to_string(result.signal)
+                             : result.timedOut  ? "time limit"
+                                                : "exit " + std::to_string(result.exitCode);
+    ++seen[code];
+    const std::string at = std::string(inTheDemo ? "in the demo, " : "from the start, ") +
+                           std::to_string(delayMs) + " ms";
+    EXPECT_EQ(result.signal, SIGFPE) << at << ": " << code << "\n" << result.err;
+    EXPECT_EQ(result.out.find("Runtime error"), std::string::npos) << at;
+    EXPECT_TRUE(SameTerminalSettings(session.TerminalNow(), session.TerminalBefore())) << at;
+  }
+  std::string figures;
+  for (const auto& [code, count] : seen) figures += " " + code + ": " + std::to_string(count);
+  std::printf("%d runs,%s\n", runs, figures.c_str());
+}
+
 // The X server killed at a moment from 0 to 200 ms after the program's start, as a display
 // server that stops or crashes while a program starts: before the connection, during SDL's
 // start, while the window and its renderer are made, at the prompt. Every run ends with exit
