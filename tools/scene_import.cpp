@@ -6,6 +6,7 @@
 #include <assimp/Importer.hpp>
 
 #include <cmath>
+#include <filesystem>
 #include <new>
 #include <utility>
 #include <vector>
@@ -137,7 +138,7 @@ bool TurnsToYUp(const std::string& importer) {
 
 }  // namespace
 
-Model ImportScene(const std::string& path) {
+Model ImportScene(const std::string& path, const std::vector<std::string>& allowed) {
   Assimp::Importer importer;
   // Only the positions and the faces are kept: the rest would cost memory for nothing.
   importer.SetPropertyInteger(
@@ -145,13 +146,18 @@ Model ImportScene(const std::string& path) {
       aiComponent_NORMALS | aiComponent_TANGENTS_AND_BITANGENTS | aiComponent_COLORS |
           aiComponent_TEXCOORDS | aiComponent_BONEWEIGHTS | aiComponent_ANIMATIONS |
           aiComponent_TEXTURES | aiComponent_LIGHTS | aiComponent_CAMERAS | aiComponent_MATERIALS);
-  auto* files = new ConfinedIOSystem(path);  // the importer owns it
+  auto* files = new ConfinedIOSystem(path, allowed);  // the importer owns it
   importer.SetIOHandler(files);
-  const aiScene* scene = importer.ReadFile(
-      path, aiProcess_RemoveComponent | aiProcess_Triangulate | aiProcess_SortByPType);
+  // Through a symbolic link the files it names are beside its target.
+  std::error_code error;
+  const std::filesystem::path target = std::filesystem::canonical(path, error);
+  const aiScene* scene =
+      importer.ReadFile(error ? path : target.string(),
+                        aiProcess_RemoveComponent | aiProcess_Triangulate | aiProcess_SortByPType);
   if (!files->Refused().empty()) {
-    throw BadFile(path, "refers to " + files->Refused() +
-                            ", not a regular file inside the model's folder: not read");
+    throw BadFile(path, "refers to " + files->Refused() + ", not a regular file inside the " +
+                            (allowed.empty() ? "model's folder" : "folders it may read") +
+                            ": not read (--allow DIR lets it read another)");
   }
   if (scene == nullptr) {
     const std::string reason = importer.GetErrorString();
@@ -159,6 +165,11 @@ Model ImportScene(const std::string& path) {
     throw BadFile(path, reason.empty() ? "assimp cannot read it" : "assimp: " + reason);
   }
   Model model;
+  for (const std::string& name : files->Skipped()) {
+    model.facts.notes.push_back("refers to " + name +
+                                ", not a regular file inside the folder, but a material or "
+                                "picture, which the conversion does not use: skipped");
+  }
   model.facts.format = MetadataText(*scene, AI_METADATA_SOURCE_FORMAT);
   ReadUpAxis(*scene, model.facts);
   if (scene->mRootNode == nullptr || scene->mMeshes == nullptr) return model;
