@@ -182,11 +182,13 @@ std::vector<std::string> ExtensionsUsed(const std::string& json) {
   return names;
 }
 
-// Whether assimp reads what the extension adds, or what it adds (materials, pictures, lights)
-// is nothing the conversion keeps.
+// Whether assimp reads what the extension adds (FB_ngon_encoding: polygons as triangle fans,
+// which assimp's own exporter writes), or what it adds (materials, pictures, lights) is nothing
+// the conversion keeps.
 bool ReadOrUnneeded(const std::string& extension) {
-  for (const char* prefix : {"KHR_materials_", "KHR_texture_", "EXT_texture_", "MSFT_texture_",
-                             "KHR_lights_", "KHR_binary_glTF", "KHR_draco_mesh_compression"}) {
+  for (const char* prefix :
+       {"KHR_materials_", "KHR_texture_", "EXT_texture_", "MSFT_texture_", "KHR_lights_",
+        "KHR_binary_glTF", "KHR_draco_mesh_compression", "FB_ngon_encoding"}) {
     if (extension.starts_with(prefix)) return true;
   }
   return false;
