@@ -137,10 +137,15 @@ Model ReadModel(const Options& options, Progress& progress) {
   progress.Stage("reading");
   const std::string& path = options.input;
   const auto work = [&] {
-    return EncodeModel(options.inputIsAsc ? ReadAsc(path) : ImportScene(path));
+    return EncodeModel(options.inputIsAsc ? ReadAsc(path) : ImportScene(path, options.allowed));
   };
+  std::vector<std::string> folders;
+  if (const std::string folder = ModelFolder(path); !folder.empty()) {
+    folders = {folder};
+    folders.insert(folders.end(), options.allowed.begin(), options.allowed.end());
+  }
   const ChildOutcome outcome =
-      RunIsolated(work, {options.timeLimitSeconds, options.memoryLimitMegabytes, ModelFolder(path)},
+      RunIsolated(work, {options.timeLimitSeconds, options.memoryLimitMegabytes, folders},
                   [&] { progress.Tick(); });
   progress.KeepTicking();
   if (!outcome.sandboxed) {
@@ -151,6 +156,8 @@ Model ReadModel(const Options& options, Progress& progress) {
   if (outcome.kind != ChildOutcome::Kind::Done || !DecodeModel(outcome.bytes, model)) {
     ReportReading(outcome, options);
   }
+  progress.Clear();
+  for (const std::string& note : model.facts.notes) Warn(path + ": " + note);
   return model;
 }
 

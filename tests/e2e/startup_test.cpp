@@ -1,8 +1,10 @@
 // The programs from their start to the start key, in both editions: the usage text, the file
 // error, the dialogue and the object report, the start key, Ctrl-Break, failures while loading,
 // and the console on a terminal.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -121,6 +123,24 @@ TEST_P(StartupTest, WhatNamesNoFileGetsTheFileError) {
     EXPECT_EQ(run.out, FileError(argument)) << argument;
     EXPECT_EQ(run.exitCode, 1) << argument;
   }
+}
+
+// Standard input a FIFO that never had a writer has ended, as a pipe that ends at once: the
+// prompt takes the endless Esc, and the run goes to its end with the same bytes. (poll never
+// finds such a FIFO ready, and the prompt used to wait for it for ever.) It is opened without
+// waiting for a writer, then made blocking, as a program that hands it on leaves it.
+TEST_P(StartupTest, AFifoThatNeverHadAWriterEndsTheKeys) {
+  const int fifo = open(Path("tubo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(fifo, 0);
+  fcntl(fifo, F_SETFL, O_RDONLY);
+  RunOptions options;
+  options.standardInput = fifo;
+  options.timeoutMs = 10000;
+  const RunResult run = RunHere({"cuadro.asc"}, "", options);
+  close(fifo);
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, RunHere({"cuadro.asc"}, "").out);
 }
 
 TEST_P(StartupTest, DialogueAndReportWithTheCountsAligned) {

@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "pc/exit.h"
-
 #include "tests/support/child.h"
 
 #if !EXTENDED_SOFTWARE
@@ -87,7 +86,7 @@ volatile double result = 0.0;
 
 TEST(HostCodeTest, MasksTheTrapsAndRestoresThemWithNoFlagLeftPending) {
   const ChildResult run = RunInChild([] {
-    PcInstallFloatTraps(PcReportFloatFault);
+    PcInstallFloatTraps(PcReportFloatFault, PcEndBySignal);
     {
       PcTrapGuard guard;
       result = 1.0 / zero;

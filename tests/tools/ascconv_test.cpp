@@ -466,6 +466,65 @@ TEST_F(Ascconv, SaysWarningsAlwaysAndTheRestAsAsked) {
   }
 }
 
+// A glTF extension that assimp does not read is named, in a .gltf and a .glb alike; one that
+// adds only what the conversion does not keep (a material) is not.
+TEST_F(Ascconv, NamesTheGltfExtensionsThatAreNotRead) {
+  // The triangle (0,0,0), (1,0,0), (0,1,0), in a data URI or, with `binary`, in the chunk after
+  // the JSON of a .glb.
+  const auto gltf = [](const std::string& extensions, bool binary) {
+    const std::string uri = binary ? ""
+                                   : R"("uri":"data:application/octet-stream;base64,)"
+                                     R"(AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAA",)";
+    return R"({"asset":{"version":"2.0"},"extensionsUsed":[)" + extensions +
+           R"(],"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0}],)"
+           R"("meshes":[{"primitives":[{"attributes":{"POSITION":0}}]}],"accessors":[{)"
+           R"("bufferView":0,"componentType":5126,"count":3,"type":"VEC3","min":[0,0,0],)"
+           R"("max":[1,1,0]}],"bufferViews":[{"buffer":0,"byteLength":36}],"buffers":[{)" +
+           uri + R"("byteLength":36}]})";
+  };
+  const auto glb = [](std::string json) {
+    while (json.size() % 4 != 0) json += ' ';
+    const auto word = [](uint32_t value) {
+      return std::string(reinterpret_cast<const char*>(&value), 4);
+    };
+    const float corners[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    const std::string bin(reinterpret_cast<const char*>(corners), sizeof corners);
+    return "glTF" + word(2) + word(static_cast<uint32_t>(28 + json.size() + bin.size())) +
+           word(static_cast<uint32_t>(json.size())) + "JSON" + json +
+           word(static_cast<uint32_t>(bin.size())) + "BIN" + std::string(1, '\0') + bin;
+  };
+  struct Case {
+    std::string extensions;
+    std::vector<std::string> named;
+  };
+  const Case cases[] = {
+      {R"("EXT_mesh_gpu_instancing")", {"EXT_mesh_gpu_instancing"}},
+      {R"("KHR_materials_unlit", "EXT_meshopt_compression", "ACME_wings")",
+       {"EXT_meshopt_compression", "ACME_wings"}},
+      {R"("KHR_materials_unlit", "KHR_texture_transform")", {}},
+  };
+  for (const Case& c : cases) {
+    WriteFile(In("model.gltf"), gltf(c.extensions, false));
+    WriteFile(In("model.glb"), glb(gltf(c.extensions, true)));
+    for (const char* model : {"model.gltf", "model.glb"}) {
+      const RunResult run = ::Ascconv({In(model), In("out.asc")});
+      ASSERT_EQ(run.exitCode, 0) << model << run.err;
+      size_t lines = 0;
+      for (size_t at = run.err.find("uses the glTF extension"); at != std::string::npos;
+           at = run.err.find("uses the glTF extension", at + 1)) {
+        ++lines;
+      }
+      EXPECT_EQ(lines, c.named.size()) << model << run.err;
+      for (const std::string& name : c.named) {
+        EXPECT_NE(run.err.find(In(model) + ": uses the glTF extension " + name +
+                               ", which assimp does not read: what it adds is missing"),
+                  std::string::npos)
+            << model << run.err;
+      }
+    }
+  }
+}
+
 // After -- every argument is a file, even one whose name begins with -.
 TEST_F(Ascconv, TakesFilesNamedLikeOptionsAfterTwoDashes) {
   WriteFile(In("-cube.obj"), CubeObj());

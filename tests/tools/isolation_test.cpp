@@ -25,7 +25,9 @@ namespace {
 namespace fs = std::filesystem;
 
 ChildOutcome InChild(const std::function<std::string()>& work, const std::string& folder = "") {
-  return RunIsolated(work, {20, 512, folder}, [] {});
+  std::vector<std::string> folders;
+  if (!folder.empty()) folders.push_back(folder);
+  return RunIsolated(work, {20, 512, folders}, [] {});
 }
 
 TEST(Sandbox, StopsAndReportsWhatTheReadingMayNotDo) {
