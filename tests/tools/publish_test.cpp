@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -116,11 +117,26 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
+// `bytes` published under `name`, as the captures publish through a stream. A write that fails is
+// told as the system's error.
+bool Publish(const fs::path& name, const std::string& bytes, HostPublishFailure& failure) {
+  int writeError = 0;
+  const bool published = HostPublishThroughStream(name, failure, [&](FILE* file) {
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    writeError = errno;
+    return written;
+  });
+  if (!published && failure.refusal == HostPublishRefusal::None) {
+    failure = {HostPublishRefusal::SystemError, writeError};
+  }
+  return published;
+}
+
 // Publishes `bytes` under `name` in the child; exits 1 with the reason on standard error when
 // it cannot.
 void PublishOrSay(const fs::path& name, const std::string& bytes) {
   HostPublishFailure failure;
-  if (HostPublishBytes(name, bytes, failure)) return;
+  if (Publish(name, bytes, failure)) return;
   std::fprintf(stderr, "%d %d", static_cast<int>(failure.refusal), failure.error);
   _exit(1);
 }
@@ -268,7 +284,7 @@ TEST(Publish, RefusesWhatNoFileMayReplace) {
       const RunResult run = InChild(fileSystem, [&] {
         if (c.inChild) c.inChild(dir);
         HostPublishFailure failure;
-        const bool published = HostPublishBytes(name, "nuevo", failure);
+        const bool published = Publish(name, "nuevo", failure);
         _exit(!published && failure.refusal == c.refusal && failure.error == c.error ? 0 : 1);
       });
       EXPECT_EQ(run.exitCode, 0);
@@ -291,7 +307,7 @@ TEST(Publish, AnEndingSignalRemovesTheHiddenFileOfItsOwnProcess) {
       HostPublishRemovePendingOnSignals();
       HostPublishedFile file;
       HostPublishFailure failure;
-      if (!HostPublishOpen(dir / "toma", file, failure)) _exit(1);
+      if (!HostPublishOpen(dir / "toma", HostPublishInPlace::Never, file, failure)) _exit(1);
       if (write(file.fd, "a medias", 8) != 8) _exit(1);
       if (inherited) {
         const pid_t child = fork();
@@ -327,7 +343,7 @@ TEST(Publish, AFileSizeLimitFailsThePublishingAndKeepsWhatWasThere) {
         const rlimit limit{4096, 4096};
         setrlimit(RLIMIT_FSIZE, &limit);
         HostPublishFailure failure;
-        const bool published = HostPublishBytes(dir / "toma", std::string(10000, 'x'), failure);
+        const bool published = Publish(dir / "toma", std::string(10000, 'x'), failure);
         _exit(!published && failure.refusal == HostPublishRefusal::SystemError &&
                       failure.error == EFBIG
                   ? 0
