@@ -94,6 +94,19 @@ std::string Listed(const std::vector<std::string>& names) {
   return list;
 }
 
+// The memory the reading may take: --memory-limit, or by the file's size, so that a small file
+// that unpacks or claims to hold far more (a decompression bomb) stops within a few hundred
+// megabytes while a large model has the room it needs.
+long MemoryFor(const Options& options) {
+  if (options.memoryLimitMegabytes > 0) return options.memoryLimitMegabytes;
+  constexpr long Base = 256, PerMegabyte = 128, Most = 4096;
+  std::error_code error;
+  const auto bytes = fs::file_size(options.input, error);
+  if (error) return Most;
+  const auto megabytes = static_cast<long>((bytes + (1 << 20) - 1) >> 20);
+  return std::min(Most, Base + PerMegabyte * megabytes);
+}
+
 // The child's end, as the cause of a failed reading.
 [[noreturn]] void ReportReading(const ChildOutcome& outcome, const Options& options) {
   const std::string& path = options.input;
@@ -101,9 +114,12 @@ std::string Listed(const std::vector<std::string>& names) {
     case ChildOutcome::Kind::Refused:
       throw Failure(ExitBadInput, "", outcome.bytes);
     case ChildOutcome::Kind::OutOfMemory:
-      throw BadFile(path, "reading it needs more than " +
-                              std::to_string(options.memoryLimitMegabytes) +
-                              " MB of memory (see --memory-limit)");
+      throw BadFile(path,
+                    "reading it needs more than " + std::to_string(MemoryFor(options)) +
+                        " MB of memory" +
+                        (options.memoryLimitMegabytes > 0 ? std::string()
+                                                          : ", the limit for a file of its size") +
+                        " (see --memory-limit)");
     case ChildOutcome::Kind::TimedOut:
       throw BadFile(path, "reading it took longer than " + Number(options.timeLimitSeconds) +
                               " s (see --time-limit)");
@@ -144,9 +160,8 @@ Model ReadModel(const Options& options, Progress& progress) {
     folders = {folder};
     folders.insert(folders.end(), options.allowed.begin(), options.allowed.end());
   }
-  const ChildOutcome outcome =
-      RunIsolated(work, {options.timeLimitSeconds, options.memoryLimitMegabytes, folders},
-                  [&] { progress.Tick(); });
+  const ChildOutcome outcome = RunIsolated(
+      work, {options.timeLimitSeconds, MemoryFor(options), folders}, [&] { progress.Tick(); });
   progress.KeepTicking();
   if (!outcome.sandboxed) {
     progress.Clear();
