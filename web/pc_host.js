@@ -61,7 +61,9 @@ class PcHost {
   // `canvas` is the monitor; `events` is told of the run's end: `ended(code)` or
   // `failed(message)`, `opened(title)` when the program first needs its monitor,
   // `shown(width, height)` at its first picture and when the picture's width changes (text,
-  // graphics), and `wrote()` when the program has written to its console.
+  // graphics), and `screenText(cells)`
+  // when the text screen may have changed (its character and attribute bytes; null while
+  // graphics are shown).
   constructor(canvas, events) {
     this.canvas = canvas;
     this.context = canvas.getContext("2d", { alpha: false });
@@ -139,7 +141,10 @@ class PcHost {
 
   wrote(byte) {
     this.output.push(byte & 0xFF);
-    this.events.wrote();
+  }
+
+  screenText(cells) {
+    this.events.screenText(cells);
   }
 
   keepScreen(pixels, dac) {
@@ -281,8 +286,9 @@ class PcHost {
 
 // Starts `edition` ("polivista" or "dudidaz") as a new process on `host`: `argument` its command
 // line's argument (or none when null), `file` the bytes stored under that name first (or none),
-// `keys` the bytes of its standard input, `headless` the headless machine on the virtual clock.
-function startProgram(host, edition, { argument, file, keys, headless }) {
+// `keys` the bytes of its standard input, `headless` the headless machine on the virtual clock;
+// `wasm` the bytes of its WebAssembly, fetched by the page.
+function startProgram(host, edition, wasm, { argument, file, keys, headless }) {
   const factory = edition === "dudidaz" ? window.start_dudidaz : window.start_polivista;
   let keyIndex = 0;
   // The settings are the module itself: the program's memory and calls appear on it.
@@ -290,6 +296,7 @@ function startProgram(host, edition, { argument, file, keys, headless }) {
     arguments: argument === null ? [] : [argument],
     thisProgram: edition,
     pcHost: host,
+    wasmBinary: wasm,
     preRun: [() => {
       module.FS.init(() => (keyIndex < keys.length ? keys[keyIndex++] : null),
                      (byte) => { if (byte !== null) host.wrote(byte); },

@@ -29,6 +29,12 @@ EM_JS(void, PageQuietFor, (double milliseconds), {
 EM_JS(void, PageShow, (const uint32_t* pixels, int width, int height, int top, int bottom), {
   Module["pcHost"].show(pixels, width, height, top, bottom);
 });
+
+// What the screen says, for those who hear the page: the text screen's cells (character and
+// attribute, row by row), or none (null) while graphics are shown.
+EM_JS(void, PageScreenText, (const uint8_t* cells, int size), {
+  Module["pcHost"].screenText(cells ? HEAPU8.slice(cells, cells + size) : null);
+});
 // clang-format on
 
 namespace {
@@ -79,6 +85,7 @@ class WebBackend final : public PcBackend {
   uint32_t graphics_[SurfaceSize] = {};
   uint32_t textColours_[TextColourCount] = {};
   TextShown textShown_;
+  bool graphicsShown_ = false;
   uint32_t text_[TextPictureWidth * TextPictureHeight] = {};
 };
 
@@ -91,6 +98,8 @@ bool WebBackend::Show(const PcFrame& frame) {
     coloursValid_ = true;
   }
   for (int i = 0; i < SurfaceSize; ++i) graphics_[i] = colours_[frame.videoMemory[i]];
+  if (!graphicsShown_) PageScreenText(nullptr, 0);
+  graphicsShown_ = true;
   textShown_.Forget();
   PageShow(graphics_, ScreenWidth, ScreenHeight, 0, ScreenHeight);
   return true;
@@ -103,6 +112,8 @@ bool WebBackend::ShowText(const PcTextFrame& frame) {
   PageQuietFor(static_cast<double>(frame.untilBlinkDots) * MsPerSecond / DotsPerSecond);
   const PictureSpan changed = textShown_.Show(frame);
   if (changed.Empty()) return true;
+  graphicsShown_ = false;
+  PageScreenText(frame.textMemory, TextScreenBytes);
   const Canvas canvas{reinterpret_cast<uint8_t*>(text_), TextPictureWidth * 4, TextPictureWidth,
                       TextPictureHeight};
   DrawTextRows(canvas, textShown_.Frame(), textColours_, changed.first, changed.end);
