@@ -681,6 +681,53 @@ class FilesTest(DevicePage):
                          "*archivo")
 
 
+class ChoiceKeptTest(DevicePage):
+    def lists(self):
+        return self.script("return [document.getElementById('edition').value,"
+                           "        document.getElementById('model').value,"
+                           "        document.getElementById('keys').hidden];")
+
+    def check_running(self, edition, model):
+        self.wait_for(f"{edition} running {model}", lambda: self.script(
+            f"return document.title.startsWith('{edition}');") and
+            f"El objeto cargado es: {model}" in self.console())
+
+    def test_a_link_opens_its_edition_and_bundled_model(self):
+        # the link's query, what runs
+        cases = [("programa=dudidaz&modelo=cubo.asc", "dudidaz", "cubo.asc"),
+                 ("modelo=nudo.asc", "polivista", "nudo.asc"),
+                 ("programa=otro&modelo=..%2Fsw.js", "polivista", "toro.asc"),
+                 ("programa=dudidaz&modelo=no-esta.asc", "dudidaz", "toro.asc")]
+        for query, edition, model in cases:
+            with self.subTest(query):
+                self.browser.get(f"{self.base}/index.html?{query}")
+                self.check_running(edition, model)
+                self.assertEqual(self.lists()[:2], [edition, model])
+                self.script("localStorage.clear();")
+
+    def test_the_last_choice_is_kept_for_the_next_visit_and_named_in_the_address(self):
+        self.wait_for_text(START_KEY)
+        keys_shown = self.lists()[2]
+        self.script("window.firstHost = host;"
+                    "document.getElementById('edition').value = 'dudidaz';"
+                    "document.getElementById('edition').dispatchEvent(new Event('change'));")
+        self.wait_for("the other edition", lambda: self.script("return host !== window.firstHost;"))
+        self.choose_model("icosfera.asc")
+        self.browser.click("touch-keys")
+        address = self.script("return location.search;")
+        self.assertEqual(address, "?programa=dudidaz&modelo=icosfera.asc")
+        self.browser.get(f"{self.base}/index.html")
+        self.check_running("dudidaz", "icosfera.asc")
+        self.assertEqual(self.lists(), ["dudidaz", "icosfera.asc", not keys_shown])
+        # A file of the user's is not kept: the next visit opens the last bundled model.
+        folder = pathlib.Path(self.files.name)
+        (folder / "mio.asc").write_bytes((MODELS / "cubo.asc").read_bytes())
+        self.browser.give_file("file", folder / "mio.asc")
+        self.wait_for_text("El objeto cargado es: mio.asc")
+        self.browser.get(f"{self.base}/index.html")
+        self.check_running("dudidaz", "icosfera.asc")
+
+
 class LoadingTest(DevicePage):
     def setUp(self):
         # The slow visit must be the first: after one, the service worker may serve the
