@@ -116,12 +116,14 @@ test-extended-long: build
 
 # The browser edition in build-web/site/, built by Debian's Emscripten. Its JavaScript tools load
 # Debian's node modules, which a node not Debian's own does not look in. The page's icons are
-# made by the native polivista-thumbnailer (the desktop's icon), built first.
+# made by the native polivista-thumbnailer of build/ (the desktop's icon), built first and named
+# to the configuration.
 WEB_ENV := NODE_PATH=/usr/share/nodejs
 configure-web: DEPS += web
 configure-web: deps
 	@command -v emcmake > /dev/null || { echo "make web: emcmake not found; scripts/install-deps installs emscripten" >&2; exit 1; }
-	@$(WEB_ENV) emcmake cmake --preset web -DWERROR=$(WERROR) 2>&1 > /dev/null | { grep -v '^configure: ' || true; } >&2
+	@$(WEB_ENV) emcmake cmake --preset web -DWERROR=$(WERROR) \
+	  -DWEB_ICON_MAKER="$(CURDIR)/$(BUILD)/polivista-thumbnailer" 2>&1 > /dev/null | { grep -v '^configure: ' || true; } >&2
 
 web: DEPS += web
 web: configure configure-web

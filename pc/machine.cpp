@@ -11,6 +11,7 @@
 #include "pc/exit.h"
 #include "pc/files.h"
 #include "pc/host/float_traps.h"
+#include "pc/host/standard_streams.h"
 #include "pc/host/terminal.h"
 #include "pc/keyboard.h"
 #include "pc/memory.h"
@@ -27,7 +28,7 @@ void OnInterrupt(int, siginfo_t* info, void*) {
   if (info->si_code == SI_KERNEL && PcTerminalEchoesControls()) {
     PcPushEchoedBreak();
   } else {
-    PcPushBreak();
+    PcPushKey(BreakKey);
   }
 }
 
@@ -44,6 +45,7 @@ void CatchInterrupt() {
 // A killed program only puts the terminal back: the window goes with the process (the display
 // server closes it), and no capture is written for a killed run.
 void PcStart(int argc, char** argv) {
+  PcKeepStandardStreamsOpen();
   PcInstallFloatTraps(PcReportFloatFault);
   PcTextClear();  // the screen as the BIOS leaves it at power-on
   PcAtExit(PcTerminalRestore, PcExitSafety::SignalSafe);

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "pc/backends/headless.h"
-#include "pc/backends/window/window.h"
+#include "pc/backends/monitor.h"
 #include "pc/bios.h"
 #include "pc/capture/capture.h"
 #include "pc/clock.h"
@@ -118,7 +118,7 @@ bool OpenWindow(PcBackendFailure& failure) {
   std::unique_ptr<PcBackend> window;
   {
     PcTrapGuard guard;
-    window = PcCreateWindowBackend(WindowTitle(), reason);
+    window = PcCreateMonitorBackend(WindowTitle(), reason);
   }
   if (window == nullptr) {
     failure = {PcBackendFailure::Kind::Unavailable, reason};
@@ -238,7 +238,7 @@ bool WindowForLastScreen() {
 // the screen.
 void KeepLastTextScreen() {
   if (InGraphics()) return;
-  if (windowPending && PcWindowAlwaysThere()) MakePendingWindow();
+  if (windowPending && PcMonitorAlwaysThere()) MakePendingWindow();
   if (windowMade && backend->KeepsLastPicture()) {
     ShowTextScreen();
     return;

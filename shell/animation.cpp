@@ -16,17 +16,17 @@ int32_t FrameCount = 0;
 int32_t TickCount = 0;
 #endif
 
-void DrawFrame(MeshObject& mesh, BufferSegment buffer) {
-  ClearBuffer(0, buffer);
+void DrawFrame(MeshObject& mesh, BufferSegment surface) {
+  ClearBuffer(0, surface);
   if (DrawMode == DrawWireframeMode) {
-    DrawWireframe(mesh, static_cast<uint8_t>(BaseColor + 63), buffer);
+    DrawWireframe(mesh, static_cast<uint8_t>(BaseColor + 63), surface);
   } else if (Light.z < 0.0) {
     // A light behind the mesh is covered by it.
-    DrawLightMarker(buffer);
-    DrawShaded(mesh, buffer);
+    DrawLightMarker(surface);
+    DrawShaded(mesh, surface);
   } else {
-    DrawShaded(mesh, buffer);
-    DrawLightMarker(buffer);
+    DrawShaded(mesh, surface);
+    DrawLightMarker(surface);
   }
 }
 
@@ -70,8 +70,8 @@ void HandleKey(uint8_t key) {
 
 void RunAnimation() {
   void* block = nullptr;
-  BufferSegment buffer = 0;
-  AllocFrameBuffer(block, buffer);
+  BufferSegment surface = 0;
+  AllocFrameBuffer(block, surface);
   SetGraphicsMode();
   SetPalette(Palette);
 
@@ -84,9 +84,9 @@ void RunAnimation() {
 #endif
 
   while (lastKey != KeyEsc) {
-    DrawFrame(*Mesh, buffer);
+    DrawFrame(*Mesh, surface);
     WaitRetrace();
-    CopyToScreen(buffer, ScreenSegment);
+    CopyToScreen(surface, ScreenSegment);
 #if EDITION_SORTED
     ++FrameCount;
 #endif

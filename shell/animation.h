@@ -28,9 +28,9 @@ FrameTurn FrameRotation(int16_t p);
 // The table index of the frame after the one drawn with index p, round the tables.
 int16_t NextFrameIndex(int16_t p);
 
-// Draws one frame of the mesh into the buffer: cleared, then the mesh in DrawMode and, when
+// Draws one frame of the mesh into the surface: cleared, then the mesh in DrawMode and, when
 // shaded, the light's marker (first when the light is behind the mesh, which then covers it).
-void DrawFrame(MeshObject& mesh, BufferSegment buffer);
+void DrawFrame(MeshObject& mesh, BufferSegment surface);
 
 // The frame's turn: the mesh turned by FrameRotation(frameIndex), the index moved on to the
 // next frame's.

@@ -7,7 +7,6 @@
 #include "gfx13/display.h"
 #include "math3d/reals.h"
 #include "mesh/drawing.h"
-#include "mesh/edition.h"
 #include "pc/bios.h"
 #include "pc/console.h"
 #include "pc/errors.h"
@@ -15,6 +14,7 @@
 #include "pc/host/trap_guard.h"
 #include "pc/memory.h"
 #include "shell/animation.h"
+#include "shell/edition.h"
 #include "shell/light.h"
 
 namespace {

@@ -5,19 +5,40 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <string>
 
 #include "pc/host/host_time.h"
 #include "pc/host/terminal.h"
 #include "pc/host/terminal_keys.h"
+#include "pc/keycodes.h"
 
 namespace {
 
 constexpr int SequenceWaitMs = 30;   // after an Esc, for the rest of a terminal's sequence
 constexpr int ReadAheadWaitMs = 10;  // between looks at typed-ahead input while a read waits
 
+// Turns the key stream of a pipe or file into keys: 0 announces an extended code, 3 is a
+// Ctrl-Break.
+class KeyStream {
+ public:
+  PcKey Feed(uint8_t byte) {
+    if (extendedNext_) {
+      extendedNext_ = false;
+      return ExtendedKey(byte);
+    }
+    if (byte == 0) {
+      extendedNext_ = true;
+      return {};
+    }
+    return byte == KeyCtrlBreak ? BreakKey : CharacterKey(byte);
+  }
+
+ private:
+  bool extendedNext_ = false;
+};
+
 TerminalDecoder decoder;
-std::string decoded;
+PcKeys decoded;
+KeyStream stream;
 bool inputEnded = false;
 
 // Waits up to `timeoutMs` for standard input to have something; only sleeps once it has ended.
@@ -31,7 +52,7 @@ bool InputReady(int timeoutMs) {
 }
 
 void HandDecoded(const PcKeyIntake& intake) {
-  for (const char byte : decoded) intake.feed(static_cast<uint8_t>(byte));
+  for (const PcKey key : decoded) intake.push(key);
   decoded.clear();
 }
 
@@ -56,7 +77,7 @@ bool ReadChunk(int timeoutMs, bool fromTerminal, const PcKeyIntake& intake) {
     if (fromTerminal) {
       decoder.Feed(bytes[i], decoded);
     } else {
-      intake.feed(bytes[i]);
+      intake.push(stream.Feed(bytes[i]));
     }
   }
   HandDecoded(intake);
@@ -90,7 +111,7 @@ void PcReadTypedAhead(const PcKeyIntake& intake) {
     uint8_t byte = 0;
     const ssize_t length = read(STDIN_FILENO, &byte, 1);
     if (length == 1) {
-      intake.feed(byte);
+      intake.push(stream.Feed(byte));
     } else if (length == 0 || (errno != EINTR && errno != EAGAIN)) {
       inputEnded = true;
     }
@@ -104,5 +125,6 @@ bool PcStdinEnded() {
 void PcStdinReset() {
   decoder = TerminalDecoder();
   decoded.clear();
+  stream = KeyStream();
   inputEnded = false;
 }

@@ -14,8 +14,8 @@
 #include "pc/screen.h"
 #include "shell/animation.h"
 #include "shell/light.h"
-#include "tests/e2e/run_program.h"
 #include "tests/support/png_image.h"
+#include "tests/support/run_program.h"
 
 namespace {
 

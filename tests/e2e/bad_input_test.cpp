@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "tests/e2e/console_texts.h"
-#include "tests/e2e/run_program.h"
+#include "tests/support/run_program.h"
 
 namespace {
 

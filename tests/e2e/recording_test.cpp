@@ -1,7 +1,7 @@
 // The demo recorded as an animated GIF, as a user records it: the same scripted run captured once
 // frame by frame as numbered PNG images and once as a GIF, which must show at each 2/100-s step
 // what the screen showed then, whichever way the run ends; and a program killed while recording
-// leaves a GIF that a reader takes whole.
+// leaves a GIF whose frames a reader takes whole, with nothing after its trailer.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -10,14 +10,15 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
 
-#include "tests/e2e/run_program.h"
 #include "tests/support/gif_image.h"
 #include "tests/support/png_image.h"
+#include "tests/support/run_program.h"
 #include "tests/support/scratch_directory.h"
 
 namespace {
@@ -204,10 +205,18 @@ TEST(Recording, AProgramKilledWhileRecordingLeavesAWholeGif) {
       ASSERT_TRUE(WaitForSize(gif, size));
       session.Signal(signal);
       EXPECT_EQ(session.Finish().signal, signal);
+      // Nothing after the trailer; SIGKILL in the middle of a frame's write may leave that frame
+      // cut short and no trailer, the frames before it whole.
+      std::ifstream in(gif, std::ios::binary);
+      const GifLayout layout = LayOutGif({std::istreambuf_iterator<char>(in), {}});
+      EXPECT_TRUE(layout.valid);
+      EXPECT_GE(layout.wholeFrames, 1u);
+      EXPECT_EQ(layout.bytesAfterTrailer, 0u);
+      if (signal == SIGKILL && !layout.trailer) continue;
       GifAnimation animation;
       std::string reason;
       EXPECT_TRUE(ReadGif(gif, animation, &reason)) << reason;
-      EXPECT_GE(animation.frames.size(), 1u);
+      EXPECT_EQ(animation.frames.size(), layout.wholeFrames);
     }
   }
 }

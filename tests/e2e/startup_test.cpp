@@ -11,8 +11,8 @@
 #include <string>
 
 #include "tests/e2e/console_texts.h"
-#include "tests/e2e/run_program.h"
 #include "tests/support/iconv_text.h"
+#include "tests/support/run_program.h"
 
 namespace {
 

@@ -19,12 +19,12 @@
 
 #include "pc/bios.h"
 #include "pc/capture/gif.h"
-#include "pc/capture/publish.h"
 #include "pc/capture/screen_changes.h"
 #include "pc/clock.h"
 #include "pc/console.h"
 #include "pc/errors.h"
 #include "pc/exit.h"
+#include "pc/host/publish.h"
 #include "pc/machine.h"
 #include "pc/memory.h"
 #include "pc/vga.h"
@@ -304,9 +304,9 @@ TEST_F(Capture, AnEndingSignalRemovesTheTemporaryFile) {
         setenv("PC_CAPTURE", (dir_ / "toma.gif").c_str(), 1);
         PcVideoStart();
         PcExitOnSignals();
-        PcPublishedFile file;
-        std::string reason;
-        if (!PcPublishOpen(dir_ / "toma.png", file, reason)) std::_Exit(1);
+        HostPublishedFile file;
+        HostPublishFailure failure;
+        if (!HostPublishOpen(dir_ / "toma.png", file, failure)) std::_Exit(1);
         if (write(file.fd, "a medias", 8) != 8) std::_Exit(1);
         raise(SIGTERM);
       },
@@ -550,7 +550,13 @@ void ShowNoise(int frames) {
   }
 }
 
-// Killed in the middle of writing a frame, the program leaves the GIF as it stood before it.
+std::string ReadBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Killed in the middle of writing a frame, the program leaves the GIF as it stood before it,
+// with nothing after its trailer.
 TEST_F(Capture, AProgramKilledWhileWritingAFrameLeavesTheFramesBefore) {
   for (const rlim_t limit : {4096, 70000, 300000}) {
     SCOPED_TRACE(limit);
@@ -558,6 +564,7 @@ TEST_F(Capture, AProgramKilledWhileWritingAFrameLeavesTheFramesBefore) {
     EXPECT_EXIT(
         {
           StartVideo(gif);
+          PcExitOnSignals();
           PcBiosSetVideoMode(VideoModeGraphics);
           LimitFileSize(limit, AtTheLimit::Die);
           ShowNoise(40);
@@ -568,7 +575,11 @@ TEST_F(Capture, AProgramKilledWhileWritingAFrameLeavesTheFramesBefore) {
     std::string reason;
     ASSERT_TRUE(ReadGif(gif, animation, &reason)) << reason;
     EXPECT_GE(animation.frames.size(), 1u);
-    EXPECT_EQ(fs::file_size(gif), limit) << "not cut in the middle of a frame";
+    const GifLayout layout = LayOutGif(ReadBytes(gif));
+    EXPECT_TRUE(layout.trailer);
+    EXPECT_EQ(layout.bytesAfterTrailer, 0u);
+    EXPECT_EQ(layout.wholeFrames, animation.frames.size());
+    EXPECT_LT(fs::file_size(gif), limit) << "the frame cut at the limit is gone";
   }
 }
 

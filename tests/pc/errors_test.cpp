@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/pc/child.h"
+#include "tests/support/child.h"
 
 #if !EXTENDED_SOFTWARE
 #include "math3d/extended_x87.h"

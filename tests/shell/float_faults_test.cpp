@@ -10,7 +10,7 @@
 
 #include "math3d/reals.h"
 #include "pc/errors.h"
-#include "tests/pc/child.h"
+#include "tests/support/child.h"
 
 #if EXTENDED_SOFTWARE
 #include "shell/float_faults.h"

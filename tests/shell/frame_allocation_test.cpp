@@ -15,7 +15,8 @@
 namespace {
 
 void PushKeys(const char* keys) {
-  for (const char* key = keys; *key != '\0'; ++key) PcPushKey(static_cast<uint8_t>(*key));
+  for (const char* key = keys; *key != '\0'; ++key)
+    PcPushKey(CharacterKey(static_cast<uint8_t>(*key)));
 }
 
 // Both modes, the light turned behind the mesh (its marker then drawn first), a ramp change
