@@ -60,6 +60,7 @@ let demoShown = false;  // the run has shown its demo
 let offlineWanted = false;  // the site is to be kept for offline use after the first picture
 let touchKeysChosen = false;  // the user has shown or hidden the PC's keys
 let firstPictureShown = false;
+let fittedSize = null;  // the canvas' size in device pixels, as last fitted
 const loadedEditions = new Map();
 
 // ----- The canvas' size -----
@@ -81,8 +82,10 @@ function fitCanvas() {
   } else {
     shownWidth = Math.floor(Math.min(width, height * 4 / 3) / 4) * 4;
   }
+  fittedSize = [shownWidth, shownWidth * 3 / 4];
   canvas.style.width = `${shownWidth / ratio}px`;
   canvas.style.height = `${shownWidth * 3 / 4 / ratio}px`;
+  if (host !== null) host.fitted(...fittedSize);
 }
 
 function toggleFullscreen() {
@@ -158,6 +161,20 @@ function tell(text) {
 
 // ----- What a screen reader reads -----
 
+// The screen has changed (`cells` the text screen's, null for graphics): graphics are the demo
+// begun; text after them, the demo over.
+function screenChanged(cells) {
+  if (cells === null && !demoShown) {
+    ranOnce = true;
+    demoShown = true;
+    updateRunButton(false);
+    demoStarted();
+  } else if (cells !== null) {
+    demo = null;
+  }
+  describeScreen(cells);
+}
+
 // The canvas' description is what its screen says: the text screen's lines without their
 // trailing blanks, or, during the demo, the model and how it is drawn.
 function describeScreen(cells) {
@@ -185,7 +202,6 @@ function describeDemo() {
 // The demo has begun: said once, with how it is drawn.
 function demoStarted() {
   demo = { mode: "malla", ramp: 0 };
-  describeScreen(null);
   announce(`Empieza la demostración: malla de color ${RAMPS[demo.ramp]}.`);
 }
 
@@ -249,8 +265,19 @@ function fetchWasm(edition) {
     const reader = response.body.getReader();
     const parts = [];
     let got = 0;
+    // The parts joined here, not through a Blob, whose read a browser's virtual time (the
+    // tests' scripted runs) does not wait for.
+    const joined = () => {
+      const bytes = new Uint8Array(got);
+      let at = 0;
+      for (const part of parts) {
+        bytes.set(part, at);
+        at += part.length;
+      }
+      return bytes.buffer;
+    };
     const readOn = () => reader.read().then(({ done, value }) => {
-      if (done) return new Blob(parts).arrayBuffer();
+      if (done) return joined();
       parts.push(value);
       got += value.length;
       if (host !== null && host.module === null) {
@@ -274,10 +301,12 @@ function fetchScript(edition) {
 }
 
 // Each edition's module and its WebAssembly are fetched once, side by side, the first time it
-// runs; resolves to the WebAssembly's bytes.
+// runs; resolves to the WebAssembly's bytes. A scripted run leaves the WebAssembly to the
+// module, which compiles it as it arrives: under a browser's virtual time (the tests' runs),
+// the compiling of bytes fetched before is not waited for, and the time would run out.
 function loadEdition(edition) {
   if (!loadedEditions.has(edition)) {
-    const loaded = Promise.all([fetchScript(edition), fetchWasm(edition)]);
+    const loaded = Promise.all([fetchScript(edition), scripted ? null : fetchWasm(edition)]);
     loadedEditions.set(edition, loaded.then(([, wasm]) => wasm));
     loaded.catch(() => loadedEditions.delete(edition));
   }
@@ -318,12 +347,13 @@ function run(settings) {
   const thisHost = new PcHost(canvas, {
     opened: (title) => { document.title = title; },
     toggleFullscreen,
-    shown: (width) => shown(thisHost, width),
-    screenText: (cells) => { if (host === thisHost) describeScreen(cells); },
+    shown: () => shown(thisHost),
+    screenText: (cells) => { if (host === thisHost) screenChanged(cells); },
     ended: (code) => finished(thisHost, code),
     failed: (message) => failedRun(thisHost, message),
   });
   host = thisHost;
+  if (fittedSize !== null) thisHost.fitted(...fittedSize);
   for (const press of earlyPresses) thisHost.keyDown(press);
   earlyPresses = [];
   loadEdition(settings.edition).then((wasm) => {
@@ -331,18 +361,10 @@ function run(settings) {
   }, (error) => failedRun(thisHost, error.message));
 }
 
-function shown(shownHost, width) {
+function shown(shownHost) {
   if (shownHost !== host) return;
   loading.hidden = true;
   afterFirstPicture();
-  if (width !== 720 && !demoShown) {  // graphics: the demo has begun
-    ranOnce = true;
-    demoShown = true;
-    updateRunButton(false);
-    demoStarted();
-  } else if (width === 720) {  // back to text: the demo is over
-    demo = null;
-  }
 }
 
 function finished(endedHost, code) {

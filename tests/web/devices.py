@@ -270,6 +270,33 @@ class FitTest(DevicePage):
                             f"{self.LONG_STATUS!r};")
                 self.check_fit(f"{what}, the status wrapped")
 
+    def test_text_shrunk_below_its_own_size_keeps_every_lit_pixel(self):
+        if page_case.CONFIG["programs"] is None:
+            self.skipTest("no native programs named")
+        # what, CSS pixels across and down, device pixels to a CSS pixel
+        for what, width, height, ratio in (("a small laptop", 640, 400, 1),
+                                           ("a small window, sharp screen", 400, 400, 1.5)):
+            with self.subTest(what):
+                self.screen(width, height, ratio, False)
+                self.browser.get(f"{self.base}/index.html")
+                self.wait_for_text(START_KEY)
+                shown = self.script("""
+                    const box = document.getElementById('screen').getBoundingClientRect();
+                    return [box.width * devicePixelRatio, box.height * devicePixelRatio];""")
+                self.assertLess(shown[0], 720, "the text is not shrunk here")
+                self.wait_for("the shrunk text screen", lambda: all(
+                    abs(a - b) <= 1 for a, b in zip(self.canvas_rgb()[:2], shown)))
+                picture = pathlib.Path(page_case.CONFIG["programs"]) / "tests" / "web" / \
+                    "text_screen_picture"
+                source = subprocess.run([str(picture)], input=self.console().encode("cp437"),
+                                        capture_output=True, check=True, timeout=60).stdout
+                canvas_width, canvas_height, pixels = self.canvas_rgb()
+                lost = [(x, y) for y in range(400) for x in range(720)
+                        if any(source[(y * 720 + x) * 3:(y * 720 + x) * 3 + 3]) and not any(
+                            pixels[(int((y + 0.5) * canvas_height / 400) * canvas_width +
+                                    int((x + 0.5) * canvas_width / 720)) * 3:][:3])]
+                self.assertEqual(lost[:5], [], f"{len(lost)} lit pixels of the text lost")
+
     def test_the_picture_stays_put_as_the_run_buttons_label_changes(self):
         self.screen(390, 844, 3, True)
         self.browser.get(f"{self.base}/index.html")

@@ -194,7 +194,8 @@ def start_driver():
     options.binary_location = chromium_path()
     for flag in chromium_flags(profile):
         options.add_argument(flag)
-    options.add_argument("--window-size=1024,768")
+    # Tall enough for the text screen at its own size or larger (a smaller one is shrunk).
+    options.add_argument("--window-size=1280,1024")
     options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     driver = webdriver.Chrome(service=Service(shutil.which("chromedriver") or "chromedriver"),
                               options=options)
