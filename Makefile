@@ -146,16 +146,19 @@ run: build
 	@$(BUILD)/$(PROGRAM) $(MODEL)
 
 # The long forms of the window's loops that make test runs short: the X server killed at a
-# random moment of the start in LOSS_RUNS runs (the exit codes seen are printed), and Alt+Enter
-# pressed STORM_PRESSES times before Esc.
+# random moment of the start in LOSS_RUNS runs (the exit codes seen are printed), Alt+Enter
+# pressed STORM_PRESSES times before Esc, and SIGFPE sent by another program at a random moment
+# of the start or the demo in FPE_RUNS runs.
 LOSS_RUNS     ?= 100
 STORM_PRESSES ?= 300
+FPE_RUNS      ?= 100
 .PHONY: test-window-long
 test-window-long: DEPS = build test
 test-window-long: TESTING = -DBUILD_TESTING=ON
 test-window-long: build
 	@POLIVISTA_LOSS_RUNS=$(LOSS_RUNS) POLIVISTA_STORM_PRESSES=$(STORM_PRESSES) \
-	  $(BUILD)/tests/e2e/window_tests --gtest_filter='WindowServerKilled.*:*AltEnterStorm*'
+	  POLIVISTA_FPE_RUNS=$(FPE_RUNS) $(BUILD)/tests/e2e/window_tests \
+	  --gtest_filter='WindowServerKilled.*:*AltEnterStorm*:*SigfpeStorm*'
 
 # `make install` puts the programs, the models, the manual pages and the documents under PREFIX
 # (DESTDIR= stages them elsewhere, as a packager does); `make uninstall`, with the same DESTDIR,

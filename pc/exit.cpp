@@ -2,9 +2,13 @@
 // handler that ends the program itself, or a signal that comes meanwhile, never runs one twice.
 #include "pc/exit.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -28,6 +32,7 @@ struct Registered {
 
 Registered handlers[MaxHandlers];
 volatile sig_atomic_t handlerCount = 0;
+int exitCode = 0;  // as PcExit was called with
 
 template <typename Each>
 void ForEachEndingSignal(Each each) {
@@ -35,10 +40,16 @@ void ForEachEndingSignal(Each each) {
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) each(signal);
 }
 
-// The other ending signals wait while this runs (they are in its mask). Then the signal is
-// given its default action and raised again, unblocked, so that the process ends by it and the
-// shell sees the status it would have seen.
-void OnEndingSignal(int signal) {
+bool Ignored(int signal) {
+  struct sigaction found = {};
+  return sigaction(signal, nullptr, &found) == 0 && found.sa_handler == SIG_IGN;
+}
+
+}  // namespace
+
+// The signal is given its default action and raised again, unblocked, so that the process ends
+// by it.
+void PcEndBySignal(int signal) {
   const int count = handlerCount;
   handlerCount = 0;
   for (int i = count - 1; i >= 0; --i) {
@@ -55,13 +66,6 @@ void OnEndingSignal(int signal) {
   raise(signal);
 }
 
-bool Ignored(int signal) {
-  struct sigaction found = {};
-  return sigaction(signal, nullptr, &found) == 0 && found.sa_handler == SIG_IGN;
-}
-
-}  // namespace
-
 // A full list is a fault of the program's own start-up, met on its first run.
 void PcAtExit(PcExitHandler handler, PcExitSafety safety) {
   if (handlerCount == MaxHandlers) std::abort();
@@ -69,19 +73,41 @@ void PcAtExit(PcExitHandler handler, PcExitSafety safety) {
   handlerCount = handlerCount + 1;
 }
 
-void PcExit(int code) {
+int PcExitCode() {
+  return exitCode;
+}
+
+namespace {
+
+void RunHandlers() {
   while (handlerCount > 0) {
     const PcExitHandler handler = handlers[handlerCount - 1].handler;
     handlerCount = handlerCount - 1;
     handler();
   }
   std::fflush(stdout);
+}
+
+}  // namespace
+
+void PcExit(int code) {
+  exitCode = code;
+  RunHandlers();
   std::_Exit(code);
+}
+
+void PcRestartWith(const char* name, const char* argument) {
+  RunHandlers();
+  char* const arguments[] = {const_cast<char*>(name), const_cast<char*>(argument), nullptr};
+  execv("/proc/self/exe", arguments);
+  std::fprintf(stderr, "No se puede volver a empezar: %s.\n", std::strerror(errno));
+  std::_Exit(1);
 }
 
 void PcExitOnSignals() {
   struct sigaction ending = {};
-  ending.sa_handler = OnEndingSignal;
+  // The other ending signals wait while one is handled (they are in its mask).
+  ending.sa_handler = PcEndBySignal;
   sigemptyset(&ending.sa_mask);
   ForEachEndingSignal([&ending](int signal) { sigaddset(&ending.sa_mask, signal); });
   ForEachEndingSignal([&ending](int signal) {
@@ -91,4 +117,5 @@ void PcExitOnSignals() {
 
 void PcExitReset() {
   handlerCount = 0;
+  exitCode = 0;
 }

@@ -18,12 +18,25 @@ void PcAtExit(PcExitHandler handler, PcExitSafety safety = PcExitSafety::Ordinar
 // PcExit leaves the rest to that call.
 [[noreturn]] void PcExit(int code);
 
+// The code the program is ending with, for the exit handlers: 0 before PcExit.
+int PcExitCode();
+
+// Ends the program as PcExit does, its handlers run, and starts it again in its place, the same
+// executable under the name `name`, with `argument` as its one argument. Where that cannot be
+// done it says why on standard error and ends with exit code 1.
+[[noreturn]] void PcRestartWith(const char* name, const char* argument);
+
 // From then on every signal whose default is to end the process (SIGTERM, SIGHUP, SIGPIPE,
 // SIGXFSZ, SIGUSR1, the real-time signals, the faults SIGSEGV, SIGBUS and SIGILL, ...) runs the
 // signal-safe handlers and then ends the program by the same signal, its default action; SIGINT
-// and SIGFPE, which the PC handles itself, are left alone. A signal the program was started with
-// ignored (as nohup does with SIGHUP) stays ignored.
+// and SIGFPE, which the PC handles itself, are left alone (a SIGFPE that is no fault of the
+// program's arithmetic comes to PcEndBySignal from the floating-point traps). A signal the
+// program was started with ignored (as nohup does with SIGHUP) stays ignored.
 void PcExitOnSignals();
+
+// What an ending signal does, from inside a signal handler: runs the signal-safe handlers, then
+// ends the process by `signal`, so that the shell sees the status it would have seen.
+void PcEndBySignal(int signal);
 
 // Forgets every handler, as at power-on.
 void PcExitReset();

@@ -37,6 +37,7 @@ constexpr uint8_t CtrlZ = 0x1A;
 
 int paramCount = 0;
 char** paramValues = nullptr;
+int fileExistsError = 0;
 
 int DosErrorCode(int hostError) {
   switch (hostError) {
@@ -100,6 +101,7 @@ const uint8_t* FindLineEnd(const uint8_t* from, const uint8_t* end) {
 void PcFilesStart(int argc, char** argv) {
   paramCount = argc > 0 ? argc - 1 : 0;
   paramValues = argv;
+  fileExistsError = 0;
 }
 
 int PcParamCount() {
@@ -113,7 +115,20 @@ const char* PcParamStr(int index) {
 
 bool PcFileExists(const char* path) {
   struct stat status;
-  return stat(path, &status) == 0 && S_ISREG(status.st_mode);
+  if (stat(path, &status) != 0) {
+    fileExistsError = DosErrorCode(errno);
+    return false;
+  }
+  if (S_ISREG(status.st_mode)) {
+    fileExistsError = 0;
+    return true;
+  }
+  fileExistsError = DosErrorCode(S_ISDIR(status.st_mode) ? EISDIR : EACCES);
+  return false;
+}
+
+int PcFileExistsError() {
+  return fileExistsError;
 }
 
 void PcTextOpen(PcTextFile& file, const char* path) {

@@ -1,6 +1,6 @@
 // The keyboard buffer and what fills it: the back end and standard input (pc/host/stdin_keys.h).
-// Typed-ahead input is read only when the buffer is empty; after its end an Esc is waiting for
-// ever. The end of a polled pipe adds no key.
+// Typed-ahead input is read only when the buffer is empty; after its end, or a terminal's hang-up,
+// an Esc is waiting for ever. The end of a polled pipe adds no key.
 #include "pc/keyboard.h"
 
 #include <csignal>
@@ -64,9 +64,10 @@ bool WaitingForKey() {
 
 constexpr PcKeyIntake Intake = {Room, WaitingForKey, PcPushKey};
 
-// Typed-ahead input that has ended leaves an Esc that is never taken.
+// Typed-ahead input that has ended, or a terminal that has hung up, leaves an Esc that is never
+// taken: the keys have ended.
 bool EndlessEsc() {
-  return source == Source::TypedAhead && PcStdinEnded();
+  return (source == Source::TypedAhead || source == Source::Terminal) && PcStdinEnded();
 }
 
 }  // namespace

@@ -27,7 +27,8 @@ void PcPushEchoedBreak();
 // Brings in the keys that have come, waiting up to `timeoutMs` for one when none is waiting.
 void PcKeyboardGather(int timeoutMs);
 
-// True when a key is waiting: also for ever once typed-ahead input has ended, as an Esc.
+// True when a key is waiting: also for ever once typed-ahead input has ended or the terminal has
+// hung up, as an Esc.
 bool PcKeyboardHasKey();
 // Reads the next byte; only when a key is waiting.
 uint8_t PcKeyboardRead();

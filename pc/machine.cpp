@@ -46,7 +46,7 @@ void CatchInterrupt() {
 // server closes it), and no capture is written for a killed run.
 void PcStart(int argc, char** argv) {
   PcKeepStandardStreamsOpen();
-  PcInstallFloatTraps(PcReportFloatFault);
+  PcInstallFloatTraps(PcReportFloatFault, PcEndBySignal);
   PcTextClear();  // the screen as the BIOS leaves it at power-on
   PcAtExit(PcTerminalRestore, PcExitSafety::SignalSafe);
   CatchInterrupt();
@@ -60,6 +60,7 @@ void PcStart(int argc, char** argv) {
 
 void PcReset() {
   PcExitReset();
+  PcErrorsReset();
   PcVideoReset();
   PcKeyboardReset();
   PcTerminalReset();

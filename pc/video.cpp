@@ -19,6 +19,7 @@
 #include "pc/capture/capture.h"
 #include "pc/clock.h"
 #include "pc/console.h"
+#include "pc/errors.h"
 #include "pc/exit.h"
 #include "pc/files.h"
 #include "pc/host/host_text.h"
@@ -36,13 +37,14 @@ constexpr int ExitNoWindow = 3;
 constexpr int CursorBlinkFrames = 8;  // shown for 8 display frames, hidden for 8
 constexpr int KeepWaitMs = 10;        // between looks for the key that ends the last screen
 
-// Owned here and deleted only by PcVideoStop and PcVideoReset: held in a unique_ptr of static
-// storage, it would also be torn down by the static destructors that an exit() from inside a
+// Owned here and deleted only by PcVideoStop, PcVideoReset and a restart: held in a unique_ptr of
+// static storage, it would also be torn down by the static destructors that an exit() from inside a
 // host library runs, on a display that may be gone.
 PcBackend* backend = nullptr;
 bool windowPending = false;  // the window is wanted and not yet made
 bool windowMade = false;     // and made since, and it has not failed
 bool dacChanged = true;      // since the last frame handed to the back end
+bool restarting = false;     // on a file dropped: the program starts again, nothing is kept
 
 const uint8_t* VideoMemory() {
   return PcPointer(ScreenSegment, 0);
@@ -103,13 +105,31 @@ void UseBackend(Call call) {
   if (!fine) NoWindow(backend->Failure());
 }
 
-// "polivista — modelo.asc": the program and the file it shows. The dash is a hyphen where the
-// locale is not UTF-8, as SDL passes the title to X in the locale's encoding.
+// Between the parts of the window's title. A hyphen where the locale is not UTF-8, as SDL
+// passes the title to X in the locale's encoding.
+const char* TitleDash() {
+  return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0 ? " \u2014 " : " - ";
+}
+
+// "polivista — modelo.asc": the program and the file it shows.
 std::string WindowTitle() {
   std::string title = program_invocation_short_name;
   if (PcParamCount() < 1) return title;
-  const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  return title + (utf8 ? " \u2014 " : " - ") + PcParamStr(1);
+  return title + TitleDash() + PcParamStr(1);
+}
+
+// The title of a last screen kept: what became of the program, and how to close the window.
+// "polivista — modelo.asc — terminado, pulsa una tecla para cerrar"; after a run-time error
+// "error de ejecución 5 (acceso denegado)" in place of "terminado", and after a file that is not
+// there to open, "error 2 (archivo no encontrado)".
+std::string EndedTitle() {
+  std::string state = "terminado";
+  if (const int code = PcRunErrorCode(); code != 0) {
+    state = "error de ejecuci\u00f3n " + std::to_string(code) + " (" + PcErrorMeaning(code) + ")";
+  } else if (const int error = PcFileExistsError(); error != 0 && PcExitCode() != 0) {
+    state = "error " + std::to_string(error) + " (" + PcErrorMeaning(error) + ")";
+  }
+  return WindowTitle() + TitleDash() + state + ", pulsa una tecla para cerrar";
 }
 
 // Makes and opens the window; false, with `failure` saying why, when there is none to have.
@@ -199,6 +219,22 @@ void ShowTextScreen() {
   UseBackend([&frame](PcBackend& b) { return b.ShowText(frame); });
 }
 
+// A file dropped on the window while the program waits in text mode (at its first prompt, or
+// on its last screen kept) starts the program again on that file, as if started with it: the
+// window is closed first, and the new run opens its own. One dropped in graphics is dropped.
+void RestartOnDroppedFile() {
+  std::string dropped;
+  {
+    PcTrapGuard guard;
+    dropped = backend->TakeDroppedFile();
+  }
+  if (dropped.empty() || InGraphics()) return;
+  restarting = true;
+  windowMade = false;
+  EndBackend();
+  PcRestartWith(PcParamStr(0), dropped.c_str());
+}
+
 // The keyboard wants its keys: the window is needed from the first wait on. In text mode the
 // back end is shown the text screen first, as it stands.
 void PollBackend() {
@@ -206,6 +242,7 @@ void PollBackend() {
   if (backend == nullptr) return;
   if (!InGraphics()) ShowTextScreen();
   UseBackend([](PcBackend& b) { return b.Poll(); });
+  RestartOnDroppedFile();
 }
 
 // True when no cell of the text screen holds a character, as after a mode set with nothing
@@ -237,7 +274,7 @@ bool WindowForLastScreen() {
 // for it, so that a program refused before it waited for anything still leaves its message on
 // the screen.
 void KeepLastTextScreen() {
-  if (InGraphics()) return;
+  if (InGraphics() || restarting) return;
   if (windowPending && PcMonitorAlwaysThere()) MakePendingWindow();
   if (windowMade && backend->KeepsLastPicture()) {
     ShowTextScreen();
@@ -245,6 +282,7 @@ void KeepLastTextScreen() {
   }
   if (PcConsoleToTerminal() || TextScreenBlank() || !WindowForLastScreen()) return;
   if (backend->Closed()) return;
+  UseBackend([](PcBackend& b) { return b.Retitle(EndedTitle()); });
   PcKeyboardGather(0);
   PcKeyboardDiscard();
   while (!PcKeyboardHasKey() && !PcKeyboardConsumeBreak()) PcKeyboardGather(KeepWaitMs);
@@ -283,6 +321,7 @@ void PcVideoStop() {
 }
 
 void PcVideoReset() {
+  restarting = false;
   windowPending = false;
   windowMade = false;
   dacChanged = true;

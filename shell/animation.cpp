@@ -3,8 +3,6 @@
 #include "gfx13/display.h"
 #include "math3d/reals.h"
 #include "mesh/drawing.h"
-#include "pc/bios.h"
-#include "pc/console.h"
 #include "pc/keycodes.h"
 #include "shell/light.h"
 
@@ -66,39 +64,4 @@ void HandleKey(uint8_t key) {
     default:
       break;
   }
-}
-
-void RunAnimation() {
-  void* block = nullptr;
-  BufferSegment surface = 0;
-  AllocFrameBuffer(block, surface);
-  SetGraphicsMode();
-  SetPalette(Palette);
-
-  int16_t frameIndex = 0;
-  DrawMode = DrawWireframeMode;
-  uint8_t lastKey = KeySpace;
-#if EDITION_SORTED
-  FrameCount = 0;
-  TickCount = static_cast<int32_t>(PcBiosTickCount());
-#endif
-
-  while (lastKey != KeyEsc) {
-    DrawFrame(*Mesh, surface);
-    WaitRetrace();
-    CopyToScreen(surface, ScreenSegment);
-#if EDITION_SORTED
-    ++FrameCount;
-#endif
-    TurnAfterFrame(*Mesh, frameIndex);
-    if (PcKeyPressed()) {
-      lastKey = PcReadKey();
-      HandleKey(lastKey);
-    }
-  }
-
-#if EDITION_SORTED
-  TickCount = static_cast<int32_t>(PcBiosTickCount() - static_cast<uint32_t>(TickCount));
-#endif
-  FreeFrameBuffer(block);
 }

@@ -1,4 +1,5 @@
-// The animation: the frame loop that draws, shows and turns the mesh, and its keyboard controls.
+// The animation: what a frame draws and how it turns the mesh, and the keyboard controls of the
+// frame loop (RunAnimation, shell/demo.h).
 #pragma once
 
 #include <cstdint>
@@ -38,6 +39,3 @@ void TurnAfterFrame(MeshObject& mesh, int16_t& frameIndex);
 
 // Acts on one key read by the loop.
 void HandleKey(uint8_t key);
-
-// Shows frames until Esc; the display is left in mode 13h.
-void RunAnimation();

@@ -94,6 +94,19 @@ std::string Listed(const std::vector<std::string>& names) {
   return list;
 }
 
+// The memory the reading may take: --memory-limit, or by the file's size, so that a small file
+// that unpacks or claims to hold far more (a decompression bomb) stops within a few hundred
+// megabytes while a large model has the room it needs.
+long MemoryFor(const Options& options) {
+  if (options.memoryLimitMegabytes > 0) return options.memoryLimitMegabytes;
+  constexpr long Base = 256, PerMegabyte = 128, Most = 4096;
+  std::error_code error;
+  const auto bytes = fs::file_size(options.input, error);
+  if (error) return Most;
+  const auto megabytes = static_cast<long>((bytes + (1 << 20) - 1) >> 20);
+  return std::min(Most, Base + PerMegabyte * megabytes);
+}
+
 // The child's end, as the cause of a failed reading.
 [[noreturn]] void ReportReading(const ChildOutcome& outcome, const Options& options) {
   const std::string& path = options.input;
@@ -101,9 +114,12 @@ std::string Listed(const std::vector<std::string>& names) {
     case ChildOutcome::Kind::Refused:
       throw Failure(ExitBadInput, "", outcome.bytes);
     case ChildOutcome::Kind::OutOfMemory:
-      throw BadFile(path, "reading it needs more than " +
-                              std::to_string(options.memoryLimitMegabytes) +
-                              " MB of memory (see --memory-limit)");
+      throw BadFile(path,
+                    "reading it needs more than " + std::to_string(MemoryFor(options)) +
+                        " MB of memory" +
+                        (options.memoryLimitMegabytes > 0 ? std::string()
+                                                          : ", the limit for a file of its size") +
+                        " (see --memory-limit)");
     case ChildOutcome::Kind::TimedOut:
       throw BadFile(path, "reading it took longer than " + Number(options.timeLimitSeconds) +
                               " s (see --time-limit)");
@@ -137,11 +153,15 @@ Model ReadModel(const Options& options, Progress& progress) {
   progress.Stage("reading");
   const std::string& path = options.input;
   const auto work = [&] {
-    return EncodeModel(options.inputIsAsc ? ReadAsc(path) : ImportScene(path));
+    return EncodeModel(options.inputIsAsc ? ReadAsc(path) : ImportScene(path, options.allowed));
   };
-  const ChildOutcome outcome =
-      RunIsolated(work, {options.timeLimitSeconds, options.memoryLimitMegabytes, ModelFolder(path)},
-                  [&] { progress.Tick(); });
+  std::vector<std::string> folders;
+  if (const std::string folder = ModelFolder(path); !folder.empty()) {
+    folders = {folder};
+    folders.insert(folders.end(), options.allowed.begin(), options.allowed.end());
+  }
+  const ChildOutcome outcome = RunIsolated(
+      work, {options.timeLimitSeconds, MemoryFor(options), folders}, [&] { progress.Tick(); });
   progress.KeepTicking();
   if (!outcome.sandboxed) {
     progress.Clear();
@@ -151,7 +171,27 @@ Model ReadModel(const Options& options, Progress& progress) {
   if (outcome.kind != ChildOutcome::Kind::Done || !DecodeModel(outcome.bytes, model)) {
     ReportReading(outcome, options);
   }
+  progress.Clear();
+  for (const std::string& note : model.facts.notes) Warn(path + ": " + note);
   return model;
+}
+
+// Warns where assimp's single precision holds the model's coordinates only to steps coarser than
+// a ten-thousandth of its size: a small model far from the origin.
+void WarnOfSinglePrecision(const Model& model, const std::string& path) {
+  Box box;
+  for (const MeshPart& part : model.parts) box.Take(part);
+  const double largest =
+      std::max({std::fabs(box.low.x), std::fabs(box.low.y), std::fabs(box.low.z),
+                std::fabs(box.high.x), std::fabs(box.high.y), std::fabs(box.high.z)});
+  const double size =
+      std::max({box.high.x - box.low.x, box.high.y - box.low.y, box.high.z - box.low.z});
+  const auto far = static_cast<float>(largest);
+  const double step = static_cast<double>(std::nextafter(far, HUGE_VALF)) - far;
+  if (!(step > size * 1e-4)) return;
+  Warn(path + ": assimp reads coordinates in single precision, which " + Number(largest) +
+       " from the origin holds only to steps of " + Number(step) + ": the detail of this " +
+       Number(size) + "-unit model is lost (moved near the origin in its file, it keeps it)");
 }
 
 // Winds every part outward; returns what the reading and this did, to be said, and sets
@@ -164,6 +204,7 @@ std::string Clean(Model& model, const std::string& path, size_t& unsure) {
     throw BadFile(path, points + lines > 0 ? "holds no triangles, only points and lines"
                                            : "holds no triangles");
   }
+  WarnOfSinglePrecision(model, path);
   const Winding winding = WindOutward(model.parts);
   unsure = winding.unsure;
   std::string line = path + ": " + Counts(model);
@@ -252,37 +293,50 @@ std::string BlockName(const std::string& name, size_t number, const std::string&
   return clean;
 }
 
-// Decimals enough for six significant digits of the largest coordinate, and never fewer than six:
-// a model a millionth of a unit across keeps its shape.
+// Decimals enough for six significant digits of the largest coordinate and of the model's
+// size, and never fewer than six: a model a millionth of a unit across keeps its shape, near the
+// origin or far from it.
 int DecimalsFor(const Model& model) {
-  double largest = 0;
-  for (const MeshPart& part : model.parts) {
-    for (const Position& p : part.vertices) {
-      largest = std::max({largest, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
-    }
+  Box box;
+  for (const MeshPart& part : model.parts) box.Take(part);
+  const double largest =
+      std::max({std::fabs(box.low.x), std::fabs(box.low.y), std::fabs(box.low.z),
+                std::fabs(box.high.x), std::fabs(box.high.y), std::fabs(box.high.z)});
+  const double size =
+      std::max({box.high.x - box.low.x, box.high.y - box.low.y, box.high.z - box.low.z});
+  int digits = 6;
+  for (const double scale : {largest, size}) {
+    if (scale > 0) digits = std::max(digits, 6 - static_cast<int>(std::ceil(std::log10(scale))));
   }
-  if (!(largest > 0)) return 6;
-  const int digits = 6 - static_cast<int>(std::ceil(std::log10(largest)));
-  return std::clamp(digits, 6, 60);
+  return std::min(digits, 60);
 }
 
-std::string AscOf(const Model& model, const std::string& input) {
+// The model's blocks, their coordinates in decimals, or exactly where `exact` says.
+std::vector<AscBlock> BlocksOf(const Model& model, const std::string& input, bool exact) {
   const int decimals = DecimalsFor(model);
   std::vector<AscBlock> blocks;
   for (size_t i = 0; i < model.parts.size(); ++i) {
     const MeshPart& part = model.parts[i];
-    AscBlock block{BlockName(part.name, i, input), {}, {}, decimals};
+    AscBlock block{BlockName(part.name, i, input), {}, {}, decimals, exact};
     for (const Position& p : part.vertices) block.vertices.push_back({p.x, p.y, p.z});
     for (size_t f = 0; f < part.FaceCount(); ++f) {
       block.faces.push_back({static_cast<int32_t>(part.indices[f * 3]),
                              static_cast<int32_t>(part.indices[f * 3 + 1]),
                              static_cast<int32_t>(part.indices[f * 3 + 2])});
     }
-    if (AscLongestLine(block) > AscMaxLineLength) {
-      throw BadFile(input, "has coordinates too large to be written in the lines of an .asc");
-    }
     blocks.push_back(std::move(block));
   }
+  return blocks;
+}
+
+// The .asc text: coordinates in decimals, or exactly (with exponents where shorter) where
+// decimals would join two vertices or make a line longer than the loader reads.
+std::string AscOf(const Model& model, const std::string& input) {
+  std::vector<AscBlock> blocks = BlocksOf(model, input, false);
+  const bool fit = std::all_of(blocks.begin(), blocks.end(), [](const AscBlock& block) {
+    return AscLongestLine(block) <= AscMaxLineLength && AscKeepsVerticesApart(block);
+  });
+  if (!fit) blocks = BlocksOf(model, input, true);
   return AscText(blocks);
 }
 

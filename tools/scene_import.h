@@ -4,8 +4,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "tools/model.h"
 
-// Throws Failure when assimp refuses the file or the scene holds invalid faces.
-Model ImportScene(const std::string& path);
+// Reads the model at `path`, through its symbolic links from its own folder, which with the
+// `allowed` folders holds every file the model may name. Throws Failure when assimp refuses
+// the file or the scene holds invalid faces, or the model names a file it may not read.
+Model ImportScene(const std::string& path, const std::vector<std::string>& allowed = {});

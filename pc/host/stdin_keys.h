@@ -28,7 +28,8 @@ void PcReadTerminal(int timeoutMs, const PcKeyIntake& intake);
 // A pipe beside the window: what has come within `timeoutMs`, byte for byte.
 void PcReadPolled(int timeoutMs, const PcKeyIntake& intake);
 
-// True once standard input has ended (or failed).
+// True once standard input has ended: a pipe's, a FIFO's or a file's end, a terminal that hung up,
+// a failure.
 bool PcStdinEnded();
 
 // Nothing held and the input not ended, as at power-on.

@@ -7,10 +7,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,6 +31,7 @@
 #include "tests/support/staged_install.h"
 
 // Last: Xlib defines macros (None, Bool, ...) that clash with names above.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -34,6 +39,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
 
 constexpr auto PictureTimeout = 20s;
 
@@ -244,6 +250,142 @@ bool ShowsCursorAt(const Shot& shot, int column, int row) {
   return true;
 }
 
+// The window's _NET_WM_NAME, on the display in DISPLAY, as a window manager reads it: its type
+// and its bytes as they are (xprop would show them as the test's locale can, in octal under
+// LC_ALL=C).
+std::string NetWmName(const std::string& window) {
+  Display* display = XOpenDisplay(std::getenv("DISPLAY"));
+  if (display == nullptr) return "no display";
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* bytes = nullptr;
+  std::string name = "no _NET_WM_NAME";
+  if (XGetWindowProperty(display, std::stoul(window), XInternAtom(display, "_NET_WM_NAME", False),
+                         0, 1024, False, AnyPropertyType, &type, &format, &count, &after,
+                         &bytes) == Success &&
+      type != None) {
+    char* typeName = XGetAtomName(display, type);
+    name = std::string(typeName) + ": " + std::string(reinterpret_cast<char*>(bytes), count);
+    XFree(typeName);
+  }
+  if (bytes != nullptr) XFree(bytes);
+  XCloseDisplay(display);
+  return name;
+}
+
+// ----- Drag and drop -----
+
+// Whether `window` says it takes drops (XdndAware), as a file manager asks before it drags.
+bool TakesDrops(Display* display, Window window) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* bytes = nullptr;
+  const bool aware =
+      XGetWindowProperty(display, window, XInternAtom(display, "XdndAware", False), 0, 1, False,
+                         XA_ATOM, &type, &format, &count, &after, &bytes) == Success &&
+      type == XA_ATOM && count == 1;
+  if (bytes != nullptr) XFree(bytes);
+  return aware;
+}
+
+// The next event for `source` within `timeout`; false when none came.
+bool NextEvent(Display* display, XEvent& event, std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (XPending(display) == 0) {
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(5ms);
+  }
+  XNextEvent(display, &event);
+  return true;
+}
+
+// Drags `uris` (a text/uri-list) onto `target` and drops it there as a file manager does, by
+// the X drag-and-drop protocol, version 5: XdndEnter and XdndPosition, the target's XdndStatus,
+// XdndDrop, the selection converted for the target, its XdndFinished. Empty when it went so;
+// else what went wrong.
+std::string DropUriList(const std::string& displayName, const std::string& target,
+                        const std::string& uris) {
+  Display* display = XOpenDisplay(displayName.c_str());
+  if (display == nullptr) return "no display";
+  const Window to = std::stoul(target);
+  const Window source =
+      XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+  const auto atom = [display](const char* name) { return XInternAtom(display, name, False); };
+  const Atom selection = atom("XdndSelection");
+  const Atom uriList = atom("text/uri-list");
+  const auto send = [&](const char* message, long l1, long l2, long l3, long l4) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = to;
+    event.xclient.message_type = atom(message);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(source);
+    event.xclient.data.l[1] = l1;
+    event.xclient.data.l[2] = l2;
+    event.xclient.data.l[3] = l3;
+    event.xclient.data.l[4] = l4;
+    XSendEvent(display, to, False, NoEventMask, &event);
+    XFlush(display);
+  };
+  std::string problem;
+  if (!TakesDrops(display, to)) problem = "the window is not XdndAware";
+  XSetSelectionOwner(display, selection, source, CurrentTime);
+  send("XdndEnter", 5L << 24, static_cast<long>(uriList), 0, 0);
+  send("XdndPosition", 0, 100L << 16 | 100, CurrentTime, static_cast<long>(atom("XdndActionCopy")));
+  bool finished = false;
+  bool dropped = false;
+  XEvent event;
+  while (problem.empty() && !finished && NextEvent(display, event, 10000ms)) {
+    if (event.type == ClientMessage && event.xclient.message_type == atom("XdndStatus")) {
+      if ((event.xclient.data.l[1] & 1) == 0) problem = "the window refused the drop";
+      if (!dropped) send("XdndDrop", 0, CurrentTime, 0, 0);
+      dropped = true;
+    } else if (event.type == SelectionRequest) {
+      const XSelectionRequestEvent& request = event.xselectionrequest;
+      XEvent reply{};
+      reply.xselection.type = SelectionNotify;
+      reply.xselection.requestor = request.requestor;
+      reply.xselection.selection = request.selection;
+      reply.xselection.target = request.target;
+      reply.xselection.time = request.time;
+      reply.xselection.property = None;
+      if (request.target == uriList) {
+        XChangeProperty(display, request.requestor, request.property, uriList, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(uris.data()),
+                        static_cast<int>(uris.size()));
+        reply.xselection.property = request.property;
+      }
+      XSendEvent(display, request.requestor, False, NoEventMask, &reply);
+      XFlush(display);
+    } else if (event.type == ClientMessage && event.xclient.message_type == atom("XdndFinished")) {
+      finished = true;
+    }
+  }
+  if (problem.empty() && !finished) problem = "no XdndFinished";
+  XDestroyWindow(display, source);
+  XCloseDisplay(display);
+  return problem;
+}
+
+// A file's URI, its bytes outside the unreserved ones percent-encoded.
+std::string FileUri(const std::string& path) {
+  std::string uri = "file://";
+  for (const unsigned char c : path) {
+    if (std::isalnum(c) != 0 || std::strchr("/-._~", c) != nullptr) {
+      uri += static_cast<char>(c);
+    } else {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+      uri += escaped;
+    }
+  }
+  return uri;
+}
+
 // ----- The X server -----
 
 // Xvfb on a display number it picks itself and writes on its standard output, for as long as
@@ -357,30 +499,6 @@ class WindowTest : public testing::Test {
 
   static void Press(const std::string& window, const std::string& key) {
     XDoTool("windowfocus --sync " + window + " key " + key);
-  }
-
-  // The window's _NET_WM_NAME as a window manager reads it: its type and its bytes as they are
-  // (xprop would show them as the test's locale can, in octal under LC_ALL=C).
-  static std::string NetWmName(const std::string& window) {
-    Display* display = XOpenDisplay(display_.c_str());
-    if (display == nullptr) return "no display";
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* bytes = nullptr;
-    std::string name = "no _NET_WM_NAME";
-    if (XGetWindowProperty(display, std::stoul(window), XInternAtom(display, "_NET_WM_NAME", False),
-                           0, 1024, False, AnyPropertyType, &type, &format, &count, &after,
-                           &bytes) == Success &&
-        type != None) {
-      char* typeName = XGetAtomName(display, type);
-      name = std::string(typeName) + ": " + std::string(reinterpret_cast<char*>(bytes), count);
-      XFree(typeName);
-    }
-    if (bytes != nullptr) XFree(bytes);
-    XCloseDisplay(display);
-    return name;
   }
 
   // What a window manager sends when the close button is pressed.
@@ -749,6 +867,132 @@ TEST_F(WindowTest, WithoutATerminalTheLastWordsAreShownUntilAKey) {
   }
 }
 
+// Waits for the window's title to be `wanted`, for at most PictureTimeout; returns the last one.
+std::string WaitForTitle(const std::string& window, const std::string& wanted) {
+  const auto deadline = Clock::now() + PictureTimeout;
+  std::string title;
+  do {
+    title = NetWmName(window);
+    if (title == wanted) break;
+    std::this_thread::sleep_for(50ms);
+  } while (Clock::now() < deadline);
+  return title;
+}
+
+// A kept last screen says in the window's title what became of the program and how to close it:
+// after the usage text and after the demo, that it has ended; after a file that is not there to
+// open (missing, or a folder), the DOS error and what it means; after a run-time error, its code
+// and what it means. The text screen is the program's own, as without a window.
+TEST_F(WindowTest, AKeptScreensTitleSaysHowTheProgramEnded) {
+  const ScratchDirectory scratch("titles");
+  // A square whose normals overflow a double: run-time error 205.
+  const std::string overflowing = scratch.Path() + "/desborda.asc";
+  std::ofstream(overflowing)
+      << "Tri-mesh, Vertices: 4     Faces: 2\r\nVertex list:\r\n"
+         "Vertex 0:  X:0  Y:0  Z:0\r\nVertex 1:  X:1e300  Y:0  Z:0\r\n"
+         "Vertex 2:  X:1e300  Y:1e300  Z:0\r\nVertex 3:  X:0  Y:1e300  Z:0\r\n"
+         "Face list:\r\nFace 0:    A:0 B:1 C:2\r\nFace 1:    A:0 B:2 C:3\r\n";
+  const std::string closing = ", pulsa una tecla para cerrar";
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    bool demo;  // the start key and Esc first
+    int exitCode;
+    std::string title;
+  } cases[] = {
+      {"the usage text", {}, false, 0, "polivista \u2014 terminado" + closing},
+      {"the demo's end",
+       {"icosfera.asc"},
+       true,
+       0,
+       "polivista \u2014 icosfera.asc \u2014 terminado" + closing},
+      {"a missing file",
+       {"falta.asc"},
+       false,
+       1,
+       "polivista \u2014 falta.asc \u2014 error 2 (archivo no encontrado)" + closing},
+      {"a folder",
+       {scratch.Path()},
+       false,
+       1,
+       "polivista \u2014 " + scratch.Path() + " \u2014 error 5 (acceso denegado)" + closing},
+      {"a run-time error",
+       {overflowing},
+       false,
+       205,
+       "polivista \u2014 " + overflowing +
+           " \u2014 error de ejecuci\u00f3n 205 (desbordamiento de coma flotante)" + closing},
+  };
+  for (const auto& c : cases) {
+    Session session(POLIVISTA_PATH, c.args, Session::Input::Pipe, DemoOptions());
+    session.CloseInput();
+    const std::string window = FindWindow();
+    ASSERT_FALSE(window.empty()) << c.name << session.Finish().err;
+    if (c.demo) {
+      // The dialogue drawn first, so that the window takes the key.
+      const std::vector<ShownCharacter> dialogue = {{0, 1, U'D'}};
+      WaitForShot(window, [&dialogue](const Shot& s) { return ShowsCharacters(s, dialogue); });
+      Press(window, "space");
+      WaitForShot(window, [](const Shot& s) { return OnlyColours(s, Black, Red); });
+      Press(window, "Escape");
+    }
+    EXPECT_EQ(WaitForTitle(window, "UTF8_STRING: " + c.title), "UTF8_STRING: " + c.title) << c.name;
+    Press(window, "x");
+    const RunResult result = session.Finish();
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.name << result.err;
+    EXPECT_FALSE(result.timedOut) << c.name;
+  }
+}
+
+// A mesh dropped on the window, as a file manager drops it, at the first prompt or on a kept last
+// screen, starts the program again on it, as if started with it: a window titled with its name,
+// the dialogue with its counts (the cube's 8 vertices and 12 faces). Its name holds a blank and a
+// letter beyond ASCII, which the URI escapes.
+TEST_F(WindowTest, AMeshDroppedOnTheWindowIsShownInItsPlace) {
+  const ScratchDirectory scratch("dropped");
+  const std::string mesh = scratch.Path() + "/mi cubo \u00f1.asc";
+  fs::copy_file(MODELS_DIR "/cubo.asc", mesh);
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<ShownCharacter> shown;  // before the drop
+  } cases[] = {
+      // "Demostración de las rutinas básicas de 3D."
+      {"at the first prompt", {"icosfera.asc"}, {{0, 1, U'D'}, {10, 1, U'ó'}}},
+      // "No existe el archivo falta.asc".
+      {"on a kept screen", {"falta.asc"}, {{0, 1, U'N'}, {21, 1, U'f'}}},
+  };
+  // "Número de vértices: 8", "Número de caras:    12", below the name, which may take two lines.
+  const int row = 14 + (22 + static_cast<int>(mesh.size()) + 79) / 80;
+  const std::vector<ShownCharacter> counts = {
+      {1, row, U'ú'}, {20, row, U'8'}, {20, row + 1, U'1'}, {21, row + 1, U'2'}};
+  for (const auto& c : cases) {
+    Session session(POLIVISTA_PATH, c.args, Session::Input::Pipe, DemoOptions());
+    session.CloseInput();
+    const std::string first = FindWindow();
+    ASSERT_FALSE(first.empty()) << c.name << session.Finish().err;
+    WaitForShot(first, [&c](const Shot& s) { return ShowsCharacters(s, c.shown); });
+    EXPECT_EQ(DropUriList(TestDisplay(), first, FileUri(mesh) + "\r\n"), "") << c.name;
+    // The new run's window (which may get the X id the first one had) once it is titled.
+    const std::string title = "UTF8_STRING: polivista \u2014 " + mesh;
+    std::string window;
+    const auto deadline = Clock::now() + PictureTimeout;
+    do {
+      window = FindWindow();
+      if (NetWmName(window) == title) break;
+      std::this_thread::sleep_for(50ms);
+    } while (Clock::now() < deadline);
+    EXPECT_EQ(NetWmName(window), title) << c.name;
+    const Shot shot =
+        WaitForShot(window, [&counts](const Shot& s) { return ShowsCharacters(s, counts); });
+    EXPECT_TRUE(ShowsCharacters(shot, counts)) << c.name;
+    RequestClose(window);
+    const RunResult result = session.Finish();
+    EXPECT_EQ(result.exitCode, 255) << c.name << result.err;
+    EXPECT_FALSE(result.timedOut) << c.name;
+  }
+}
+
 // The close button ends the program in one click: at the start key as Ctrl-Break, with or
 // without a terminal, and the window does not stay for a key.
 TEST_F(WindowTest, CloseButtonAtTheStartKeyIsCtrlBreak) {
@@ -1027,6 +1271,42 @@ TEST_F(WindowTest, TheFirstWindowShrinksNeitherScreenAndASmallerOneKeepsEveryDot
     EXPECT_EQ(session.Finish().exitCode, 255) << c.screen;
   }
   setenv("DISPLAY", TestDisplay().c_str(), 1);
+}
+
+// SIGFPE sent by another program, at a random moment of the start (before the prompt, while the
+// window is made, at the prompt) or of the demo in the window, is no fault of the program's
+// arithmetic: the run ends by that signal, the terminal as it was, with no report. It used to be
+// taken for one, and the report and the window's close ran inside the signal handler, where the
+// close could wait for ever on the reply an interrupted XSync owned. POLIVISTA_FPE_RUNS sets the
+// number of runs (`make test-window-long` runs many).
+TEST_F(WindowTest, ASigfpeStormFromAnotherProgramEndsEachRunByThatSignal) {
+  const char* wanted = std::getenv("POLIVISTA_FPE_RUNS");
+  const int runs = wanted != nullptr ? std::atoi(wanted) : 6;
+  std::mt19937 random(std::random_device{}());
+  std::map<std::string, int> seen;
+  for (int run = 0; run < runs; ++run) {
+    RunOptions options = DemoOptions();
+    options.timeoutMs = 20000;
+    Session session(POLIVISTA_PATH, {"icosfera.asc"}, Session::Input::Terminal, options);
+    const bool inTheDemo = run % 2 == 1;
+    if (inTheDemo && StartDemo(session).empty()) break;
+    const int delayMs = std::uniform_int_distribution<int>(0, inTheDemo ? 300 : 600)(random);
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    session.Signal(SIGFPE);
+    const RunResult result = session.Finish();
+    const std::string code = result.signal != 0 ? "signal " + std::to_string(result.signal)
+                             : result.timedOut  ? "time limit"
+                                                : "exit " + std::to_string(result.exitCode);
+    ++seen[code];
+    const std::string at = std::string(inTheDemo ? "in the demo, " : "from the start, ") +
+                           std::to_string(delayMs) + " ms";
+    EXPECT_EQ(result.signal, SIGFPE) << at << ": " << code << "\n" << result.err;
+    EXPECT_EQ(result.out.find("Runtime error"), std::string::npos) << at;
+    EXPECT_TRUE(SameTerminalSettings(session.TerminalNow(), session.TerminalBefore())) << at;
+  }
+  std::string figures;
+  for (const auto& [code, count] : seen) figures += " " + code + ": " + std::to_string(count);
+  std::printf("%d runs,%s\n", runs, figures.c_str());
 }
 
 // The X server killed at a moment from 0 to 200 ms after the program's start, as a display

@@ -9,7 +9,8 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent.parent
 FIXTURES = "tests/scripts/include_map"
 
 CASES = [
-    ("circle", ["1 circle(s):", "pc/clock.cpp <-> pc/vga.cpp"]),
+    ("circle", ["2 circle(s):", "pc/clock.cpp <-> pc/vga.cpp",
+                "shell/animation.cpp <-> shell/startup.cpp"]),
     ("crossings", [
         "pc/video.cpp includes shell/animation.h: pc/ does not use shell/",
         "pc/video.cpp includes pc/capture/gif.h, which is not an interface of pc/capture/",

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -57,6 +59,7 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
   if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
   if (user && !BecomeUser(*user)) _exit(126);
   signal(SIGPIPE, SIG_DFL);  // as a shell starts it: the test's own ignoring is not inherited
+  if (options.standardInput >= 0 && dup2(options.standardInput, STDIN_FILENO) < 0) _exit(126);
   if (options.discardErrors) {
     const int null = open("/dev/null", O_WRONLY);
     if (null < 0 || dup2(null, STDERR_FILENO) < 0) _exit(126);
@@ -271,8 +274,34 @@ void Session::CloseInput() {
   input_ = -1;
 }
 
+void Session::HangUp() {
+  if (input_ != output_ || output_ < 0) return;
+  close(output_);
+  input_ = output_ = -1;
+  pendingInput_.clear();
+}
+
 void Session::Signal(int signal) {
   if (!Ended()) kill(child_, signal);
+}
+
+// The terminal is not this process's, so tcgetpgrp cannot ask it: the program's entry in /proc
+// gives its terminal's foreground group (tpgid), the fifth field after its name.
+void Session::SignalForeground(int signal) {
+  std::ifstream stat("/proc/" + std::to_string(child_) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const size_t nameEnd = line.rfind(')');
+  if (nameEnd == std::string::npos) return;
+  std::istringstream fields(line.substr(nameEnd + 1));
+  std::string state;
+  long parent = 0;
+  long group = 0;
+  long session = 0;
+  long terminal = 0;
+  long foreground = 0;
+  fields >> state >> parent >> group >> session >> terminal >> foreground;
+  if (foreground > 0) kill(static_cast<pid_t>(-foreground), signal);
 }
 
 // What is left in the pipes, and on the terminal, once the program has ended.

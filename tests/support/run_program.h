@@ -33,6 +33,7 @@ struct RunOptions {
   bool unprivileged = false;   // run as UnprivilegedUser() when started as root
   bool hostTool = false;       // a program of the host (groff, man), not of a cross build
   bool discardErrors = false;  // standard error to /dev/null: a server's messages, never read
+  int standardInput = -1;      // a descriptor to be standard input in place of the pipe
 };
 
 // Runs the program to its end with `input` on standard input, which then ends.
@@ -75,7 +76,12 @@ class Session {
 
   void Type(std::string_view bytes);
   void CloseInput();
+  // Terminal only: closes its master side, as a terminal emulator that goes away does (the
+  // terminal hangs up); what the program writes from then on is lost.
+  void HangUp();
   void Signal(int signal);
+  // Terminal only: sends `signal` to the terminal's foreground process group, as its keys do.
+  void SignalForeground(int signal);
 
   // Waits for the end (killing the program at the time limit) and collects the rest of its
   // output.

@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -193,9 +195,7 @@ TEST_F(Ascconv, RefusesBadInputWithOneLineNamingTheFile) {
       {In("infinite.obj"), out, In("infinite.obj"), "a coordinate that is not a finite number"},
       {In("lines.obj"), out, In("lines.obj"), "holds no triangles, only points and lines"},
       {In("faceless.asc"), out, In("faceless.asc"), "holds no triangles"},
-      // 1e300 prints in 300 digits, past the loader's 255 characters a line, and a float
-      // cannot hold it.
-      {In("huge.asc"), out, In("huge.asc"), "coordinates too large to be written in the lines"},
+      // A float cannot hold 1e300 (an .asc can: see KeepsEveryVertexAtAnySize).
       {In("huge.asc"), In("out.glb"), In("out.glb"), "beyond the range of its 32-bit numbers"},
       {Model("cubo.asc"), In("nowhere/out.asc"), In("nowhere/out.asc"),
        "No such file or directory"},
@@ -225,13 +225,22 @@ TEST_F(Ascconv, TellsItsVersion) {
   EXPECT_EQ(run.err, "");
 }
 
-// Files cut short are called truncated, and an .asc beyond the loader's capacity says so.
+// Files cut short are called truncated, as is a PLY whose counts need more than it holds, and
+// an .asc beyond the loader's capacity says so.
 TEST_F(Ascconv, CallsATruncatedFileTruncated) {
   ASSERT_EQ(::Ascconv({Model("toro.asc"), In("toro.glb")}).exitCode, 0);
   ASSERT_EQ(::Ascconv({Model("toro.asc"), In("toro.stl")}).exitCode, 0);
+  ASSERT_EQ(::Ascconv({Model("toro.asc"), In("toro.ply")}).exitCode, 0);
   const std::string glb = ReadFile(In("toro.glb")), stl = ReadFile(In("toro.stl"));
+  const std::string ply = ReadFile(In("toro.ply"));
   WriteFile(In("cut.glb"), glb.substr(0, glb.size() / 2));
   WriteFile(In("cut.stl"), stl.substr(0, stl.size() - 10));
+  // Its vertices' bytes cut: its faces may hold any number of corners, and then none.
+  WriteFile(In("cut.ply"), ply.substr(0, ply.size() / 4));
+  WriteFile(In("lying.ply"),
+            "ply\nformat ascii 1.0\nelement vertex 1000000000\nproperty float x\n"
+            "property float y\nproperty float z\nelement face 1\n"
+            "property list uchar int vertex_indices\nend_header\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n");
   const std::string asc = ReadFile(Model("toro.asc"));
   WriteFile(In("cut.asc"), asc.substr(0, asc.size() / 2));
   WriteFile(In("large.asc"),
@@ -246,6 +255,10 @@ TEST_F(Ascconv, CallsATruncatedFileTruncated) {
       {"cut.glb", "is truncated: its header says " + std::to_string(glb.size()) +
                       " bytes, and it holds " + std::to_string(glb.size() / 2)},
       {"cut.stl", "is truncated: its header says " + std::to_string(stl.size())},
+      {"cut.ply", "is truncated or its counts are wrong: the counts of its header need at least "},
+      {"lying.ply",
+       "is truncated or its counts are wrong: the counts of its header need at least "
+       "6000000"},
       {"cut.asc", "is truncated: it declares 435 vertices and 870 faces, and holds "},
       {"large.asc",
        "holds 3 vertices and 40000 faces, more than the 32766 of each that the "
@@ -257,6 +270,29 @@ TEST_F(Ascconv, CallsATruncatedFileTruncated) {
     EXPECT_TRUE(IsOneLine(run.err)) << run.err;
     EXPECT_TRUE(run.err.starts_with("ascconv: " + In(c.file) + ": " + c.says)) << run.err;
   }
+}
+
+// A small file that asks for far more memory than its size (a face of 2^28 corners) is stopped
+// at the limit for its size, a few hundred megabytes, and says so.
+TEST_F(Ascconv, StopsAReadingThatTakesFarMoreMemoryThanTheFilesSize) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's allocator needs room beyond the limit";
+#endif
+  const float corners[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+  const uint32_t count = 1u << 28;
+  std::string ply =
+      "ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty float x\n"
+      "property float y\nproperty float z\nelement face 1\n"
+      "property list uint int vertex_indices\nend_header\n";
+  ply.append(reinterpret_cast<const char*>(corners), sizeof corners);
+  ply.append(reinterpret_cast<const char*>(&count), sizeof count);
+  ply.append(64, '\0');
+  WriteFile(In("bomb.ply"), ply);
+  const RunResult run = ::Ascconv({In("bomb.ply"), In("out.asc")});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "ascconv: " + In("bomb.ply") +
+                         ": reading it needs more than 384 MB of memory, the limit for a file of "
+                         "its size (see --memory-limit)\n");
 }
 
 // A model of any size keeps its shape in the .asc's lines; --scale makes it another size.
@@ -281,6 +317,108 @@ TEST_F(Ascconv, WritesCoordinatesWithDigitsForTheModelsSize) {
   const RunResult refused = ::Ascconv({In("small.obj"), In("small.asc"), "--scale", "-2"});
   EXPECT_EQ(refused.exitCode, 2);
   EXPECT_NE(refused.err.find("--scale takes a number above 0, not '-2'"), std::string::npos);
+}
+
+// A model of any size from 1e-300 to 1e300, anywhere, keeps every vertex distinct through the
+// .asc and its shape to six digits; where decimals cannot keep them apart (or would make lines
+// longer than the loader reads) each coordinate is written to the bit, whether the model was
+// read from an .asc or made that size with --scale. A model that six decimals hold keeps them.
+TEST_F(Ascconv, KeepsEveryVertexAtAnySize) {
+  // 800 vertices on a sphere of radius 1, each a face's corner with the next two.
+  std::vector<std::array<double, 3>> unit;
+  for (int i = 0; i < 800; ++i) {
+    const double z = 1 - (2 * i + 1) / 800.0, ring = std::sqrt(1 - z * z), turn = 2.39996 * i;
+    unit.push_back({ring * std::cos(turn), ring * std::sin(turn), z});
+  }
+  const auto asc = [&](double size, double offset) {
+    std::string text = "Tri-mesh, Vertices: 800     Faces: 798\r\nVertex list:\r\n";
+    char line[160];
+    for (size_t i = 0; i < unit.size(); ++i) {
+      std::snprintf(line, sizeof line, "Vertex %zu:  X:%.17g Y:%.17g Z:%.17g\r\n", i,
+                    unit[i][0] * size + offset, unit[i][1] * size, unit[i][2] * size);
+      text += line;
+    }
+    text += "Face list:\r\n";
+    for (int f = 0; f < 798; ++f) {
+      std::snprintf(line, sizeof line, "Face %d:  A:%d B:%d C:%d\r\n", f, f, f + 1, f + 2);
+      text += line;
+    }
+    return text + "end\r\n";
+  };
+  struct Case {
+    double size, offset;
+    bool exact;  // decimals cannot hold it: too many, or beyond a line
+  };
+  const Case cases[] = {{1e-300, 0, true},  {1e-9, 0, false}, {1e-9, 1, false}, {1, 0, false},
+                        {1e-3, 1e7, false}, {1e7, 0, false},  {1e300, 0, true}};
+  for (const Case& c : cases) {
+    const std::string what = std::to_string(c.size) + " at " + std::to_string(c.offset);
+    WriteFile(In("sized.asc"), asc(c.size, c.offset));
+    const LoadedMesh original = LoadAscFile(In("sized.asc"));
+    ASSERT_EQ(original.vertices.size(), 800u) << what;
+    const RunResult run = ::Ascconv({In("sized.asc"), In("out.asc")});
+    ASSERT_EQ(run.exitCode, 0) << what << run.err;
+    const LoadedMesh out = LoadAscFile(In("out.asc"));
+    ASSERT_EQ(out.vertices.size(), 800u) << what;
+    std::vector<std::array<double, 3>> distinct = out.vertices;
+    std::sort(distinct.begin(), distinct.end());
+    EXPECT_EQ(std::unique(distinct.begin(), distinct.end()) - distinct.begin(), 800) << what;
+    if (c.exact) {
+      EXPECT_EQ(out.vertices, original.vertices) << what;
+    } else {
+      for (size_t i = 0; i < 800; ++i) {
+        for (int k = 0; k < 3; ++k) {
+          EXPECT_NEAR(out.vertices[i][k], original.vertices[i][k], c.size * 1e-5) << what;
+        }
+      }
+    }
+  }
+  // Through --scale: the positions are the read ones times the factor, to the bit.
+  WriteFile(In("unit.asc"), asc(1, 0));
+  const LoadedMesh one = LoadAscFile(In("unit.asc"));
+  for (const double scale : {1e-300, 1e300}) {
+    char factor[32];
+    std::snprintf(factor, sizeof factor, "%.17g", scale);
+    const RunResult run = ::Ascconv({In("unit.asc"), In("out.asc"), "--scale", factor});
+    ASSERT_EQ(run.exitCode, 0) << scale << run.err;
+    const LoadedMesh scaled = LoadAscFile(In("out.asc"));
+    ASSERT_EQ(scaled.vertices.size(), 800u);
+    for (size_t i = 0; i < 800; ++i) {
+      for (int k = 0; k < 3; ++k) {
+        ASSERT_EQ(scaled.vertices[i][k], one.vertices[i][k] * scale) << scale << " vertex " << i;
+      }
+    }
+  }
+  // Six decimals where they hold the model.
+  const RunResult plain = ::Ascconv({Model("cubo.asc"), In("cube.asc")});
+  ASSERT_EQ(plain.exitCode, 0) << plain.err;
+  EXPECT_NE(ReadFile(In("cube.asc")).find("X:-50.000000 "), std::string::npos);
+}
+
+// assimp reads in single precision: a small model far from the origin gets a line saying that
+// its detail is lost there, and the same model near the origin none.
+TEST_F(Ascconv, SaysWhereSinglePrecisionLosesDetail) {
+  struct Case {
+    double offset;
+    bool lost;
+  };
+  for (const Case c : {Case{0, false}, Case{1e3, false}, Case{1e7, true}}) {
+    std::string obj;
+    for (int i = 0; i < 8; ++i) {
+      obj += "v " + std::to_string(c.offset + 5 * (i & 1)) + " " +
+             std::to_string(5 * (i >> 1 & 1)) + " " + std::to_string(5 * (i >> 2 & 1)) + "\n";
+    }
+    obj +=
+        "f 1 5 7\nf 7 3 1\nf 2 4 8\nf 8 6 2\nf 1 2 6\nf 6 5 1\n"
+        "f 3 7 8\nf 8 4 3\nf 1 3 4\nf 4 2 1\nf 5 6 8\nf 8 7 5\n";
+    WriteFile(In("far.obj"), obj);
+    const RunResult run = ::Ascconv({In("far.obj"), In("far.asc")});
+    ASSERT_EQ(run.exitCode, 0) << c.offset << run.err;
+    EXPECT_EQ(
+        run.err.find(": assimp reads coordinates in single precision, which ") != std::string::npos,
+        c.lost)
+        << c.offset << run.err;
+  }
 }
 
 // -o DIRECTORY: each model into the directory under its own name, one line each; exit 1 when
@@ -361,6 +499,65 @@ TEST_F(Ascconv, SaysWarningsAlwaysAndTheRestAsAsked) {
     EXPECT_EQ(run.err.find(read) != std::string::npos, c.details) << what << run.err;
     EXPECT_EQ(run.err.find(fitted) != std::string::npos, c.details) << what << run.err;
     EXPECT_EQ(run.err.find("ascconv: wrote ") != std::string::npos, c.written) << what << run.err;
+  }
+}
+
+// A glTF extension that assimp does not read is named, in a .gltf and a .glb alike; one that
+// adds only what the conversion does not keep (a material) is not.
+TEST_F(Ascconv, NamesTheGltfExtensionsThatAreNotRead) {
+  // The triangle (0,0,0), (1,0,0), (0,1,0), in a data URI or, with `binary`, in the chunk after
+  // the JSON of a .glb.
+  const auto gltf = [](const std::string& extensions, bool binary) {
+    const std::string uri = binary ? ""
+                                   : R"("uri":"data:application/octet-stream;base64,)"
+                                     R"(AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAA",)";
+    return R"({"asset":{"version":"2.0"},"extensionsUsed":[)" + extensions +
+           R"(],"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0}],)"
+           R"("meshes":[{"primitives":[{"attributes":{"POSITION":0}}]}],"accessors":[{)"
+           R"("bufferView":0,"componentType":5126,"count":3,"type":"VEC3","min":[0,0,0],)"
+           R"("max":[1,1,0]}],"bufferViews":[{"buffer":0,"byteLength":36}],"buffers":[{)" +
+           uri + R"("byteLength":36}]})";
+  };
+  const auto glb = [](std::string json) {
+    while (json.size() % 4 != 0) json += ' ';
+    const auto word = [](uint32_t value) {
+      return std::string(reinterpret_cast<const char*>(&value), 4);
+    };
+    const float corners[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    const std::string bin(reinterpret_cast<const char*>(corners), sizeof corners);
+    return "glTF" + word(2) + word(static_cast<uint32_t>(28 + json.size() + bin.size())) +
+           word(static_cast<uint32_t>(json.size())) + "JSON" + json +
+           word(static_cast<uint32_t>(bin.size())) + "BIN" + std::string(1, '\0') + bin;
+  };
+  struct Case {
+    std::string extensions;
+    std::vector<std::string> named;
+  };
+  const Case cases[] = {
+      {R"("EXT_mesh_gpu_instancing")", {"EXT_mesh_gpu_instancing"}},
+      {R"("KHR_materials_unlit", "EXT_meshopt_compression", "ACME_wings")",
+       {"EXT_meshopt_compression", "ACME_wings"}},
+      {R"("KHR_materials_unlit", "KHR_texture_transform")", {}},
+  };
+  for (const Case& c : cases) {
+    WriteFile(In("model.gltf"), gltf(c.extensions, false));
+    WriteFile(In("model.glb"), glb(gltf(c.extensions, true)));
+    for (const char* model : {"model.gltf", "model.glb"}) {
+      const RunResult run = ::Ascconv({In(model), In("out.asc")});
+      ASSERT_EQ(run.exitCode, 0) << model << run.err;
+      size_t lines = 0;
+      for (size_t at = run.err.find("uses the glTF extension"); at != std::string::npos;
+           at = run.err.find("uses the glTF extension", at + 1)) {
+        ++lines;
+      }
+      EXPECT_EQ(lines, c.named.size()) << model << run.err;
+      for (const std::string& name : c.named) {
+        EXPECT_NE(run.err.find(In(model) + ": uses the glTF extension " + name +
+                               ", which assimp does not read: what it adds is missing"),
+                  std::string::npos)
+            << model << run.err;
+      }
+    }
   }
 }
 
