@@ -151,12 +151,23 @@ TEST_F(InstalledTree, TheDesktopEntriesAndTheMetainfoValidate) {
     EXPECT_EQ(result.exitCode, 0) << entry;
     EXPECT_EQ(result.out + result.err, "") << entry;
   }
+  // Both of AppStream's validators, the one strictly, as software centres read it.
+  const std::string metainfoFile = Share() + "/metainfo/polivista.metainfo.xml";
   const RunResult metainfo =
-      Tool("appstreamcli", {"validate", "--no-net", Share() + "/metainfo/polivista.metainfo.xml"});
+      Tool("appstreamcli", {"validate", "--strict", "--no-net", metainfoFile});
   EXPECT_EQ(metainfo.exitCode, 0) << metainfo.out << metainfo.err;
-  EXPECT_FALSE(std::regex_search(metainfo.out, std::regex("^[EW]:", std::regex::multiline)))
+  EXPECT_FALSE(std::regex_search(metainfo.out, std::regex("^[EWI]:", std::regex::multiline)))
       << metainfo.out;
   EXPECT_NE(metainfo.out.find("Validation was successful"), std::string::npos) << metainfo.out;
+  const RunResult relaxed = Tool("appstream-util", {"validate-relax", "--nonet", metainfoFile});
+  EXPECT_EQ(relaxed.exitCode, 0) << relaxed.out << relaxed.err;
+  EXPECT_NE(relaxed.out.find(": OK"), std::string::npos) << relaxed.out;
+  // A reverse-DNS ID on the project's name, the one before it still provided, and a home page.
+  const std::string text = Slurp(metainfoFile);
+  EXPECT_NE(text.find("<id>org.polivista.polivista</id>"), std::string::npos);
+  EXPECT_NE(text.find("<provides>\n    <!-- The ID it had before. -->\n    <id>"),
+            std::string::npos);
+  EXPECT_NE(text.find("<url type=\"homepage\">https://"), std::string::npos);
 }
 
 // The menu runs polivista on the installed torus and dudidaz on the knot; "Open with" runs the
@@ -235,6 +246,54 @@ TEST_F(InstalledTree, MeshesAreKnownByTheirContentAndPgpFilesStayPgp) {
     Write(path, file.text);
     EXPECT_EQ(TypeOf(path), file.type) << file.name;
   }
+}
+
+// What gpg itself writes of a mesh, armoured and named .asc: a clear-signed copy (the mesh's
+// words in it), a detached signature, the key, an encrypted copy. None is taken for a mesh.
+TEST_F(InstalledTree, WhatGpgWritesOfAMeshIsNeverAMesh) {
+  if (!OnPath("gpg")) GTEST_SKIP() << "gpg is not installed";
+  const std::string keys = Scratch() + "/gnupg";
+  fs::create_directory(keys);
+  fs::permissions(keys, fs::perms::owner_all);
+  const std::string mesh = Scratch() + "/cubo.asc";
+  fs::copy_file(MODELS_DIR "/cubo.asc", mesh, fs::copy_options::overwrite_existing);
+  const auto gpg = [&keys](std::vector<std::string> args) {
+    RunOptions options;
+    options.hostTool = true;
+    options.timeoutMs = 60000;
+    options.env = {"PATH=/usr/bin:/bin", "GNUPGHOME=" + keys};
+    args.insert(args.begin(), {"gpg", "--batch", "--yes", "--pinentry-mode", "loopback",
+                               "--passphrase", "clave"});
+    return ::Run("/usr/bin/env", args, {}, options);
+  };
+  const RunResult made =
+      gpg({"--quick-generate-key", "Prueba <prueba@ejemplo.invalid>", "ed25519", "sign", "never"});
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    const char* type;
+  } cases[] = {
+      {"firmado.asc", {"--clearsign", "-o"}, "application/pgp-signature"},
+      {"firma.asc", {"--armor", "--detach-sign", "-o"}, "application/pgp-signature"},
+      {"cifrado.asc", {"--armor", "--symmetric", "-o"}, "application/pgp-encrypted"},
+      {"clave.asc", {"--armor", "--export", "-o"}, "application/pgp-keys"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = Scratch() + "/gpg-" + c.name;
+    std::vector<std::string> args = c.args;
+    args.push_back(path);
+    if (std::string(c.name) != "clave.asc") args.push_back(mesh);
+    const RunResult run = gpg(args);
+    ASSERT_EQ(run.exitCode, 0) << c.name << run.err;
+    EXPECT_EQ(TypeOf(path), c.type) << c.name;
+  }
+  EXPECT_NE(Slurp(Scratch() + "/gpg-firmado.asc").find("Tri-mesh,"), std::string::npos);
+  // The agent gpg started for the keys goes with them.
+  RunOptions options;
+  options.hostTool = true;
+  options.env = {"PATH=/usr/bin:/bin", "GNUPGHOME=" + keys};
+  ::Run("/usr/bin/env", {"gpgconf", "--kill", "gpg-agent"}, {}, options);
 }
 
 // The thumbnailer as its entry runs it: a square PNG of the size asked for a model, none for a
@@ -498,7 +557,9 @@ TEST(AscconvCompletion, OffersTheOptionsOfTheHelpTextAndTheirValues) {
   if (ascconv.empty()) GTEST_SKIP() << "ascconv is not part of this build";
   ScratchDirectory scratch("completion");
   fs::create_directory(scratch.Path() + "/salida");
+  fs::create_directory(scratch.Path() + "/otra salida");
   Write(scratch.Path() + "/modelo.obj", "");
+  Write(scratch.Path() + "/otro modelo.obj", "");
   const auto complete = [&](const std::string& line) {
     const std::string script = "source '" COMPLETION_PATH "'; cd '" + scratch.Path() +
                                "'; read -ra COMP_WORDS <<< \"$LINE\"; "
@@ -535,12 +596,20 @@ TEST(AscconvCompletion, OffersTheOptionsOfTheHelpTextAndTheirValues) {
     const char* line;
     const char* offered;
   } cases[] = {
-      {"--fo", "--for\n--force\n"},    {"--max-v", "--max-vertices\n"},
-      {"--forc", "--force\n"},         {"--for ", "polivista\ndudidaz\n"},
-      {"--for d", "dudidaz\n"},        {"--up ", "y\nz\n"},
-      {"--max-faces ", "\n"},          {"-o sal", "salida\n"},
-      {"-o salida --sc", "--scale\n"}, {"mod", "modelo.obj\n"},
+      {"--fo", "--for\n--force\n"},
+      {"--max-v", "--max-vertices\n"},
+      {"--forc", "--force\n"},
+      {"--for ", "polivista\ndudidaz\n"},
+      {"--for d", "dudidaz\n"},
+      {"--up ", "y\nz\n"},
+      {"--max-faces ", "\n"},
+      {"-o sal", "salida\n"},
+      {"-o salida --sc", "--scale\n"},
+      {"mod", "modelo.obj\n"},
       {"modelo.obj sal", "salida\n"},
+      // Names with blanks, whole.
+      {"otro", "otro modelo.obj\n"},
+      {"-o otr", "otra salida\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(complete(c.line), c.offered) << c.line;
 }
