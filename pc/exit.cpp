@@ -2,9 +2,13 @@
 // handler that ends the program itself, or a signal that comes meanwhile, never runs one twice.
 #include "pc/exit.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -73,15 +77,31 @@ int PcExitCode() {
   return exitCode;
 }
 
-void PcExit(int code) {
-  exitCode = code;
+namespace {
+
+void RunHandlers() {
   while (handlerCount > 0) {
     const PcExitHandler handler = handlers[handlerCount - 1].handler;
     handlerCount = handlerCount - 1;
     handler();
   }
   std::fflush(stdout);
+}
+
+}  // namespace
+
+void PcExit(int code) {
+  exitCode = code;
+  RunHandlers();
   std::_Exit(code);
+}
+
+void PcRestartWith(const char* name, const char* argument) {
+  RunHandlers();
+  char* const arguments[] = {const_cast<char*>(name), const_cast<char*>(argument), nullptr};
+  execv("/proc/self/exe", arguments);
+  std::fprintf(stderr, "No se puede volver a empezar: %s.\n", std::strerror(errno));
+  std::_Exit(1);
 }
 
 void PcExitOnSignals() {

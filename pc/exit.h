@@ -21,6 +21,11 @@ void PcAtExit(PcExitHandler handler, PcExitSafety safety = PcExitSafety::Ordinar
 // The code the program is ending with, for the exit handlers: 0 before PcExit.
 int PcExitCode();
 
+// Ends the program as PcExit does, its handlers run, and starts it again in its place, the same
+// executable under the name `name`, with `argument` as its one argument. Where that cannot be
+// done it says why on standard error and ends with exit code 1.
+[[noreturn]] void PcRestartWith(const char* name, const char* argument);
+
 // From then on every signal whose default is to end the process (SIGTERM, SIGHUP, SIGPIPE,
 // SIGXFSZ, SIGUSR1, the real-time signals, the faults SIGSEGV, SIGBUS and SIGILL, ...) runs the
 // signal-safe handlers and then ends the program by the same signal, its default action; SIGINT

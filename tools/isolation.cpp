@@ -72,6 +72,7 @@ void KeepOnlyReport(int out) {
   KeepOnlyReport(out);
   out = ReportFd;
   LimitChild(limits.megabytes);
+  DropCapabilities();
   if (!limits.folders.empty() && ReadOnlyBeneath(limits.folders) &&
       !PcWriteAll(out, &TagConfined, 1)) {
     _exit(1);

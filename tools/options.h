@@ -36,7 +36,7 @@ struct Options {
   bool force = false;                // --force: a .gltf's .bin may replace a file of that name
   std::vector<std::string> allowed;  // --allow: folders besides the model's that it may name
   double timeLimitSeconds = 120;     // for reading the input, in a child process
-  long memoryLimitMegabytes = 4096;
+  long memoryLimitMegabytes = 0;     // --memory-limit; 0: by the input's size (MemoryFor)
 };
 
 // Throws Failure (exit code 2) when the command line is not understood.

@@ -20,5 +20,9 @@ bool EnterSandbox(int report, char stoppedTag);
 // then nothing changes.
 bool ReadOnlyBeneath(const std::vector<std::string>& folders);
 
+// Drops every capability the process has, from its bounding set too (as root), so that root's
+// powers do not reach the reading. Where it may not drop one (not root), it has none to use.
+void DropCapabilities();
+
 // The name of a system call from its number, such as "connect".
 std::string SystemCallName(int number);

@@ -247,7 +247,7 @@ const char* HostPublishReason(const HostPublishFailure& failure) {
   return std::strerror(failure.error);
 }
 
-bool HostPublishOpen(const std::string& name, HostPublishedFile& file,
+bool HostPublishOpen(const std::string& name, HostPublishInPlace inPlace, HostPublishedFile& file,
                      HostPublishFailure& failure) {
   file = {};
   failure = {};
@@ -263,7 +263,8 @@ bool HostPublishOpen(const std::string& name, HostPublishedFile& file,
   if (file.fd < 0) {
     const int error = errno;
     const bool directoryRefuses = error == EACCES || error == EPERM || error == EROFS;
-    if (exists && directoryRefuses && access(file.target.c_str(), W_OK) == 0) {
+    if (inPlace == HostPublishInPlace::WhereOnlyTheFileIsWritable && exists && directoryRefuses &&
+        access(file.target.c_str(), W_OK) == 0) {
       return OpenInPlace(file, failure);
     }
     return Refuse(failure, HostPublishRefusal::SystemError, error);
@@ -317,26 +318,12 @@ void HostPublishRemovePendingOnSignals() {
   }
 }
 
-bool HostPublishBytes(const std::string& name, const std::string& bytes,
-                      HostPublishFailure& failure) {
-  HostPublishedFile file;
-  if (!HostPublishOpen(name, file, failure)) return false;
-  if (!PcWriteAll(file.fd, bytes.data(), bytes.size())) {
-    SystemError(failure);
-    HostPublishAbandon(file);
-    close(file.fd);
-    return false;
-  }
-  const bool published = HostPublishCommit(file, failure);
-  if (!published) HostPublishAbandon(file);
-  close(file.fd);
-  return published;
-}
-
 bool HostPublishThroughStream(const std::string& name, HostPublishFailure& failure,
                               bool (*write)(FILE* file, void* context), void* context) {
   HostPublishedFile published;
-  if (!HostPublishOpen(name, published, failure)) return false;
+  if (!HostPublishOpen(name, HostPublishInPlace::WhereOnlyTheFileIsWritable, published, failure)) {
+    return false;
+  }
   FILE* file = fdopen(published.fd, "wb");
   if (file == nullptr) {
     SystemError(failure);

@@ -14,7 +14,8 @@
 // the file system has no unnamed files, the file is written under such a hidden name from the
 // start; an ending signal whose handler calls HostPublishRemovePending removes it, SIGKILL leaves
 // it. Where the directory cannot take a new file but the file itself can be written (a writable
-// file in a read-only directory), it is written in place: then it is not whole at every moment.
+// file in a read-only directory), it may be written in place, where the caller allows it: then it
+// is not whole at every moment, and a failure leaves it cut short.
 #pragma once
 
 #include <cstdio>
@@ -40,6 +41,9 @@ struct HostPublishFailure {
 // programs' own for a name that no file may be put under.
 const char* HostPublishReason(const HostPublishFailure& failure);
 
+// Whether a file may be written in place where it cannot be published beside it.
+enum class HostPublishInPlace { Never, WhereOnlyTheFileIsWritable };
+
 struct HostPublishedFile {
   int fd = -1;            // open for writing from its start
   std::string target;     // the file written: the name, or what its symbolic links lead to
@@ -51,7 +55,8 @@ struct HostPublishedFile {
 
 // Opens the file that `name` is to be published under; false, with the reason, when it cannot
 // be.
-bool HostPublishOpen(const std::string& name, HostPublishedFile& file, HostPublishFailure& failure);
+bool HostPublishOpen(const std::string& name, HostPublishInPlace inPlace, HostPublishedFile& file,
+                     HostPublishFailure& failure);
 
 // Puts what has been written under the name; the descriptor stays open, for more to be written
 // in place. False, with the reason, when it cannot be: then HostPublishAbandon takes it away.
@@ -71,13 +76,10 @@ void HostPublishRemovePending();
 // signal would have.
 void HostPublishRemovePendingOnSignals();
 
-// `bytes` published whole under `name`.
-bool HostPublishBytes(const std::string& name, const std::string& bytes,
-                      HostPublishFailure& failure);
-
-// A whole file published under `name` through a stdio stream that `write` fills: true when
-// `write` did and the file is under the name. On false nothing new is under the name; `failure`
-// says why, but stays None when `write` returned false, which keeps its own account of it.
+// A whole file published under `name` (in place where only the file is writable) through a stdio
+// stream that `write` fills: true when `write` did and the file is under the name. On false nothing
+// new is under the name; `failure` says why, but stays None when `write` returned false, which
+// keeps its own account of it.
 bool HostPublishThroughStream(const std::string& name, HostPublishFailure& failure,
                               bool (*write)(FILE* file, void* context), void* context);
 

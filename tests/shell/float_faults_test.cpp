@@ -15,12 +15,11 @@
 #include "math3d/reals.h"
 #include "pc/errors.h"
 #include "pc/exit.h"
+#include "pc/host/float_traps.h"
 #include "tests/support/child.h"
 
 #if EXTENDED_SOFTWARE
 #include "shell/float_faults.h"
-#else
-#include "pc/host/float_traps.h"
 #endif
 
 namespace {
@@ -28,11 +27,12 @@ namespace {
 volatile double zero = 0.0;
 volatile double result = 0.0;
 
+// As the program arms them: the traps (none to arm in the software build, but SIGFPE handled),
+// and the software arithmetic's reports.
 void ArmFaults() {
+  PcInstallFloatTraps(PcReportFloatFault, PcEndBySignal);
 #if EXTENDED_SOFTWARE
   ReportFloatFaults();
-#else
-  PcInstallFloatTraps(PcReportFloatFault, PcEndBySignal);
 #endif
 }
 

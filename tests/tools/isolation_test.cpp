@@ -126,4 +126,24 @@ TEST(Sandbox, TheChildEndsWithItsParent) {
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
 }
 
+// The child keeps no capability: as root, none in its bounding set either.
+TEST(Sandbox, TheChildHoldsNoCapability) {
+  const ChildOutcome outcome = InChild([] {
+    std::ifstream status("/proc/self/status");
+    std::string line, capabilities;
+    while (std::getline(status, line)) {
+      if (line.starts_with("Cap")) capabilities += line + "\n";
+    }
+    return capabilities;
+  });
+  ASSERT_EQ(outcome.kind, ChildOutcome::Kind::Done) << outcome.bytes;
+  const std::string none = "0000000000000000";
+  std::vector<std::string> sets = {"CapInh", "CapPrm", "CapEff", "CapAmb"};
+  if (geteuid() == 0) sets.push_back("CapBnd");
+  for (const std::string& set : sets) {
+    EXPECT_NE(outcome.bytes.find(set + ":\t" + none + "\n"), std::string::npos) << set << " in\n"
+                                                                                << outcome.bytes;
+  }
+}
+
 }  // namespace
