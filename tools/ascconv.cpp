@@ -94,6 +94,9 @@ std::string Listed(const std::vector<std::string>& names) {
   return list;
 }
 
+// The model given as "-", read whole before the reading's child starts.
+std::string standardInput;
+
 // The memory the reading may take: --memory-limit, or by the file's size, so that a small file
 // that unpacks or claims to hold far more (a decompression bomb) stops within a few hundred
 // megabytes while a large model has the room it needs.
@@ -101,7 +104,8 @@ long MemoryFor(const Options& options) {
   if (options.memoryLimitMegabytes > 0) return options.memoryLimitMegabytes;
   constexpr long Base = 256, PerMegabyte = 128, Most = 4096;
   std::error_code error;
-  const auto bytes = fs::file_size(options.input, error);
+  const auto bytes =
+      options.input == "-" ? standardInput.size() : fs::file_size(options.input, error);
   if (error) return Most;
   const auto megabytes = static_cast<long>((bytes + (1 << 20) - 1) >> 20);
   return std::min(Most, Base + PerMegabyte * megabytes);
@@ -152,12 +156,16 @@ std::string ModelFolder(const std::string& path) {
 Model ReadModel(const Options& options, Progress& progress) {
   progress.Stage("reading");
   const std::string& path = options.input;
+  const bool fromStandardInput = path == "-";
   const auto work = [&] {
+    if (fromStandardInput) return EncodeModel(ImportBytes(standardInput, path, options.allowed));
     return EncodeModel(options.inputIsAsc ? ReadAsc(path) : ImportScene(path, options.allowed));
   };
   std::vector<std::string> folders;
-  if (const std::string folder = ModelFolder(path); !folder.empty()) {
+  if (const std::string folder = fromStandardInput ? "" : ModelFolder(path); !folder.empty()) {
     folders = {folder};
+  }
+  if (!folders.empty() || fromStandardInput) {
     folders.insert(folders.end(), options.allowed.begin(), options.allowed.end());
   }
   const ChildOutcome outcome = RunIsolated(
@@ -373,8 +381,26 @@ void Scale(Model& model, const Options& options) {
   }
 }
 
+// Reads the model given as "-" whole.
+void ReadStandardInput() {
+  standardInput.clear();
+  char chunk[65536];
+  for (;;) {
+    const ssize_t got = read(STDIN_FILENO, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw BadFile("-", std::string("cannot be read: ") + std::strerror(errno));
+    if (got == 0) break;
+    standardInput.append(chunk, static_cast<size_t>(got));
+  }
+  if (standardInput.empty()) throw BadFile("-", "is empty");
+}
+
 void Convert(const Options& options) {
-  CheckInput(options.input);
+  if (options.input == "-") {
+    ReadStandardInput();
+  } else {
+    CheckInput(options.input);
+  }
   CheckBuffer(options);
   const bool toStandardOutput = options.output == "-";
   std::optional<OutputFiles> place;

@@ -109,8 +109,10 @@ class FileStream : public Assimp::IOStream {
 ConfinedIOSystem::ConfinedIOSystem(const std::string& model,
                                    const std::vector<std::string>& allowed) {
   const std::string resolved = Resolved(model);
-  folders_.push_back(
-      std::filesystem::path(resolved.empty() ? model : resolved).parent_path().string());
+  if (!model.empty()) {
+    folders_.push_back(
+        std::filesystem::path(resolved.empty() ? model : resolved).parent_path().string());
+  }
   for (const std::string& folder : allowed) {
     const std::string real = Resolved(folder);
     if (!real.empty()) folders_.push_back(real);
@@ -140,9 +142,9 @@ std::string ConfinedIOSystem::Allowed(const char* file) const {
     if (path.empty() || path == name || lstat(path.c_str(), &status) != 0) {
       // assimp puts the model's folder before an absolute name (a buffer at /dev/zero): where
       // that name is there, it is what the model names, and it lies outside.
-      const std::string& folder = folders_.front();
-      const bool absolute =
-          name.starts_with(folder) && name.size() > folder.size() && name[folder.size()] == '/';
+      const std::string folder = folders_.empty() ? std::string() : folders_.front();
+      const bool absolute = !folder.empty() && name.starts_with(folder) &&
+                            name.size() > folder.size() && name[folder.size()] == '/';
       if (absolute && lstat(name.c_str() + folder.size(), &status) == 0) {
         Refuse(name.substr(folder.size()));
       }

@@ -13,7 +13,7 @@
 class ConfinedIOSystem : public Assimp::IOSystem {
  public:
   // `model` is the file to read; its folder, resolved, and the `allowed` ones (resolved too)
-  // are those the reading may open.
+  // are those the reading may open. An empty `model` (read from memory) has no folder.
   ConfinedIOSystem(const std::string& model, const std::vector<std::string>& allowed);
 
   bool Exists(const char* file) const override;

@@ -284,8 +284,8 @@ const char* UsageText() {
          "  --                  the arguments that follow are files, even if they begin with -\n"
          "\n"
          "OUT is written beside it with no name and put under its name at the end; '-' writes\n"
-         "the .asc to standard output. An .asc is read as the programs read it, every object\n"
-         "of it as one mesh.\n"
+         "the .asc to standard output, and as MODEL reads it from standard input. An .asc is\n"
+         "read as the programs read it, every object of it as one mesh.\n"
          "\n"
          "Exit codes: 0 done, 1 a file that cannot be read, converted or written, 2 a command\n"
          "line that is not understood.\n";

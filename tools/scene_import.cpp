@@ -205,26 +205,25 @@ void NoteUnreadExtensions(const std::string& path, std::vector<std::string>& not
   }
 }
 
-}  // namespace
+constexpr unsigned Steps =
+    aiProcess_RemoveComponent | aiProcess_Triangulate | aiProcess_SortByPType;
 
-Model ImportScene(const std::string& path, const std::vector<std::string>& allowed) {
-  Assimp::Importer importer;
-  // Only the positions and the faces are kept: the rest would cost memory for nothing.
+// Only the positions and the faces are kept: the rest would cost memory for nothing.
+void KeepOnlyShape(Assimp::Importer& importer) {
   importer.SetPropertyInteger(
       AI_CONFIG_PP_RVC_FLAGS,
       aiComponent_NORMALS | aiComponent_TANGENTS_AND_BITANGENTS | aiComponent_COLORS |
           aiComponent_TEXCOORDS | aiComponent_BONEWEIGHTS | aiComponent_ANIMATIONS |
           aiComponent_TEXTURES | aiComponent_LIGHTS | aiComponent_CAMERAS | aiComponent_MATERIALS);
-  auto* files = new ConfinedIOSystem(path, allowed);  // the importer owns it
-  importer.SetIOHandler(files);
-  // Through a symbolic link the files it names are beside its target.
-  std::error_code error;
-  const std::filesystem::path target = std::filesystem::canonical(path, error);
-  const aiScene* scene =
-      importer.ReadFile(error ? path : target.string(),
-                        aiProcess_RemoveComponent | aiProcess_Triangulate | aiProcess_SortByPType);
-  if (!files->Refused().empty()) {
-    throw BadFile(path, "refers to " + files->Refused() + ", not a regular file inside the " +
+}
+
+// The model of the scene assimp read from `path` (or from bytes), `files` telling what it
+// refused and skipped; `source` is the file whose glTF extensions are looked at, or empty.
+Model ModelOf(const Assimp::Importer& importer, const aiScene* scene, const ConfinedIOSystem& files,
+              const std::string& path, const std::vector<std::string>& allowed,
+              const std::string& source) {
+  if (!files.Refused().empty()) {
+    throw BadFile(path, "refers to " + files.Refused() + ", not a regular file inside the " +
                             (allowed.empty() ? "model's folder" : "folders it may read") +
                             ": not read (--allow DIR lets it read another)");
   }
@@ -234,12 +233,12 @@ Model ImportScene(const std::string& path, const std::vector<std::string>& allow
     throw BadFile(path, reason.empty() ? "assimp cannot read it" : "assimp: " + reason);
   }
   Model model;
-  for (const std::string& name : files->Skipped()) {
+  for (const std::string& name : files.Skipped()) {
     model.facts.notes.push_back("refers to " + name +
                                 ", not a regular file inside the folder, but a material or "
                                 "picture, which the conversion does not use: skipped");
   }
-  NoteUnreadExtensions(error ? path : target.string(), model.facts.notes);
+  if (!source.empty()) NoteUnreadExtensions(source, model.facts.notes);
   model.facts.format = MetadataText(*scene, AI_METADATA_SOURCE_FORMAT);
   ReadUpAxis(*scene, model.facts);
   if (scene->mRootNode == nullptr || scene->mMeshes == nullptr) return model;
@@ -250,4 +249,28 @@ Model ImportScene(const std::string& path, const std::vector<std::string>& allow
   }
   AddNodes(*scene, start, model, path);
   return model;
+}
+
+}  // namespace
+
+Model ImportScene(const std::string& path, const std::vector<std::string>& allowed) {
+  Assimp::Importer importer;
+  KeepOnlyShape(importer);
+  auto* files = new ConfinedIOSystem(path, allowed);  // the importer owns it
+  importer.SetIOHandler(files);
+  // Through a symbolic link the files it names are beside its target.
+  std::error_code error;
+  const std::filesystem::path target = std::filesystem::canonical(path, error);
+  const std::string source = error ? path : target.string();
+  return ModelOf(importer, importer.ReadFile(source, Steps), *files, path, allowed, source);
+}
+
+Model ImportBytes(const std::string& bytes, const std::string& name,
+                  const std::vector<std::string>& allowed) {
+  Assimp::Importer importer;
+  KeepOnlyShape(importer);
+  auto* files = new ConfinedIOSystem("", allowed);  // the importer owns it
+  importer.SetIOHandler(files);
+  const aiScene* scene = importer.ReadFileFromMemory(bytes.data(), bytes.size(), Steps);
+  return ModelOf(importer, scene, *files, name, allowed, "");
 }

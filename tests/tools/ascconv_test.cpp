@@ -561,6 +561,25 @@ TEST_F(Ascconv, NamesTheGltfExtensionsThatAreNotRead) {
   }
 }
 
+// "-" reads the model from standard input, its format told by its bytes.
+TEST_F(Ascconv, ReadsAModelFromStandardInput) {
+  const RunResult run = ::Ascconv({"-", In("cube.asc")}, {}, CubeObj());
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.err.find("ascconv: -: 1 object, 8 vertices, 12 faces"), std::string::npos)
+      << run.err;
+  EXPECT_EQ(LoadAscFile(In("cube.asc")).faces.size(), 12u);
+  // It may name no file: it has no folder.
+  WriteFile(In("a.mtl"), "newmtl a\nKd 1 0 0\n");
+  const RunResult named =
+      ::Ascconv({"-", In("named.asc")}, {}, "mtllib " + In("a.mtl") + "\n" + CubeObj());
+  ASSERT_EQ(named.exitCode, 0) << named.err;
+  EXPECT_NE(named.err.find("a.mtl, not a regular file inside the folder"), std::string::npos)
+      << named.err;
+  const RunResult empty = ::Ascconv({"-", In("empty.asc")});
+  EXPECT_EQ(empty.exitCode, 1);
+  EXPECT_EQ(empty.err, "ascconv: -: is empty\n");
+}
+
 // After -- every argument is a file, even one whose name begins with -.
 TEST_F(Ascconv, TakesFilesNamedLikeOptionsAfterTwoDashes) {
   WriteFile(In("-cube.obj"), CubeObj());
