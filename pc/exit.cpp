@@ -45,16 +45,20 @@ bool Ignored(int signal) {
   return sigaction(signal, nullptr, &found) == 0 && found.sa_handler == SIG_IGN;
 }
 
-}  // namespace
-
-// The signal is given its default action and raised again, unblocked, so that the process ends
-// by it.
-void PcEndBySignal(int signal) {
+void RunSignalSafeHandlers() {
   const int count = handlerCount;
   handlerCount = 0;
   for (int i = count - 1; i >= 0; --i) {
     if (handlers[i].safety == PcExitSafety::SignalSafe) handlers[i].handler();
   }
+}
+
+}  // namespace
+
+// The signal is given its default action and raised again, unblocked, so that the process ends
+// by it.
+void PcEndBySignal(int signal) {
+  RunSignalSafeHandlers();
   struct sigaction byDefault = {};
   byDefault.sa_handler = SIG_DFL;
   sigemptyset(&byDefault.sa_mask);
@@ -113,6 +117,11 @@ void PcExitOnSignals() {
   ForEachEndingSignal([&ending](int signal) {
     if (!Ignored(signal)) sigaction(signal, &ending, nullptr);
   });
+}
+
+void PcExitFromSignalHandler(int code) {
+  RunSignalSafeHandlers();
+  _exit(code);
 }
 
 void PcExitReset() {

@@ -38,5 +38,9 @@ void PcExitOnSignals();
 // ends the process by `signal`, so that the shell sees the status it would have seen.
 void PcEndBySignal(int signal);
 
+// Runs the signal-safe handlers and ends the process with `code`, from inside a signal handler:
+// for a wait on something that may never answer, which only a signal ends.
+[[noreturn]] void PcExitFromSignalHandler(int code);
+
 // Forgets every handler, as at power-on.
 void PcExitReset();

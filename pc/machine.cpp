@@ -25,7 +25,7 @@ namespace {
 // by a program. No SA_RESTART: a read waiting for a key returns, and the break is acted on at
 // once.
 void OnInterrupt(int, siginfo_t* info, void*) {
-  if (info->si_code == SI_KERNEL && PcTerminalEchoesControls()) {
+  if (PcTerminalEchoedInterrupt(info->si_code)) {
     PcPushEchoedBreak();
   } else {
     PcPushKey(BreakKey);
