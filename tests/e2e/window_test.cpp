@@ -803,9 +803,10 @@ TEST_F(WindowTest, WithStandardStreamsClosedTheRunGoesAsUsual) {
     RunOptions options = DemoOptions();
     options.timeoutMs = 30000;
     options.hostTool = true;
-    Session session("/bin/sh",
-                    {"-c", std::string("exec \"$0\" icosfera.asc ") + c.closing, POLIVISTA_PATH},
-                    Session::Input::Terminal, options);
+    Session session(
+        "/bin/sh",
+        ShellCommand(std::string("exec \"$@\" ") + c.closing, POLIVISTA_PATH, {"icosfera.asc"}),
+        Session::Input::Terminal, options);
     const std::string window = FindWindow();
     ASSERT_FALSE(window.empty()) << session.Finish().err;
     Press(window, "space");
