@@ -13,15 +13,14 @@
 // ends the whole load and keeps what was read before it.
 #include "mesh/asc_loader.h"
 
-#include <clocale>
 #include <cmath>
-#include <cstdlib>
 #include <string_view>
 #include <utility>
 
 #include "mesh/asc_text.h"
 #include "pc/errors.h"
 #include "pc/files.h"
+#include "pc/host/decimal.h"
 #include "pc/host/trap_guard.h"
 
 namespace asc_text {
@@ -69,12 +68,11 @@ bool IsDecimalNumber(std::string_view token) {
 // reads as 0.0.
 double ConvertDecimal(std::string_view token) {
   const PcTrapGuard guard;
-  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
   char text[PcMaxLineLength + 1];
   if (token.size() >= sizeof text) return 0.0;
   token.copy(text, token.size());
   text[token.size()] = '\0';
-  return strtod_l(text, nullptr, cLocale);
+  return PcHostDecimalToDouble(text);
 }
 
 // The exact powers of ten of a double.

@@ -1,5 +1,6 @@
 // The exit handlers: a fixed list run from its end, each taken off before it runs, so that a
 // handler that ends the program itself, or a signal that comes meanwhile, never runs one twice.
+// What ends the program from outside is the host's (exit_signals.cpp, exit_signals_windows.cpp).
 #include "pc/exit.h"
 
 #include <csignal>
@@ -10,17 +11,6 @@ namespace {
 
 constexpr int MaxHandlers = 8;
 
-// The signals whose default action ends the process (or dumps its core), but for SIGKILL, which
-// cannot be caught, and SIGINT and SIGFPE, which the PC uses as Ctrl-Break and for the
-// floating-point traps. The real-time signals are added to them at run time.
-constexpr int EndingSignals[] = {
-    SIGHUP,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGSEGV, SIGUSR1, SIGUSR2, SIGPIPE,
-    SIGALRM,   SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS,
-#ifdef SIGSTKFLT
-    SIGSTKFLT,
-#endif
-};
-
 struct Registered {
   PcExitHandler handler;
   PcExitSafety safety;
@@ -28,37 +18,6 @@ struct Registered {
 
 Registered handlers[MaxHandlers];
 volatile sig_atomic_t handlerCount = 0;
-
-template <typename Each>
-void ForEachEndingSignal(Each each) {
-  for (const int signal : EndingSignals) each(signal);
-  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) each(signal);
-}
-
-// The other ending signals wait while this runs (they are in its mask). Then the signal is
-// given its default action and raised again, unblocked, so that the process ends by it and the
-// shell sees the status it would have seen.
-void OnEndingSignal(int signal) {
-  const int count = handlerCount;
-  handlerCount = 0;
-  for (int i = count - 1; i >= 0; --i) {
-    if (handlers[i].safety == PcExitSafety::SignalSafe) handlers[i].handler();
-  }
-  struct sigaction byDefault = {};
-  byDefault.sa_handler = SIG_DFL;
-  sigemptyset(&byDefault.sa_mask);
-  sigaction(signal, &byDefault, nullptr);
-  sigset_t just;
-  sigemptyset(&just);
-  sigaddset(&just, signal);
-  sigprocmask(SIG_UNBLOCK, &just, nullptr);
-  raise(signal);
-}
-
-bool Ignored(int signal) {
-  struct sigaction found = {};
-  return sigaction(signal, nullptr, &found) == 0 && found.sa_handler == SIG_IGN;
-}
 
 }  // namespace
 
@@ -79,14 +38,12 @@ void PcExit(int code) {
   std::_Exit(code);
 }
 
-void PcExitOnSignals() {
-  struct sigaction ending = {};
-  ending.sa_handler = OnEndingSignal;
-  sigemptyset(&ending.sa_mask);
-  ForEachEndingSignal([&ending](int signal) { sigaddset(&ending.sa_mask, signal); });
-  ForEachEndingSignal([&ending](int signal) {
-    if (!Ignored(signal)) sigaction(signal, &ending, nullptr);
-  });
+void PcExitForSignal() {
+  const int count = handlerCount;
+  handlerCount = 0;
+  for (int i = count - 1; i >= 0; --i) {
+    if (handlers[i].safety == PcExitSafety::SignalSafe) handlers[i].handler();
+  }
 }
 
 void PcExitReset() {

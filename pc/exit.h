@@ -18,12 +18,9 @@ void PcAtExit(PcExitHandler handler, PcExitSafety safety = PcExitSafety::Ordinar
 // PcExit leaves the rest to that call.
 [[noreturn]] void PcExit(int code);
 
-// From then on every signal whose default is to end the process (SIGTERM, SIGHUP, SIGPIPE,
-// SIGXFSZ, SIGUSR1, the real-time signals, the faults SIGSEGV, SIGBUS and SIGILL, ...) runs the
-// signal-safe handlers and then ends the program by the same signal, its default action; SIGINT
-// and SIGFPE, which the PC handles itself, are left alone. A signal the program was started with
-// ignored (as nohup does with SIGHUP) stays ignored.
-void PcExitOnSignals();
+// Runs the signal-safe handlers not yet run and forgets the rest: what an ending signal (or, on
+// Windows, the console's closing or an unhandled fault) does before the process ends.
+void PcExitForSignal();
 
 // Forgets every handler, as at power-on.
 void PcExitReset();

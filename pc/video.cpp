@@ -3,7 +3,6 @@
 // waits for keys in text mode. Every call into the back end runs as host code.
 #include "pc/video.h"
 
-#include <langinfo.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,6 +20,8 @@
 #include "pc/console.h"
 #include "pc/exit.h"
 #include "pc/files.h"
+#include "pc/host/host_files.h"
+#include "pc/host/host_locale.h"
 #include "pc/host/host_text.h"
 #include "pc/host/trap_guard.h"
 #include "pc/keyboard.h"
@@ -106,10 +107,9 @@ void UseBackend(Call call) {
 // "polivista — modelo.asc": the program and the file it shows. The dash is a hyphen where the
 // locale is not UTF-8, as SDL passes the title to X in the locale's encoding.
 std::string WindowTitle() {
-  std::string title = program_invocation_short_name;
+  std::string title = PcHostProgramName();
   if (PcParamCount() < 1) return title;
-  const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  return title + (utf8 ? " \u2014 " : " - ") + PcParamStr(1);
+  return title + (PcHostLocaleIsUtf8() ? " \u2014 " : " - ") + PcParamStr(1);
 }
 
 // Makes and opens the window; false, with `failure` saying why, when there is none to have.

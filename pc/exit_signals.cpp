@@ -1,0 +1,57 @@
+// The signals that end the program on Linux.
+#include <csignal>
+
+#include "pc/exit.h"
+#include "pc/exit_signals.h"
+
+namespace {
+
+// The signals whose default action ends the process (or dumps its core), but for SIGKILL, which
+// cannot be caught, and SIGINT and SIGFPE, which the PC uses as Ctrl-Break and for the
+// floating-point traps. The real-time signals are added to them at run time.
+constexpr int EndingSignals[] = {
+    SIGHUP,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGSEGV, SIGUSR1, SIGUSR2, SIGPIPE,
+    SIGALRM,   SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+
+template <typename Each>
+void ForEachEndingSignal(Each each) {
+  for (const int signal : EndingSignals) each(signal);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) each(signal);
+}
+
+// The other ending signals wait while this runs (they are in its mask). Then the signal is
+// given its default action and raised again, unblocked, so that the process ends by it and the
+// shell sees the status it would have seen.
+void OnEndingSignal(int signal) {
+  PcExitForSignal();
+  struct sigaction byDefault = {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  sigaction(signal, &byDefault, nullptr);
+  sigset_t just;
+  sigemptyset(&just);
+  sigaddset(&just, signal);
+  sigprocmask(SIG_UNBLOCK, &just, nullptr);
+  raise(signal);
+}
+
+bool Ignored(int signal) {
+  struct sigaction found = {};
+  return sigaction(signal, nullptr, &found) == 0 && found.sa_handler == SIG_IGN;
+}
+
+}  // namespace
+
+void PcExitOnSignals() {
+  struct sigaction ending = {};
+  ending.sa_handler = OnEndingSignal;
+  sigemptyset(&ending.sa_mask);
+  ForEachEndingSignal([&ending](int signal) { sigaddset(&ending.sa_mask, signal); });
+  ForEachEndingSignal([&ending](int signal) {
+    if (!Ignored(signal)) sigaction(signal, &ending, nullptr);
+  });
+}

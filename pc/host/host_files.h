@@ -1,0 +1,16 @@
+// The host's command line and files, as the emulated DOS's command line and text files use
+// them. File names are host text; on Windows that is UTF-8, the command line taken from its
+// wide form so that a name with letters outside the system's code page arrives whole.
+#pragma once
+
+// The arguments to keep: on Linux `argv` itself; on Windows the wide command line in UTF-8.
+char** PcHostArguments(int& argc, char** argv);
+
+// The program's name without its folder (and, on Windows, without ".exe").
+const char* PcHostProgramName();
+
+// A descriptor open for reading, or -1 with errno set.
+int PcHostOpenForReading(const char* path);
+
+// True when `path` names an existing regular file.
+bool PcHostIsRegularFile(const char* path);
