@@ -140,12 +140,14 @@ test-extended-long: build
 
 # The browser edition in build-web/site/, built by Debian's Emscripten. Its JavaScript tools load
 # Debian's node modules, which a node not Debian's own does not look in. The page's icons are
-# made by the native polivista-thumbnailer (the desktop's icon), built first.
+# made by the native polivista-thumbnailer of build/ (the desktop's icon), built first and named
+# to the configuration.
 WEB_ENV := NODE_PATH=/usr/share/nodejs
 configure-web: DEPS += web
 configure-web: deps
 	@command -v emcmake > /dev/null || { echo "make web: emcmake not found; scripts/install-deps installs emscripten" >&2; exit 1; }
-	@$(WEB_ENV) emcmake cmake --preset web -DWERROR=$(WERROR) 2>&1 > /dev/null | { grep -v '^configure: ' || true; } >&2
+	@$(WEB_ENV) emcmake cmake --preset web -DWERROR=$(WERROR) \
+	  -DWEB_ICON_MAKER="$(CURDIR)/$(BUILD)/polivista-thumbnailer" 2>&1 > /dev/null | { grep -v '^configure: ' || true; } >&2
 
 web: DEPS += web
 web: configure configure-web
@@ -168,16 +170,19 @@ run: build
 	@$(BUILD)/$(PROGRAM) $(MODEL)
 
 # The long forms of the window's loops that make test runs short: the X server killed at a
-# random moment of the start in LOSS_RUNS runs (the exit codes seen are printed), and Alt+Enter
-# pressed STORM_PRESSES times before Esc.
+# random moment of the start in LOSS_RUNS runs (the exit codes seen are printed), Alt+Enter
+# pressed STORM_PRESSES times before Esc, and SIGFPE sent by another program at a random moment
+# of the start or the demo in FPE_RUNS runs.
 LOSS_RUNS     ?= 100
 STORM_PRESSES ?= 300
+FPE_RUNS      ?= 100
 .PHONY: test-window-long
 test-window-long: DEPS = build test
 test-window-long: TESTING = -DBUILD_TESTING=ON
 test-window-long: build
 	@POLIVISTA_LOSS_RUNS=$(LOSS_RUNS) POLIVISTA_STORM_PRESSES=$(STORM_PRESSES) \
-	  $(BUILD)/tests/e2e/window_tests --gtest_filter='WindowServerKilled.*:*AltEnterStorm*'
+	  POLIVISTA_FPE_RUNS=$(FPE_RUNS) $(BUILD)/tests/e2e/window_tests \
+	  --gtest_filter='WindowServerKilled.*:*AltEnterStorm*:*SigfpeStorm*'
 
 # `make install` puts the programs, the models, the manual pages and the documents under PREFIX
 # (DESTDIR= stages them elsewhere, as a packager does); `make uninstall`, with the same DESTDIR,
@@ -220,7 +225,8 @@ format-check: deps
 	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 # clang-tidy's checks (.clang-tidy) on the sources outside the tests; any finding fails. The
-# counts of the warnings it leaves out are not shown.
+# counts of the warnings it leaves out are not shown. The Windows build's own files (*_windows.cpp)
+# are left out: clang-tidy does not find mingw-w64's C++ headers from its compile commands.
 # The files only the software build compiles are checked with its flags, and those only the
 # browser edition compiles with its own, for Emscripten's target and headers (which the compile
 # commands of em++ leave to em++). There clang-tidy 14 takes text_picture.h's extern declaration
@@ -235,7 +241,7 @@ TIDY = clang-tidy --quiet --warnings-as-errors='*'
 tidy: DEPS = $(TEST_DEPS)
 tidy: TESTING = -DBUILD_TESTING=ON
 tidy: configure configure-software configure-web
-	@set -o pipefail; git ls-files '*.cpp' | grep -v '^tests/' | \
+	@set -o pipefail; git ls-files '*.cpp' | grep -v '^tests/' | grep -v '_windows\.cpp$$' | \
 	  grep -v -x -F $(SOFTWARE_ONLY:%=-e %) $(WEB_ONLY:%=-e %) | \
 	  xargs -P $(JOBS) -n 4 $(TIDY) -p $(BUILD) 2>&1 | \
 	  { grep -v '^[0-9]* warnings generated\.$$' || true; }

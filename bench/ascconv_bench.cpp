@@ -8,7 +8,7 @@
 #include <string>
 
 #include "bench/process.h"
-#include "tests/tools/bumpy_sphere.h"
+#include "tests/support/bumpy_sphere.h"
 
 namespace {
 

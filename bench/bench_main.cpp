@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "bench/benchmarks.h"
-#include "mesh/edition.h"
+#include "shell/edition.h"
 
 namespace {
 

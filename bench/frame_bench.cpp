@@ -19,7 +19,7 @@ namespace {
 // What no frame can go below: memset of the frame buffer and memcpy of it to the screen.
 void Floor(benchmark::State& state) {
   const Scene& scene = PrepareScene(CapacityTorus);
-  uint8_t* buffer = SurfacePointer(scene.buffer);
+  uint8_t* buffer = SurfacePointer(scene.surface);
   uint8_t* screen = SurfacePointer(ScreenSegment);
   for (auto _ : state) {
     std::memset(buffer, 0, SurfaceSize);
@@ -30,25 +30,24 @@ void Floor(benchmark::State& state) {
 }
 
 void Frames(benchmark::State& state, int16_t drawMode) {
-  Scene& scene = PrepareScene(CapacityTorus);
-  DrawMode = drawMode;
-  for (auto _ : state) ShowFrame(scene);
+  Scene& scene = PrepareScene(CapacityTorus, drawMode);
+  for (auto _ : state) ShowSceneFrame(scene, Retrace::Skip);
 }
 
 void ProjectMeshPart(benchmark::State& state) {
-  const Scene& scene = PrepareScene(CapacityTorus);
-  for (auto _ : state) ProjectMesh(*scene.mesh);
+  PrepareScene(CapacityTorus);
+  for (auto _ : state) ProjectMesh(*Mesh);
 }
 
 void RotateMeshPart(benchmark::State& state) {
   Scene& scene = PrepareScene(CapacityTorus);
-  for (auto _ : state) TurnAfterFrame(*scene.mesh, scene.frameIndex);
+  for (auto _ : state) TurnAfterFrame(*Mesh, scene.frameIndex);
 }
 
 void FrontFacePass(benchmark::State& state) {
-  const Scene& scene = PrepareScene(CapacityTorus);
-  const MeshObject& mesh = *scene.mesh;
-  ProjectMesh(*scene.mesh);
+  PrepareScene(CapacityTorus);
+  const MeshObject& mesh = *Mesh;
+  ProjectMesh(*Mesh);
   for (auto _ : state) {
     int front = 0;
     for (int k = 1; k <= mesh.faceCount; ++k) front += IsFrontFacing(mesh.faces[k], mesh) ? 1 : 0;
@@ -64,11 +63,11 @@ struct FrameFaces {
 };
 
 FrameFaces DrawnFaces(const Scene& scene) {
-  DrawShaded(*scene.mesh, scene.buffer);
+  DrawShaded(*Mesh, scene.surface);
   FrameFaces drawn;
-  for (int k = 1; k <= scene.mesh->faceCount; ++k) {
-    FaceRec& face = scene.mesh->faces[k];
-    if (IsFrontFacing(face, *scene.mesh)) drawn.faces[drawn.count++] = &face;
+  for (int k = 1; k <= Mesh->faceCount; ++k) {
+    FaceRec& face = Mesh->faces[k];
+    if (IsFrontFacing(face, *Mesh)) drawn.faces[drawn.count++] = &face;
   }
   return drawn;
 }
@@ -83,7 +82,7 @@ void FillsPart(benchmark::State& state) {
   for (int i = 0; i < drawn.count; ++i) drawn.faces[i] = list[i + 1];
 #endif
   for (auto _ : state) {
-    for (int i = 0; i < drawn.count; ++i) FillFace(*scene.mesh, *drawn.faces[i], scene.buffer);
+    for (int i = 0; i < drawn.count; ++i) FillFace(*Mesh, *drawn.faces[i], scene.surface);
   }
 }
 
@@ -106,7 +105,7 @@ void SortFacesPart(benchmark::State& state) {
 
 void DrawWireframePart(benchmark::State& state) {
   const Scene& scene = PrepareScene(CapacityTorus);
-  for (auto _ : state) DrawWireframe(*scene.mesh, 63, scene.buffer);
+  for (auto _ : state) DrawWireframe(*Mesh, 63, scene.surface);
 }
 
 }  // namespace

@@ -1,23 +1,19 @@
-// Loading as the program body does it (LoadAndPrepareMesh: LoadAsc, then centring, fitting and
-// the half turn), in bytes of the file per second.
+// Loading as the program body does it (LoadScene: LoadAsc, then centring, fitting and the half
+// turn), in bytes of the file per second.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 
 #include "bench/benchmarks.h"
 #include "bench/scene.h"
-#include "pc/memory.h"
-#include "shell/startup.h"
 
 namespace {
 
 void Load(benchmark::State& state, const char* fileName) {
   PrepareScene(CapacityTorus);
-  auto* mesh = static_cast<MeshObject*>(PcGetMem(sizeof(MeshObject)));
   const auto bytes = static_cast<int64_t>(std::filesystem::file_size(fileName));
-  for (auto _ : state) LoadAndPrepareMesh(fileName, *mesh);
+  for (auto _ : state) LoadScene(fileName);
   state.SetBytesProcessed(state.iterations() * bytes);
-  PcFreeMem(mesh);
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ void MachineFrame(benchmark::State& state) {
   }
   for (auto _ : state) {
     WaitRetrace();
-    CopyToScreen(scene.buffer, ScreenSegment);
+    CopyToScreen(scene.surface, ScreenSegment);
     if (PcKeyPressed()) benchmark::DoNotOptimize(PcReadKey());
   }
 }

@@ -220,15 +220,15 @@ double SamePixels(const Peer& peer, const uint8_t* ours) {
   return drawn == 0 ? 0 : static_cast<double>(same) / drawn;
 }
 
-Peer& StartedPeer(const Scene& scene) {
+Peer& StartedPeer() {
   static Peer peer;
-  if (peer.context == nullptr && peer.error.empty()) StartGl(*scene.mesh, peer);
+  if (peer.context == nullptr && peer.error.empty()) StartGl(*Mesh, peer);
   return peer;
 }
 
 void PeerFrame(benchmark::State& state) {
   Scene& scene = PrepareScene(CapacityTorus);
-  Peer& peer = StartedPeer(scene);
+  Peer& peer = StartedPeer();
   if (!peer.error.empty()) {
     state.SkipWithError(peer.error.c_str());
     return;
@@ -237,11 +237,11 @@ void PeerFrame(benchmark::State& state) {
   int16_t frameIndex = 0;
   for (; frameIndex < TurnsBeforeComparing; ++frameIndex) {
     TurnBy(turn, FrameRotation(frameIndex));
-    TurnAfterFrame(*scene.mesh, scene.frameIndex);
+    TurnAfterFrame(*Mesh, scene.frameIndex);
   }
   DrawPeerFrame(peer, turn);
-  DrawShaded(*scene.mesh, scene.buffer);
-  const double same = SamePixels(peer, SurfacePointer(scene.buffer));
+  DrawShaded(*Mesh, scene.surface);
+  const double same = SamePixels(peer, SurfacePointer(scene.surface));
   if (same < MinSamePixels) {
     state.SkipWithError("the peer's picture is not ours");
     return;

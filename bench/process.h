@@ -1,5 +1,5 @@
 // A program run as a process from its start to its exit, as the benchmarks time it: spawned
-// directly, nothing of its output read. The end-to-end tests' runner (tests/e2e/run_program) is
+// directly, nothing of its output read. The end-to-end tests' runner (tests/support/run_program) is
 // not used here: it forks the caller, reads every byte of the program's output and polls its
 // pipes in steps of 10 ms, which would all be timed with the program, and it brings GoogleTest
 // into the benchmarks.

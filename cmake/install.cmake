@@ -93,8 +93,10 @@ install(TARGETS polivista-thumbnailer RUNTIME DESTINATION ${INSTALL_MODULE_DIR})
 install(FILES ${CMAKE_BINARY_DIR}/polivista.metainfo.xml DESTINATION ${INSTALL_METAINFO_DIR})
 install(FILES desktop/polivista-mime.xml DESTINATION ${INSTALL_MIME_DIR} RENAME polivista.xml)
 foreach(size IN LISTS ICON_SIZES)
-  install(FILES ${ICON_DIR}/${size}x${size}/apps/polivista.png
-          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/${size}x${size}/apps)
+  foreach(name IN LISTS ICON_NAMES)
+    install(FILES ${ICON_DIR}/${size}x${size}/apps/${name}.png
+            DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/${size}x${size}/apps)
+  endforeach()
 endforeach()
 if(TARGET ascconv)
   install(FILES desktop/ascconv.bash-completion DESTINATION ${INSTALL_COMPLETIONS_DIR}

@@ -19,7 +19,8 @@ set(WEB_LINK_OPTIONS
   "-sEXPORTED_FUNCTIONS=[\"_main\",\"_WebKeyDown\"]"
   "-sEXPORTED_RUNTIME_METHODS=[\"FS\",\"ENV\",\"allocateUTF8OnStack\",\"stackSave\",\"stackRestore\"]")
 
-foreach(PROGRAM polivista dudidaz)
+foreach(EDITION ${EDITIONS})
+  set(PROGRAM ${PROGRAM_OF_${EDITION}})
   target_link_options(${PROGRAM} PRIVATE ${WEB_LINK_OPTIONS} -sEXPORT_NAME=start_${PROGRAM})
   set_target_properties(${PROGRAM} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${SITE_DIR}")
 endforeach()
@@ -45,8 +46,12 @@ endforeach()
 
 # The icons of the installed page: the desktop's icon, the native thumbnailer's picture of the
 # bundled torus (desktop/), at the sizes a web app manifest asks for.
-set(WEB_ICON_MAKER "${CMAKE_SOURCE_DIR}/build/polivista-thumbnailer" CACHE FILEPATH
-    "The native program that makes the page's icons (make web builds it first)")
+set(WEB_ICON_MAKER "" CACHE FILEPATH
+    "The native polivista-thumbnailer that makes the page's icons (make web builds and names it)")
+if(NOT WEB_ICON_MAKER)
+  message(FATAL_ERROR "WEB_ICON_MAKER: name the native polivista-thumbnailer that makes the "
+                      "page's icons (make web builds it first and names it)")
+endif()
 set(ICON_FILES)
 foreach(SIZE 192 512)
   set(ICON "${SITE_DIR}/icon-${SIZE}.png")
@@ -58,7 +63,9 @@ foreach(SIZE 192 512)
 endforeach()
 
 # The service worker keeps every file of the site, named in it when it is built.
-list(APPEND SITE_NAMES polivista.js polivista.wasm dudidaz.js dudidaz.wasm)
+foreach(EDITION ${EDITIONS})
+  list(APPEND SITE_NAMES ${PROGRAM_OF_${EDITION}}.js ${PROGRAM_OF_${EDITION}}.wasm)
+endforeach()
 list(JOIN SITE_NAMES "\",\n  \"" SITE_LIST)
 set(SITE_LIST "\"./\",\n  \"${SITE_LIST}\"")
 configure_file("${CMAKE_SOURCE_DIR}/web/sw.js.in" "${SITE_DIR}/sw.js" @ONLY)

@@ -2,10 +2,13 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 
-#include "pc/capture/publish.h"
+#include "pc/host/publish.h"
+#include "pc/host/publish_streams.h"
 
 namespace {
 
@@ -29,16 +32,25 @@ bool EncodePng(FILE* file, const RgbaPicture& picture, std::string& error) {
   return true;
 }
 
+// `write` keeps its own account of a failure it returns false for.
+template <typename Write>
+bool Publish(const std::string& path, std::string& error, Write write) {
+  HostPublishFailure failure;
+  const bool written = HostPublishThroughStream(path, failure, write);
+  if (failure.refusal != HostPublishRefusal::None) error = HostPublishReason(failure);
+  return written;
+}
+
 }  // namespace
 
 bool WritePngFile(const std::string& path, const RgbaPicture& picture, std::string& error) {
-  return PcPublishThroughStream(path, error,
-                                [&](FILE* file) { return EncodePng(file, picture, error); });
+  return Publish(path, error, [&](FILE* file) { return EncodePng(file, picture, error); });
 }
 
 bool WriteRawFile(const std::string& path, const RgbaPicture& picture, std::string& error) {
-  return PcPublishThroughStream(path, error, [&](FILE* file) {
+  return Publish(path, error, [&](FILE* file) {
     return std::fwrite(picture.pixels.data(), 1, picture.pixels.size(), file) ==
-           picture.pixels.size();
+               picture.pixels.size() ||
+           (error = std::strerror(errno), false);
   });
 }

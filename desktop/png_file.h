@@ -1,5 +1,5 @@
 // A picture written as a PNG file (8-bit red, green, blue, alpha), whole or not at all, as the
-// screen captures are published (pc/capture/publish.h).
+// screen captures are published (pc/host/publish.h).
 #pragma once
 
 #include <string>

@@ -16,7 +16,7 @@
 #include "desktop/png_file.h"
 #include "desktop/thumbnail.h"
 #include "pc/exit.h"
-#include "shell/startup.h"
+#include "shell/scene.h"
 
 namespace {
 

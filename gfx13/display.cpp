@@ -21,9 +21,9 @@ void SetTextMode() {
 }
 
 // The heap hands out whole paragraphs, so the block is offset 0 of its own segment.
-void AllocFrameBuffer(void*& block, BufferSegment& segment) {
+void AllocFrameBuffer(void*& block, BufferSegment& surface) {
   block = PcGetMem(SurfaceSize);
-  segment = PcSegmentOf(block);
+  surface = PcSegmentOf(block);
 }
 
 void FreeFrameBuffer(void*& block) {

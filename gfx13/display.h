@@ -19,7 +19,7 @@ void SetGraphicsMode();
 void SetTextMode();
 
 // A 64000-byte heap block at offset 0 of its own segment; run-time error 203 when none is left.
-void AllocFrameBuffer(void*& block, BufferSegment& segment);
+void AllocFrameBuffer(void*& block, BufferSegment& surface);
 void FreeFrameBuffer(void*& block);
 
 void ClearBuffer(uint8_t color, BufferSegment surface);

@@ -1,8 +1,9 @@
-// The text routines of the .asc loader: keyword test, field cutting and number reading. They
-// serve the loader only; the header exists so that they can be tested on their own.
+// The text rules of the .asc format: keyword test, field cutting, number reading and the name
+// of an object. The loader reads by them and nothing else parses .asc text.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace asc_text {
@@ -24,5 +25,8 @@ double ParseNumber(std::string_view text);
 // A count or a vertex number: the value truncated toward zero to 32 bits, or 0 when it is
 // beyond the 32-bit range.
 int32_t WholeNumber(double value);
+
+// The text between the line's first and last double quote; empty without two of them.
+std::string QuotedName(std::string_view line);
 
 }  // namespace asc_text

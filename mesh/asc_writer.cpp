@@ -1,10 +1,11 @@
 // Coordinates are written with six decimals, as 3D Studio prints them, or the block's own
-// number of them; a value that would print as -0.000000 prints as 0.000000. Every face line is
-// followed by its smoothing line, so the last face is never the file's last line, which the loader
-// does not use.
+// number of them, or exactly; a value that would print as -0.000000 prints as 0.000000. Every face
+// line is followed by its smoothing line, so the last face is never the file's last line, which the
+// loader does not use.
 #include "mesh/asc_writer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -16,16 +17,20 @@ std::string Format(const char* format, auto... values) {
   return text;
 }
 
-std::string Coordinate(double v, int decimals) {
+std::string Coordinate(double v, const AscBlock& block) {
   char text[AscMaxLineLength + 64];
-  const double zero = 0.5 * std::pow(10.0, -decimals);
-  std::snprintf(text, sizeof text, "%.*f", decimals, std::fabs(v) < zero ? 0.0 : v);
+  if (block.exact) {
+    const auto written = std::to_chars(text, text + sizeof text, v == 0 ? 0.0 : v);
+    return {text, written.ptr};
+  }
+  const double zero = 0.5 * std::pow(10.0, -block.decimals);
+  std::snprintf(text, sizeof text, "%.*f", block.decimals, std::fabs(v) < zero ? 0.0 : v);
   return text;
 }
 
-std::string VertexLine(size_t number, const AscVertex& v, int decimals) {
-  return "Vertex " + std::to_string(number) + ":  X:" + Coordinate(v.x, decimals) +
-         "     Y:" + Coordinate(v.y, decimals) + "     Z:" + Coordinate(v.z, decimals) + "\r\n";
+std::string VertexLine(size_t number, const AscVertex& v, const AscBlock& block) {
+  return "Vertex " + std::to_string(number) + ":  X:" + Coordinate(v.x, block) +
+         "     Y:" + Coordinate(v.y, block) + "     Z:" + Coordinate(v.z, block) + "\r\n";
 }
 
 void AppendBlock(std::string& out, const AscBlock& block) {
@@ -34,7 +39,7 @@ void AppendBlock(std::string& out, const AscBlock& block) {
                 block.faces.size());
   out += "Vertex list:\r\n";
   for (size_t i = 0; i < block.vertices.size(); ++i) {
-    out += VertexLine(i, block.vertices[i], block.decimals);
+    out += VertexLine(i, block.vertices[i], block);
   }
   out += "Face list:\r\n";
   for (size_t i = 0; i < block.faces.size(); ++i) {
@@ -50,9 +55,29 @@ void AppendBlock(std::string& out, const AscBlock& block) {
 size_t AscLongestLine(const AscBlock& block) {
   size_t longest = block.name.size() + 17;  // the Named object line, without its line end
   for (size_t i = 0; i < block.vertices.size(); ++i) {
-    longest = std::max(longest, VertexLine(i, block.vertices[i], block.decimals).size() - 2);
+    longest = std::max(longest, VertexLine(i, block.vertices[i], block).size() - 2);
   }
   return longest;
+}
+
+bool AscKeepsVerticesApart(const AscBlock& block) {
+  struct Written {
+    std::string text;
+    const AscVertex* vertex;
+  };
+  std::vector<Written> written;
+  for (const AscVertex& v : block.vertices) {
+    written.push_back(
+        {Coordinate(v.x, block) + " " + Coordinate(v.y, block) + " " + Coordinate(v.z, block), &v});
+  }
+  std::sort(written.begin(), written.end(),
+            [](const Written& a, const Written& b) { return a.text < b.text; });
+  for (size_t i = 1; i < written.size(); ++i) {
+    const AscVertex &a = *written[i - 1].vertex, &b = *written[i].vertex;
+    const bool same = a.x == b.x && a.y == b.y && a.z == b.z;
+    if (written[i - 1].text == written[i].text && !same) return false;
+  }
+  return true;
 }
 
 std::string AscText(const std::vector<AscBlock>& blocks) {

@@ -24,14 +24,20 @@ struct AscBlock {
   std::vector<AscVertex> vertices;
   std::vector<AscFace> faces;
   int decimals = 6;  // of each coordinate: six as 3D Studio prints them, more for a tiny model
+  // Each coordinate instead in the shortest text that reads back to the same double, with an
+  // exponent where that is shorter: for a model that decimals would blur or make too long.
+  bool exact = false;
 };
 
 // The loader reads a line into at most this many characters.
 inline constexpr size_t AscMaxLineLength = 255;
 
 // The longest Vertex line the block would have; a block whose lines pass AscMaxLineLength
-// (coordinates beyond about 1e60, or a long name) would be cut short by the loader.
+// (coordinates in decimals beyond about 1e60, or a long name) would be cut short by the loader.
 size_t AscLongestLine(const AscBlock& block);
+
+// Whether the block's vertices at different positions are written differently.
+bool AscKeepsVerticesApart(const AscBlock& block);
 
 // The whole file: the header and every block in order, byte for byte the same on every run.
 std::string AscText(const std::vector<AscBlock>& blocks);

@@ -2,7 +2,7 @@
 // of references is sorted by ascending depth, farthest face first.
 #include "mesh/depth_order.h"
 
-#if EDITION_SORTED
+#if MESH_DEPTH_SORTED
 
 #include <algorithm>
 #include <cmath>

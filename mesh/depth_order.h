@@ -3,7 +3,7 @@
 
 #include "mesh/mesh.h"
 
-#if EDITION_SORTED
+#if MESH_DEPTH_SORTED
 // References to faces of one mesh, positions 1 to MaxFaces.
 using FaceList = OneBased<FaceRec*, MaxFaces>;
 

@@ -52,7 +52,7 @@ void DrawWireframe(MeshObject& mesh, uint8_t color, BufferSegment surface) {
   }
 }
 
-#if EDITION_SORTED
+#if MESH_DEPTH_SORTED
 
 // Painter's order: the front-facing faces are listed in index order, sorted by depth and
 // filled from the farthest to the nearest.

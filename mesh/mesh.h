@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "math3d/math3d.h"
-#include "mesh/edition.h"
+#include "mesh/mesh_settings.h"
 
 // A fixed array indexed from 1 to N, as the mesh numbers its vertices and faces.
 template <typename T, int N>
@@ -22,7 +22,7 @@ struct FaceRec {
   OneBased<int16_t, MaxFaceVertices> idx;  // vertex numbers, in winding order
   Point3D normal;                          // unit normal; only x, y, z are used
   uint8_t color;                           // palette index, written by the shaded drawing
-#if EDITION_SORTED
+#if MESH_DEPTH_SORTED
   double depth;  // sorting key of the depth order
 #endif
 };

@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "mesh/asc_writer.h"
-#include "mesh/edition.h"
+#include "mesh/mesh_settings.h"
 
 namespace {
 

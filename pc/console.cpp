@@ -86,8 +86,10 @@ void PcWriteLn(std::string_view cp437) {
 
 void PcWriteHost(std::string_view bytes) {
   PcConsoleCheckBreak();
-  ToTextScreen(PcHostTextToCp437(bytes));
-  WriteBytes(toTerminal ? PcHostTextForTerminal(bytes) : std::string(bytes));
+  const std::string shown = PcHostTextToCp437(bytes);
+  ToTextScreen(shown);
+  const std::string cp437 = toTerminal ? shown : PcHostTextToCp437(bytes, PcControls::AsTheyAre);
+  WriteBytes(showUnicode ? Cp437ToUtf8(cp437) : cp437);
 }
 
 void PcWriteInt(int32_t value) {

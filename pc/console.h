@@ -2,11 +2,13 @@
 // operation on the keyboard. Text goes to the PC's text screen, as the BIOS's teletype writes it,
 // and to standard output. The program's own texts are code page 437; on a terminal whose locale
 // is UTF-8 they are shown as the matching Unicode characters, elsewhere written as they are.
-// Host text (the command-line argument) goes to a pipe or file with its bytes unchanged; on a
-// terminal and on the text screen its control characters are shown in caret notation
-// (pc/host/host_text.h). A pending Ctrl-Break is acted on at every write, key test and key read:
-// the waiting keys are discarded, "^C" and a line end written, and the program ends with exit code
-// 255.
+// Host text (the command-line argument) is taken into code page 437 first, as the PC would have
+// had it, and then goes out as the program's own: each letter of the host's encoding that code
+// page 437 has as that letter, one it lacks (or a byte that is no character) as "?"; its control
+// characters in caret notation on a terminal and on the text screen, and to a pipe or file as
+// they are (pc/host/host_text.h). A pending Ctrl-Break is acted on at every write, key test and key
+// read: the waiting keys are discarded, "^C" and a line end written, and the program ends with exit
+// code 255.
 #pragma once
 
 #include <cstdint>

@@ -51,6 +51,32 @@ char32_t Cp437ToUnicode(unsigned char byte) {
   return byte < 0x80 ? byte : UpperHalf[byte - 0x80];
 }
 
+char32_t NextUtf8Character(const char*& text) {
+  const auto lead = static_cast<unsigned char>(*text++);
+  int length = 0;
+  char32_t c = 0;
+  if (lead < 0x80) return lead;
+  if ((lead & 0xE0) == 0xC0) {
+    length = 1;
+    c = lead & 0x1F;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 2;
+    c = lead & 0x0F;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 3;
+    c = lead & 0x07;
+  } else {
+    return 0;
+  }
+  for (int i = 0; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(*text);
+    if ((next & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (next & 0x3F);
+    ++text;
+  }
+  return c;
+}
+
 std::string Cp437ToUtf8(std::string_view cp437) {
   std::string text;
   text.reserve(cp437.size() * 2);

@@ -18,3 +18,7 @@ uint8_t Cp437FromUnicode(char32_t c);
 
 // The bytes as UTF-8 text, one character for each byte.
 std::string Cp437ToUtf8(std::string_view cp437);
+
+// Decodes the UTF-8 character at `text` (not at its end) and moves past it; a malformed one
+// reads as 0, and what follows its broken sequence is the next character.
+char32_t NextUtf8Character(const char*& text);

@@ -1,6 +1,6 @@
 // The exit handlers: a fixed list run from its end, each taken off before it runs, so that a
 // handler that ends the program itself, or a signal that comes meanwhile, never runs one twice.
-// What ends the program from outside is the host's (exit_signals.cpp, exit_signals_windows.cpp).
+// What ends the program from outside is each host's (exit_signals.cpp, exit_signals_windows.cpp).
 #include "pc/exit.h"
 
 #include <csignal>
@@ -18,6 +18,7 @@ struct Registered {
 
 Registered handlers[MaxHandlers];
 volatile sig_atomic_t handlerCount = 0;
+int exitCode = 0;  // as PcExit was called with
 
 }  // namespace
 
@@ -28,7 +29,12 @@ void PcAtExit(PcExitHandler handler, PcExitSafety safety) {
   handlerCount = handlerCount + 1;
 }
 
+int PcExitCode() {
+  return exitCode;
+}
+
 void PcExit(int code) {
+  exitCode = code;
   while (handlerCount > 0) {
     const PcExitHandler handler = handlers[handlerCount - 1].handler;
     handlerCount = handlerCount - 1;
@@ -48,4 +54,5 @@ void PcExitForSignal() {
 
 void PcExitReset() {
   handlerCount = 0;
+  exitCode = 0;
 }

@@ -18,6 +18,9 @@ void PcAtExit(PcExitHandler handler, PcExitSafety safety = PcExitSafety::Ordinar
 // PcExit leaves the rest to that call.
 [[noreturn]] void PcExit(int code);
 
+// The code the program is ending with, for the exit handlers: 0 before PcExit.
+int PcExitCode();
+
 // Runs the signal-safe handlers not yet run and forgets the rest: what an ending signal (or, on
 // Windows, the console's closing or an unhandled fault) does before the process ends.
 void PcExitForSignal();

@@ -1,8 +1,9 @@
 // The signals that end the program on Linux.
+#include "pc/exit_signals.h"
+
 #include <csignal>
 
 #include "pc/exit.h"
-#include "pc/exit_signals.h"
 
 namespace {
 
@@ -23,10 +24,16 @@ void ForEachEndingSignal(Each each) {
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) each(signal);
 }
 
-// The other ending signals wait while this runs (they are in its mask). Then the signal is
-// given its default action and raised again, unblocked, so that the process ends by it and the
-// shell sees the status it would have seen.
-void OnEndingSignal(int signal) {
+bool Ignored(int signal) {
+  struct sigaction found = {};
+  return sigaction(signal, nullptr, &found) == 0 && found.sa_handler == SIG_IGN;
+}
+
+}  // namespace
+
+// The signal is given its default action and raised again, unblocked, so that the process ends
+// by it.
+void PcEndBySignal(int signal) {
   PcExitForSignal();
   struct sigaction byDefault = {};
   byDefault.sa_handler = SIG_DFL;
@@ -39,16 +46,10 @@ void OnEndingSignal(int signal) {
   raise(signal);
 }
 
-bool Ignored(int signal) {
-  struct sigaction found = {};
-  return sigaction(signal, nullptr, &found) == 0 && found.sa_handler == SIG_IGN;
-}
-
-}  // namespace
-
 void PcExitOnSignals() {
   struct sigaction ending = {};
-  ending.sa_handler = OnEndingSignal;
+  // The other ending signals wait while one is handled (they are in its mask).
+  ending.sa_handler = PcEndBySignal;
   sigemptyset(&ending.sa_mask);
   ForEachEndingSignal([&ending](int signal) { sigaddset(&ending.sa_mask, signal); });
   ForEachEndingSignal([&ending](int signal) {

@@ -3,6 +3,8 @@
 // the system ends the process as it would have.
 #include <windows.h>
 
+#include <csignal>
+
 #include "pc/exit.h"
 #include "pc/exit_signals.h"
 
@@ -21,6 +23,13 @@ LONG WINAPI OnUnhandledFault(EXCEPTION_POINTERS*) {
 }
 
 }  // namespace
+
+// The C library's signals are Windows's few (SIGINT, SIGTERM, SIGABRT and the like).
+void PcEndBySignal(int signal) {
+  PcExitForSignal();
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
 
 void PcExitOnSignals() {
   SetConsoleCtrlHandler(OnConsoleEvent, TRUE);

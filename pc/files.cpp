@@ -36,6 +36,7 @@ constexpr uint8_t CtrlZ = 0x1A;
 
 int paramCount = 0;
 char** paramValues = nullptr;
+int fileExistsError = 0;
 
 int DosErrorCode(int hostError) {
   switch (hostError) {
@@ -99,6 +100,7 @@ const uint8_t* FindLineEnd(const uint8_t* from, const uint8_t* end) {
 void PcFilesStart(int argc, char** argv) {
   paramValues = PcHostArguments(argc, argv);
   paramCount = argc > 0 ? argc - 1 : 0;
+  fileExistsError = 0;
 }
 
 int PcParamCount() {
@@ -111,7 +113,25 @@ const char* PcParamStr(int index) {
 }
 
 bool PcFileExists(const char* path) {
-  return PcHostIsRegularFile(path);
+  switch (PcHostKindOf(path)) {
+    case PcHostFileKind::Regular:
+      fileExistsError = 0;
+      return true;
+    case PcHostFileKind::Directory:
+      fileExistsError = DosErrorCode(EISDIR);
+      return false;
+    case PcHostFileKind::Other:
+      fileExistsError = DosErrorCode(EACCES);
+      return false;
+    case PcHostFileKind::Missing:
+      break;
+  }
+  fileExistsError = DosErrorCode(errno);
+  return false;
+}
+
+int PcFileExistsError() {
+  return fileExistsError;
 }
 
 void PcTextOpen(PcTextFile& file, const char* path) {

@@ -17,6 +17,11 @@ const char* PcParamStr(int index);
 // True when the path, as typed, names an existing regular file.
 bool PcFileExists(const char* path);
 
+// Why PcFileExists last said false, as the DOS error code that opening the path would have
+// given (2 not found, 3 path not found, 5 access denied for a directory, ...); 0 when it said
+// true, or has not been asked since the start.
+int PcFileExistsError();
+
 inline constexpr int PcTextBufferSize = 65536;
 inline constexpr int PcMaxLineLength = 255;
 

@@ -1,6 +1,6 @@
 // The keyboard buffer and what fills it: the back end and standard input (pc/host/stdin_keys.h).
-// Typed-ahead input is read only when the buffer is empty; after its end an Esc is waiting for
-// ever. The end of a polled pipe adds no key.
+// Typed-ahead input is read only when the buffer is empty; after its end, or a terminal's hang-up,
+// an Esc is waiting for ever. The end of a polled pipe adds no key.
 #include "pc/keyboard.h"
 
 #include <csignal>
@@ -43,32 +43,9 @@ class KeyBuffer {
   int count_ = 0;
 };
 
-// Turns the key stream into keys: 0 announces an extended code, 3 is a Ctrl-Break.
-class KeyStream {
- public:
-  void Clear() { extendedNext_ = false; }
-
-  void Feed(uint8_t byte) {
-    if (extendedNext_) {
-      extendedNext_ = false;
-      PcPushExtendedKey(byte);
-    } else if (byte == 0) {
-      extendedNext_ = true;
-    } else if (byte == KeyCtrlBreak) {
-      PcPushBreak();
-    } else {
-      PcPushKey(byte);
-    }
-  }
-
- private:
-  bool extendedNext_ = false;
-};
-
 enum class Source { None, TypedAhead, Terminal, Polled };
 
 KeyBuffer buffer;
-KeyStream stream;
 Source source = Source::None;
 volatile sig_atomic_t breakPending = 0;
 volatile sig_atomic_t breakEchoed = 0;  // the pending break's ^C is on the terminal already
@@ -85,15 +62,12 @@ bool WaitingForKey() {
   return buffer.Empty() && !breakPending;
 }
 
-void FeedStream(uint8_t byte) {
-  stream.Feed(byte);
-}
+constexpr PcKeyIntake Intake = {Room, WaitingForKey, PcPushKey};
 
-constexpr PcKeyIntake Intake = {Room, WaitingForKey, FeedStream};
-
-// Typed-ahead input that has ended leaves an Esc that is never taken.
+// Typed-ahead input that has ended, or a terminal that has hung up, leaves an Esc that is never
+// taken: the keys have ended.
 bool EndlessEsc() {
-  return source == Source::TypedAhead && PcStdinEnded();
+  return (source == Source::TypedAhead || source == Source::Terminal) && PcStdinEnded();
 }
 
 }  // namespace
@@ -151,13 +125,23 @@ void PcKeyboardDiscard() {
   buffer.Clear();
 }
 
-void PcPushKey(uint8_t code) {
-  buffer.Push(&code, 1);
-}
-
-void PcPushExtendedKey(uint8_t extendedCode) {
-  const uint8_t key[2] = {0, extendedCode};
-  buffer.Push(key, 2);
+void PcPushKey(PcKey key) {
+  switch (key.kind) {
+    case PcKeyKind::Character:
+      buffer.Push(&key.code, 1);
+      break;
+    case PcKeyKind::Extended: {
+      const uint8_t bytes[2] = {0, key.code};
+      buffer.Push(bytes, 2);
+      break;
+    }
+    case PcKeyKind::Break:
+      breakEchoed = 0;
+      breakPending = 1;
+      break;
+    case PcKeyKind::None:
+      break;
+  }
 }
 
 bool PcKeyboardBreakEchoed() {
@@ -169,14 +153,8 @@ void PcPushEchoedBreak() {
   breakPending = 1;
 }
 
-void PcPushBreak() {
-  breakEchoed = 0;
-  breakPending = 1;
-}
-
 void PcKeyboardReset() {
   buffer.Clear();
-  stream.Clear();
   PcStdinReset();
   source = Source::None;
   breakPending = 0;

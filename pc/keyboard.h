@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "pc/keycodes.h"
+
 // Start-up: standard input is typed ahead when headless and not a terminal, polled otherwise.
 void PcKeyboardStart(bool headless);
 
@@ -14,10 +16,10 @@ void PcKeyboardStart(bool headless);
 using PcKeyboardPump = void (*)();
 void PcKeyboardSetPump(PcKeyboardPump pump);
 
-// For the back ends: a key with a character code, a key with only an extended code, Ctrl-Break.
-void PcPushKey(uint8_t code);
-void PcPushExtendedKey(uint8_t extendedCode);
-void PcPushBreak();  // safe in a signal handler
+// The one way keys come in, from standard input, the window and the page: a key is kept when
+// there is room for it, a Ctrl-Break always is (and that is safe in a signal handler), None is
+// nothing.
+void PcPushKey(PcKey key);
 // Ctrl+C that the terminal's own line discipline has already echoed as ^C; safe in a signal
 // handler.
 void PcPushEchoedBreak();
@@ -25,7 +27,8 @@ void PcPushEchoedBreak();
 // Brings in the keys that have come, waiting up to `timeoutMs` for one when none is waiting.
 void PcKeyboardGather(int timeoutMs);
 
-// True when a key is waiting: also for ever once typed-ahead input has ended, as an Esc.
+// True when a key is waiting: also for ever once typed-ahead input has ended or the terminal has
+// hung up, as an Esc.
 bool PcKeyboardHasKey();
 // Reads the next byte; only when a key is waiting.
 uint8_t PcKeyboardRead();

@@ -1,9 +1,29 @@
 // The PC keyboard's codes that more than one part needs: the character codes of the keys the
-// machine and the programs act on, the extended codes of keys without a character code, and
-// Alt+letter.
+// machine and the programs act on, the extended codes of keys without a character code,
+// Alt+letter, and the key press that the terminal, the window and the page hand the keyboard.
 #pragma once
 
 #include <cstdint>
+
+// A key press of the PC: a key with a character code; a key without one, which reads as 0 and
+// then its extended code (the key's scan code, or one of its own for a combination); or
+// Ctrl-Break, which is no key but a request to stop. None is no key of the PC's.
+enum class PcKeyKind : uint8_t { None, Character, Extended, Break };
+
+struct PcKey {
+  PcKeyKind kind = PcKeyKind::None;
+  uint8_t code = 0;  // the character code or the extended code
+
+  bool operator==(const PcKey&) const = default;
+};
+
+constexpr PcKey CharacterKey(uint8_t code) {
+  return {PcKeyKind::Character, code};
+}
+constexpr PcKey ExtendedKey(uint8_t code) {
+  return {PcKeyKind::Extended, code};
+}
+inline constexpr PcKey BreakKey = {PcKeyKind::Break, 0};
 
 inline constexpr uint8_t KeyBackspace = 8;
 inline constexpr uint8_t KeyTab = 9;

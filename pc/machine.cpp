@@ -11,6 +11,7 @@
 #include "pc/files.h"
 #include "pc/host/float_traps.h"
 #include "pc/host/interrupt.h"
+#include "pc/host/standard_streams.h"
 #include "pc/host/terminal.h"
 #include "pc/keyboard.h"
 #include "pc/memory.h"
@@ -24,7 +25,7 @@ void OnInterrupt(bool echoed) {
   if (echoed) {
     PcPushEchoedBreak();
   } else {
-    PcPushBreak();
+    PcPushKey(BreakKey);
   }
 }
 
@@ -33,7 +34,8 @@ void OnInterrupt(bool echoed) {
 // A killed program only puts the terminal back: the window goes with the process (the display
 // server closes it), and no capture is written for a killed run.
 void PcStart(int argc, char** argv) {
-  PcInstallFloatTraps(PcReportFloatFault);
+  PcKeepStandardStreamsOpen();
+  PcInstallFloatTraps(PcReportFloatFault, PcEndBySignal);
   PcTextClear();  // the screen as the BIOS leaves it at power-on
   PcAtExit(PcTerminalPutBack, PcExitSafety::SignalSafe);
   PcCatchInterrupt(OnInterrupt);
@@ -47,6 +49,7 @@ void PcStart(int argc, char** argv) {
 
 void PcReset() {
   PcExitReset();
+  PcErrorsReset();
   PcVideoReset();
   PcKeyboardReset();
   PcTerminalReset();

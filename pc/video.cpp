@@ -13,11 +13,12 @@
 #include <string>
 
 #include "pc/backends/headless.h"
-#include "pc/backends/window/window.h"
+#include "pc/backends/monitor.h"
 #include "pc/bios.h"
 #include "pc/capture/capture.h"
 #include "pc/clock.h"
 #include "pc/console.h"
+#include "pc/errors.h"
 #include "pc/exit.h"
 #include "pc/files.h"
 #include "pc/host/host_files.h"
@@ -104,12 +105,31 @@ void UseBackend(Call call) {
   if (!fine) NoWindow(backend->Failure());
 }
 
-// "polivista — modelo.asc": the program and the file it shows. The dash is a hyphen where the
-// locale is not UTF-8, as SDL passes the title to X in the locale's encoding.
+// Between the parts of the window's title. A hyphen where the locale is not UTF-8, as SDL
+// passes the title to X in the locale's encoding.
+const char* TitleDash() {
+  return PcHostLocaleIsUtf8() ? " \u2014 " : " - ";
+}
+
+// "polivista — modelo.asc": the program and the file it shows.
 std::string WindowTitle() {
   std::string title = PcHostProgramName();
   if (PcParamCount() < 1) return title;
-  return title + (PcHostLocaleIsUtf8() ? " \u2014 " : " - ") + PcParamStr(1);
+  return title + TitleDash() + PcParamStr(1);
+}
+
+// The title of a last screen kept: what became of the program, and how to close the window.
+// "polivista — modelo.asc — terminado, pulsa una tecla para cerrar"; after a run-time error
+// "error de ejecución 5 (acceso denegado)" in place of "terminado", and after a file that is not
+// there to open, "error 2 (archivo no encontrado)".
+std::string EndedTitle() {
+  std::string state = "terminado";
+  if (const int code = PcRunErrorCode(); code != 0) {
+    state = "error de ejecuci\u00f3n " + std::to_string(code) + " (" + PcErrorMeaning(code) + ")";
+  } else if (const int error = PcFileExistsError(); error != 0 && PcExitCode() != 0) {
+    state = "error " + std::to_string(error) + " (" + PcErrorMeaning(error) + ")";
+  }
+  return WindowTitle() + TitleDash() + state + ", pulsa una tecla para cerrar";
 }
 
 // Makes and opens the window; false, with `failure` saying why, when there is none to have.
@@ -118,7 +138,7 @@ bool OpenWindow(PcBackendFailure& failure) {
   std::unique_ptr<PcBackend> window;
   {
     PcTrapGuard guard;
-    window = PcCreateWindowBackend(WindowTitle(), reason);
+    window = PcCreateMonitorBackend(WindowTitle(), reason);
   }
   if (window == nullptr) {
     failure = {PcBackendFailure::Kind::Unavailable, reason};
@@ -238,13 +258,14 @@ bool WindowForLastScreen() {
 // the screen.
 void KeepLastTextScreen() {
   if (InGraphics()) return;
-  if (windowPending && PcWindowAlwaysThere()) MakePendingWindow();
+  if (windowPending && PcMonitorAlwaysThere()) MakePendingWindow();
   if (windowMade && backend->KeepsLastPicture()) {
     ShowTextScreen();
     return;
   }
   if (PcConsoleToTerminal() || TextScreenBlank() || !WindowForLastScreen()) return;
   if (backend->Closed()) return;
+  UseBackend([](PcBackend& b) { return b.Retitle(EndedTitle()); });
   PcKeyboardGather(0);
   PcKeyboardDiscard();
   while (!PcKeyboardHasKey() && !PcKeyboardConsumeBreak()) PcKeyboardGather(KeepWaitMs);

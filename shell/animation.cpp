@@ -3,8 +3,6 @@
 #include "gfx13/display.h"
 #include "math3d/reals.h"
 #include "mesh/drawing.h"
-#include "pc/bios.h"
-#include "pc/console.h"
 #include "pc/keycodes.h"
 #include "shell/light.h"
 
@@ -16,17 +14,17 @@ int32_t FrameCount = 0;
 int32_t TickCount = 0;
 #endif
 
-void DrawFrame(MeshObject& mesh, BufferSegment buffer) {
-  ClearBuffer(0, buffer);
+void DrawFrame(MeshObject& mesh, BufferSegment surface) {
+  ClearBuffer(0, surface);
   if (DrawMode == DrawWireframeMode) {
-    DrawWireframe(mesh, static_cast<uint8_t>(BaseColor + 63), buffer);
+    DrawWireframe(mesh, static_cast<uint8_t>(BaseColor + 63), surface);
   } else if (Light.z < 0.0) {
     // A light behind the mesh is covered by it.
-    DrawLightMarker(buffer);
-    DrawShaded(mesh, buffer);
+    DrawLightMarker(surface);
+    DrawShaded(mesh, surface);
   } else {
-    DrawShaded(mesh, buffer);
-    DrawLightMarker(buffer);
+    DrawShaded(mesh, surface);
+    DrawLightMarker(surface);
   }
 }
 
@@ -66,39 +64,4 @@ void HandleKey(uint8_t key) {
     default:
       break;
   }
-}
-
-void RunAnimation() {
-  void* block = nullptr;
-  BufferSegment buffer = 0;
-  AllocFrameBuffer(block, buffer);
-  SetGraphicsMode();
-  SetPalette(Palette);
-
-  int16_t frameIndex = 0;
-  DrawMode = DrawWireframeMode;
-  uint8_t lastKey = KeySpace;
-#if EDITION_SORTED
-  FrameCount = 0;
-  TickCount = static_cast<int32_t>(PcBiosTickCount());
-#endif
-
-  while (lastKey != KeyEsc) {
-    DrawFrame(*Mesh, buffer);
-    WaitRetrace();
-    CopyToScreen(buffer, ScreenSegment);
-#if EDITION_SORTED
-    ++FrameCount;
-#endif
-    TurnAfterFrame(*Mesh, frameIndex);
-    if (PcKeyPressed()) {
-      lastKey = PcReadKey();
-      HandleKey(lastKey);
-    }
-  }
-
-#if EDITION_SORTED
-  TickCount = static_cast<int32_t>(PcBiosTickCount() - static_cast<uint32_t>(TickCount));
-#endif
-  FreeFrameBuffer(block);
 }

@@ -1,4 +1,5 @@
-// The animation: the frame loop that draws, shows and turns the mesh, and its keyboard controls.
+// The animation: what a frame draws and how it turns the mesh, and the keyboard controls of the
+// frame loop (RunAnimation, shell/demo.h).
 #pragma once
 
 #include <cstdint>
@@ -28,9 +29,9 @@ FrameTurn FrameRotation(int16_t p);
 // The table index of the frame after the one drawn with index p, round the tables.
 int16_t NextFrameIndex(int16_t p);
 
-// Draws one frame of the mesh into the buffer: cleared, then the mesh in DrawMode and, when
+// Draws one frame of the mesh into the surface: cleared, then the mesh in DrawMode and, when
 // shaded, the light's marker (first when the light is behind the mesh, which then covers it).
-void DrawFrame(MeshObject& mesh, BufferSegment buffer);
+void DrawFrame(MeshObject& mesh, BufferSegment surface);
 
 // The frame's turn: the mesh turned by FrameRotation(frameIndex), the index moved on to the
 // next frame's.
@@ -38,6 +39,3 @@ void TurnAfterFrame(MeshObject& mesh, int16_t& frameIndex);
 
 // Acts on one key read by the loop.
 void HandleKey(uint8_t key);
-
-// Shows frames until Esc; the display is left in mode 13h.
-void RunAnimation();

@@ -7,15 +7,17 @@
 #include "gfx13/display.h"
 #include "math3d/reals.h"
 #include "mesh/drawing.h"
-#include "mesh/edition.h"
 #include "pc/bios.h"
 #include "pc/console.h"
 #include "pc/errors.h"
 #include "pc/exit.h"
 #include "pc/host/trap_guard.h"
+#include "pc/keycodes.h"
 #include "pc/memory.h"
 #include "shell/animation.h"
+#include "shell/edition.h"
 #include "shell/light.h"
+#include "shell/scene.h"
 
 namespace {
 
@@ -38,6 +40,32 @@ RateText RoundToHundredths(Extended value) {
 
 }  // namespace
 
+void RunAnimation(Scene& scene) {
+  SetGraphicsMode();
+  SetPalette(Palette);
+
+  uint8_t lastKey = KeySpace;
+#if EDITION_SORTED
+  FrameCount = 0;
+  TickCount = static_cast<int32_t>(PcBiosTickCount());
+#endif
+
+  while (lastKey != KeyEsc) {
+    ShowSceneFrame(scene, Retrace::Wait);
+#if EDITION_SORTED
+    ++FrameCount;
+#endif
+    if (PcKeyPressed()) {
+      lastKey = PcReadKey();
+      HandleKey(lastKey);
+    }
+  }
+
+#if EDITION_SORTED
+  TickCount = static_cast<int32_t>(PcBiosTickCount() - static_cast<uint32_t>(TickCount));
+#endif
+}
+
 RateText FormatFrameRate(int32_t frames, int32_t ticks) {
   return RoundToHundredths(static_cast<Extended>(frames) * TimerRate / ticks);
 }
@@ -59,11 +87,12 @@ void WriteFrameRate(int32_t frames, int32_t ticks) {
 }
 
 void RunDemoToTheEnd() {
-  SetUpLightAndPalette();
-  RunAnimation();
+  Scene scene{};
+  StartScene(scene, DrawWireframeMode);
+  RunAnimation(scene);
   SetTextMode();
-  PcFreeMem(Mesh);
-  Mesh = nullptr;
+  EndScene(scene);
+  UnloadScene();
 #if EDITION_SORTED
   WriteFrameRate(FrameCount, RunTicks(TickCount));
 #endif

@@ -51,11 +51,11 @@ MarkerShape LightMarkerShape(const Point3D& light) {
   return shape;
 }
 
-void DrawLightMarker(BufferSegment segment) {
+void DrawLightMarker(BufferSegment surface) {
   const MarkerShape shape = LightMarkerShape(Light);
   const auto color = static_cast<uint8_t>(ShadeLevels + BaseColor);
   for (int i = 0; i < 8; ++i) {
-    DrawLine(shape.centerX, shape.centerY, shape.endX[i], shape.endY[i], color, segment);
+    DrawLine(shape.centerX, shape.centerY, shape.endX[i], shape.endY[i], color, surface);
   }
 }
 

@@ -30,4 +30,4 @@ struct MarkerShape {
 MarkerShape LightMarkerShape(const Point3D& light);
 
 // Draws the star that marks the light, in the current ramp's brightest colour.
-void DrawLightMarker(BufferSegment segment);
+void DrawLightMarker(BufferSegment surface);

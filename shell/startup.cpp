@@ -1,27 +1,10 @@
 #include "shell/startup.h"
 
-#include <cfloat>
-#include <cmath>
-
-#include "gfx13/display.h"
-#include "math3d/math3d.h"
-#include "mesh/asc_loader.h"
 #include "pc/console.h"
 #include "pc/exit.h"
 #include "pc/files.h"
-#include "pc/machine.h"
-#include "pc/memory.h"
 #include "shell/animation.h"
-#include "shell/float_faults.h"
-
-void StartModules(int argc, char** argv) {
-  PcStart(argc, argv);
-#if EXTENDED_SOFTWARE
-  ReportFloatFaults();  // the x87 build's traps are armed by PcStart
-#endif
-  InitAngleTables();
-  InitGraphics();
-}
+#include "shell/scene.h"
 
 namespace {
 
@@ -86,62 +69,19 @@ void WriteObjectCounts(const char* path) {
   PcWriteLn();
   PcWriteLn("El archivo no contiene ning\xA3n objeto que se pueda mostrar.");
   PcWriteLn();
-  PcFreeMem(Mesh);
-  Mesh = nullptr;
+  UnloadScene();
   PcExit(1);
 }
 
-// True when no two vertices differ, as in a mesh of one vertex or none. Centring can leave such a
-// point a rounding error off the origin; fitted, it would still show nothing.
-bool AllAtOnePoint(const MeshObject& mesh) {
-  for (int i = 2; i <= mesh.vertexCount; ++i) {
-    const Point3D& vertex = mesh.vertices[i];
-    const Point3D& first = mesh.vertices[1];
-    if (vertex.x != first.x || vertex.y != first.y || vertex.z != first.z) return false;
-  }
-  return true;
-}
-
-double LargestCoordinate(const MeshObject& mesh) {
-  double largest = 0.0;
-  for (int i = 1; i <= mesh.vertexCount; ++i) {
-    const Point3D& vertex = mesh.vertices[i];
-    largest = std::fmax(largest, std::fmax(std::fabs(vertex.x), std::fabs(vertex.y)));
-    largest = std::fmax(largest, std::fabs(vertex.z));
-  }
-  return largest;
-}
-
-// Allocates the mesh, loads and prepares it, or refuses it.
+// Loads and prepares the mesh, or refuses it.
 void LoadObject(const char* path) {
-  Mesh = static_cast<MeshObject*>(PcGetMem(sizeof(MeshObject)));
-  if (!LoadAndPrepareMesh(path, *Mesh)) {
+  if (!LoadScene(path)) {
     WriteObjectCounts(path);
     RefuseObject();
   }
 }
 
 }  // namespace
-
-bool PrepareMesh(MeshObject& mesh) {
-  CenterMesh(mesh);
-  if (!IsDisplayable(mesh)) return false;
-  FitMesh(mesh, FitRadius);
-  RotateMesh(mesh, 180, 0, 0);
-  return true;
-}
-
-bool LoadAndPrepareMesh(const char* path, MeshObject& mesh) {
-  LoadAsc(path, mesh, false);
-  return PrepareMesh(mesh);
-}
-
-bool IsDisplayable(const MeshObject& mesh) {
-  // The farthest vertex is at least as far as its largest coordinate; beyond this margin the
-  // scale FitRadius / distance cannot overflow.
-  constexpr double SmallestExtent = 2 * (FitRadius / DBL_MAX);
-  return !AllAtOnePoint(mesh) && LargestCoordinate(mesh) >= SmallestExtent;
-}
 
 void StartProgram(int argc, char** argv, const EditionTexts& texts) {
   StartModules(argc, argv);

@@ -14,23 +14,6 @@ struct EditionTexts {
   std::string_view faceOrder[2];  // the two dialogue lines about the ordering of faces
 };
 
-inline constexpr double FitRadius = 180.0;
-
-// The emulated PC with its console and keyboard, then the modules in the order they build on
-// one another.
-void StartModules(int argc, char** argv);
-
-// Runs up to the start key; ends the program after the usage text (exit code 0), the file error
-// (1) or the refusal of a file with nothing to show (1).
+// Starts the modules (shell/scene.h) and runs up to the start key; ends the program after the usage
+// text (exit code 0), the file error (1) or the refusal of a file with nothing to show (1).
 void StartProgram(int argc, char** argv, const EditionTexts& texts);
-
-// Centres the loaded mesh and, when it can be shown, fits it to FitRadius and gives it the half
-// turn about x that the first frame shows. False, the mesh only centred, when it cannot.
-bool PrepareMesh(MeshObject& mesh);
-
-// Loads the named file into the mesh and prepares it, as the program does.
-bool LoadAndPrepareMesh(const char* path, MeshObject& mesh);
-
-// Whether the centred mesh can be fitted to FitRadius and shown: its vertices are not all at one
-// point, and one lies far enough from the origin for the scale to stay a finite real.
-bool IsDisplayable(const MeshObject& mesh);

@@ -1,13 +1,11 @@
 // The loader reads through the emulated PC's files, which end the program with a run-time error
 // when a read fails: here that ends the child, whose exit code the parent reports. The loader
-// joins the blocks into one mesh; a second look at the text finds each block's name and vertex
-// count, by which the mesh is parted again.
+// joins the blocks into one mesh and says where each block lies in it, by which the mesh is
+// parted again.
 #include "tools/asc_input.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 
 #include "mesh/asc_loader.h"
@@ -15,64 +13,20 @@
 
 namespace {
 
-struct BlockHeading {
-  std::string name;
-  long vertices, faces;
-};
-
-long CountAfter(const std::string& line, const char* word) {
-  const size_t at = line.find(word);
-  if (at == std::string::npos) return -1;
-  const size_t colon = line.find(':', at);
-  return colon == std::string::npos ? -1 : std::strtol(&line[colon + 1], nullptr, 10);
+void AddVertices(const MeshObject& mesh, int first, int last, MeshPart& part) {
+  for (int i = first; i <= last; ++i) {
+    const Point3D& v = mesh.vertices[i];
+    part.vertices.push_back({v.x, v.y, v.z});
+  }
 }
 
-// The blocks as the text names them: each Tri-mesh line's vertex count, and the name of the
-// "Named object" line before it.
-std::vector<BlockHeading> Headings(const std::string& path) {
-  std::vector<BlockHeading> headings;
-  std::ifstream in(path, std::ios::binary);
-  std::string name;
-  for (std::string line; std::getline(in, line);) {
-    if (line.find("Named object:") != std::string::npos) {
-      const size_t open = line.find('"'), close = line.rfind('"');
-      name = open != std::string::npos && close > open ? line.substr(open + 1, close - open - 1)
-                                                       : std::string();
-    } else if (line.find("Tri-mesh") != std::string::npos) {
-      headings.push_back({name, CountAfter(line, "Vertices"), CountAfter(line, "Faces")});
-      name.clear();
-    }
-  }
-  return headings;
-}
-
-// The mesh's vertices from `first` to `last` (counted from 1) and the faces whose corners all
-// lie among them; false when a face lies in no block.
-bool PartBlocks(const MeshObject& mesh, const std::vector<BlockHeading>& headings,
-                std::vector<MeshPart>& parts) {
-  int first = 1;
-  std::vector<int> starts;
-  for (const BlockHeading& heading : headings) {
-    if (heading.vertices < 0 || first > mesh.vertexCount) break;
-    const int last = std::min<long>(mesh.vertexCount, first + heading.vertices - 1);
-    MeshPart part{heading.name, {}, {}};
-    for (int i = first; i <= last; ++i) {
-      const Point3D& v = mesh.vertices[i];
-      part.vertices.push_back({v.x, v.y, v.z});
-    }
-    starts.push_back(first);
-    parts.push_back(std::move(part));
-    first = last + 1;
-  }
-  if (first != mesh.vertexCount + 1) return false;
-  for (int i = 1; i <= mesh.faceCount; ++i) {
-    const FaceRec& face = mesh.faces[i];
-    const auto block =
-        std::upper_bound(starts.begin(), starts.end(), face.idx[1]) - starts.begin() - 1;
-    const int start = starts[static_cast<size_t>(block)];
-    MeshPart& part = parts[static_cast<size_t>(block)];
+// The block's faces over its own vertices; false when one of them names another block's vertex.
+bool PartOfBlock(const MeshObject& mesh, const AscBlockRead& block, MeshPart& part) {
+  part = MeshPart{block.name, {}, {}};
+  AddVertices(mesh, block.firstVertex, block.lastVertex, part);
+  for (int i = block.firstFace; i <= block.lastFace; ++i) {
     for (int k = 1; k <= 3; ++k) {
-      const int local = face.idx[k] - start;
+      const int local = mesh.faces[i].idx[k] - block.firstVertex;
       if (local < 0 || local >= static_cast<int>(part.vertices.size())) return false;
       part.indices.push_back(static_cast<uint32_t>(local));
     }
@@ -80,13 +34,23 @@ bool PartBlocks(const MeshObject& mesh, const std::vector<BlockHeading>& heading
   return true;
 }
 
+// The whole mesh as one object named after the file, for faces that join blocks.
+MeshPart WholeMesh(const MeshObject& mesh, const std::string& path) {
+  MeshPart part{std::filesystem::path(path).stem().string(), {}, {}};
+  AddVertices(mesh, 1, mesh.vertexCount, part);
+  for (int i = 1; i <= mesh.faceCount; ++i) {
+    for (int k = 1; k <= 3; ++k) part.indices.push_back(mesh.faces[i].idx[k] - 1);
+  }
+  return part;
+}
+
 // Throws Failure when the blocks declare more than the loader holds, or more than the file has.
-void CheckCounts(const std::string& path, const std::vector<BlockHeading>& headings,
+void CheckCounts(const std::string& path, const std::vector<AscBlockRead>& blocks,
                  const MeshObject& mesh) {
   long vertices = 0, faces = 0;
-  for (const BlockHeading& heading : headings) {
-    vertices += std::max(heading.vertices, 0L);
-    faces += std::max(heading.faces, 0L);
+  for (const AscBlockRead& block : blocks) {
+    vertices += std::max(block.declaredVertices, 0);
+    faces += std::max(block.declaredFaces, 0);
   }
   const long most = MaxVertices - 1;
   if (vertices > most || faces > most || mesh.vertexCount == MaxVertices ||
@@ -107,21 +71,16 @@ void CheckCounts(const std::string& path, const std::vector<BlockHeading>& headi
 
 Model ReadAsc(const std::string& path) {
   const auto mesh = std::make_unique<MeshObject>();
-  LoadAsc(path.c_str(), *mesh, false);
-  const std::vector<BlockHeading> headings = Headings(path);
-  CheckCounts(path, headings, *mesh);
+  std::vector<AscBlockRead> blocks;
+  LoadAsc(path.c_str(), *mesh, false, &blocks);
+  CheckCounts(path, blocks, *mesh);
   Model model;
   model.facts.format = AscFormatName;
-  std::vector<MeshPart> parts;
-  if (!PartBlocks(*mesh, headings, parts)) {
-    // Faces that join blocks: the file as one object.
-    parts.assign(1, MeshPart{std::filesystem::path(path).stem().string(), {}, {}});
-    for (int i = 1; i <= mesh->vertexCount; ++i) {
-      const Point3D& v = mesh->vertices[i];
-      parts[0].vertices.push_back({v.x, v.y, v.z});
-    }
-    for (int i = 1; i <= mesh->faceCount; ++i) {
-      for (int k = 1; k <= 3; ++k) parts[0].indices.push_back(mesh->faces[i].idx[k] - 1);
+  std::vector<MeshPart> parts(blocks.size());
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    if (!PartOfBlock(*mesh, blocks[i], parts[i])) {
+      parts.assign(1, WholeMesh(*mesh, path));
+      break;
     }
   }
   for (MeshPart& part : parts) {

@@ -1,7 +1,8 @@
-// Reading an .asc with the programs' own loader, built to hold as many vertices and faces as
-// its 16-bit vertex numbers can name, with the loader's mends (faces that name a vertex the file
-// does not have are dropped): each block an object of its own, named as the file names it, or
-// the whole file one object where faces join blocks. Runs in the child process.
+// Reading an .asc with the programs' own loader in its unbounded build, which holds as many
+// vertices and faces as 16-bit vertex numbers can name, with the loader's mends (faces that name
+// a vertex the file does not have are dropped): each block the loader reports an object of its
+// own, named as the file names it, or the whole file one object where faces join blocks. Runs
+// in the child process.
 #pragma once
 
 #include <string>

@@ -22,6 +22,8 @@
 #include <optional>
 
 #include "mesh/asc_writer.h"
+#include "pc/host/publish.h"
+#include "pc/host/standard_streams.h"
 #include "tools/asc_input.h"
 #include "tools/failure.h"
 #include "tools/input_check.h"
@@ -61,15 +63,35 @@ std::string Number(double value) {
   return text;
 }
 
-// With -o DIRECTORY only the last line of each conversion is said.
-bool quiet = false;
+// What is said: failures always; the line of each conversion and warnings but with -q; what a
+// conversion read and how it fitted it for a single conversion, or with -v.
+Verbosity verbosity = Verbosity::Normal;
+bool oneOfMany = false;
 
 void Say(const std::string& line) {
   std::fprintf(stderr, "ascconv: %s\n", line.c_str());
 }
 
+void Report(const std::string& line) {
+  if (verbosity != Verbosity::Quiet) Say(line);
+}
+
+void Warn(const std::string& line) {
+  Report(line);
+}
+
 void Tell(const std::string& line) {
-  if (!quiet) Say(line);
+  if (verbosity == Verbosity::Verbose || (verbosity == Verbosity::Normal && !oneOfMany)) Say(line);
+}
+
+// The names, in one list: "a, b and c".
+std::string Listed(const std::vector<std::string>& names) {
+  std::string list;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) list += i + 1 == names.size() ? " and " : ", ";
+    list += names[i];
+  }
+  return list;
 }
 
 // The child's end, as the cause of a failed reading.
@@ -118,12 +140,12 @@ Model ReadModel(const Options& options, Progress& progress) {
     return EncodeModel(options.inputIsAsc ? ReadAsc(path) : ImportScene(path));
   };
   const ChildOutcome outcome =
-      RunInChild(work, {options.timeLimitSeconds, options.memoryLimitMegabytes, ModelFolder(path)},
-                 [&] { progress.Tick(); });
+      RunIsolated(work, {options.timeLimitSeconds, options.memoryLimitMegabytes, ModelFolder(path)},
+                  [&] { progress.Tick(); });
   progress.KeepTicking();
   if (!outcome.sandboxed) {
     progress.Clear();
-    Tell("the reading ran without a sandbox: this kernel has no seccomp filters");
+    Warn("the reading ran without a sandbox: this kernel has no seccomp filters");
   }
   Model model;
   if (outcome.kind != ChildOutcome::Kind::Done || !DecodeModel(outcome.bytes, model)) {
@@ -132,41 +154,46 @@ Model ReadModel(const Options& options, Progress& progress) {
   return model;
 }
 
-// Winds every part outward, or only its closed pieces.
-Winding Wind(Model& model, bool closedOnly = false) {
-  const Position centre = CentreOf(model.parts);
-  Winding all;
-  for (MeshPart& part : model.parts) {
-    const Winding winding = WindOutward(part, centre, closedOnly);
-    all.turned += winding.turned;
-    all.unsure += winding.unsure;
-  }
-  return all;
+// Warns where assimp's single precision holds the model's coordinates only to steps coarser than
+// a ten-thousandth of its size: a small model far from the origin.
+void WarnOfSinglePrecision(const Model& model, const std::string& path) {
+  Box box;
+  for (const MeshPart& part : model.parts) box.Take(part);
+  const double largest =
+      std::max({std::fabs(box.low.x), std::fabs(box.low.y), std::fabs(box.low.z),
+                std::fabs(box.high.x), std::fabs(box.high.y), std::fabs(box.high.z)});
+  const double size =
+      std::max({box.high.x - box.low.x, box.high.y - box.low.y, box.high.z - box.low.z});
+  const auto far = static_cast<float>(largest);
+  const double step = static_cast<double>(std::nextafter(far, HUGE_VALF)) - far;
+  if (!(step > size * 1e-4)) return;
+  Warn(path + ": assimp reads coordinates in single precision, which " + Number(largest) +
+       " from the origin holds only to steps of " + Number(step) + ": the detail of this " +
+       Number(size) + "-unit model is lost (moved near the origin in its file, it keeps it)");
 }
 
-// Winds every part outward; returns what the reading and this did, to be said. Throws Failure
-// when the reading found no triangle.
-std::string Clean(Model& model, const std::string& path) {
+// Winds every part outward; returns what the reading and this did, to be said, and sets
+// `unsure` to the faces of pieces that cannot run one way round. Throws Failure when the
+// reading found no triangle.
+std::string Clean(Model& model, const std::string& path, size_t& unsure) {
   const uint64_t read = model.facts.readVertices;
   const uint64_t points = model.facts.droppedPoints, lines = model.facts.droppedLines;
   if (model.parts.empty()) {
     throw BadFile(path, points + lines > 0 ? "holds no triangles, only points and lines"
                                            : "holds no triangles");
   }
-  const Winding winding = Wind(model);
-  if (winding.unsure > 0) {
-    Tell(path + ": " + Plural(winding.unsure, "face", "faces") +
-         " may not show: their pieces cannot run one way round (an edge of more than two faces, "
-         "or a twist)");
-  }
+  WarnOfSinglePrecision(model, path);
+  const Winding winding = WindOutward(model.parts);
+  unsure = winding.unsure;
   std::string line = path + ": " + Counts(model);
   if (read != model.VertexCount()) line += " (welded from " + std::to_string(read) + ")";
   if (winding.turned > 0)
     line += ", " + Plural(winding.turned, "face", "faces") + " turned outward";
-  if (points + lines > 0) {
-    line += "; " + Plural(points, "point", "points") + " and " + Plural(lines, "line", "lines") +
-            " dropped";
-  }
+  std::vector<std::string> dropped;
+  if (points > 0) dropped.push_back(Plural(points, "point", "points"));
+  if (lines > 0) dropped.push_back(Plural(lines, "line", "lines"));
+  if (!dropped.empty())
+    Warn(path + ": " + Listed(dropped) + " dropped: the programs show faces only");
   return line;
 }
 
@@ -184,7 +211,7 @@ void FitToCapacity(Model& model, const Options& options, Progress& progress) {
   if (model.parts.empty()) throw BadFile(options.input, "cannot be simplified to the capacity");
   progress.Clear();
   // Simplifying keeps the faces' way round, but may close a piece that then is inside out.
-  const Winding again = Wind(model, true);
+  const Winding again = WindOutward(model.parts, true);
   std::string line =
       std::string("simplified for ") + options.program + " from " + std::to_string(faces) + " to " +
       std::to_string(model.FaceCount()) + " faces and from " + std::to_string(vertices) + " to " +
@@ -194,15 +221,40 @@ void FitToCapacity(Model& model, const Options& options, Progress& progress) {
   if (fit.joinedParts > 0) {
     line += "; " + Plural(fit.joinedParts, "object", "objects") + " joined into one";
   }
-  if (fit.droppedParts > 0) {
-    line += "; " + Plural(fit.droppedParts, "object", "objects") + " too small to keep dropped";
-  }
   if (fit.hiddenFaces > 0) {
     line += "; " + Plural(fit.hiddenFaces, "face", "faces") + " hidden from every side left out";
-    if (fit.hiddenParts > 0)
-      line += " (" + Plural(fit.hiddenParts, "whole object", "whole objects") + ")";
   }
   Tell(line);
+  if (!fit.droppedParts.empty()) {
+    Warn(options.input + ": " + Plural(fit.droppedParts.size(), "object", "objects") +
+         " too small to keep a face dropped: " + Listed(fit.droppedParts));
+  }
+  if (!fit.hiddenParts.empty()) {
+    Warn(options.input + ": " + Plural(fit.hiddenParts.size(), "object hidden", "objects hidden") +
+         " from every side left out: " + Listed(fit.hiddenParts));
+  }
+}
+
+// Draws the faces seen from behind from both sides, as far as the capacity allows; says so, and
+// where it cannot, how many of the `unsure` faces that could not be wound one way round there
+// are.
+void ShowFromBehind(Model& model, const Options& options, size_t unsure) {
+  const BothSides both = ShowBothSides(model.parts, static_cast<size_t>(options.maxFaces));
+  if (both.added > 0) {
+    Tell(options.input + ": " + Plural(both.added, "face", "faces") +
+         " seen from behind drawn from both sides");
+  }
+  if (both.oneSided > 0) {
+    std::string line = options.input + ": " + Plural(both.oneSided, "face", "faces") +
+                       " seen from behind drawn from one side only: " + options.program + "'s " +
+                       std::to_string(options.maxFaces) + " faces are used up";
+    if (unsure > 0) {
+      line += " (" + Plural(unsure, "face is", "faces are") +
+              " in pieces that cannot run one way round: an edge of more than two faces, or a "
+              "twist)";
+    }
+    Warn(line);
+  }
 }
 
 // A name the .asc can hold: printable ASCII without quotes, at most 64 characters. A part
@@ -219,45 +271,64 @@ std::string BlockName(const std::string& name, size_t number, const std::string&
   return clean;
 }
 
-// Decimals enough for six significant digits of the largest coordinate, and never fewer than six:
-// a model a millionth of a unit across keeps its shape.
+// Decimals enough for six significant digits of the largest coordinate and of the model's
+// size, and never fewer than six: a model a millionth of a unit across keeps its shape, near the
+// origin or far from it.
 int DecimalsFor(const Model& model) {
-  double largest = 0;
-  for (const MeshPart& part : model.parts) {
-    for (const Position& p : part.vertices) {
-      largest = std::max({largest, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
-    }
+  Box box;
+  for (const MeshPart& part : model.parts) box.Take(part);
+  const double largest =
+      std::max({std::fabs(box.low.x), std::fabs(box.low.y), std::fabs(box.low.z),
+                std::fabs(box.high.x), std::fabs(box.high.y), std::fabs(box.high.z)});
+  const double size =
+      std::max({box.high.x - box.low.x, box.high.y - box.low.y, box.high.z - box.low.z});
+  int digits = 6;
+  for (const double scale : {largest, size}) {
+    if (scale > 0) digits = std::max(digits, 6 - static_cast<int>(std::ceil(std::log10(scale))));
   }
-  if (!(largest > 0)) return 6;
-  const int digits = 6 - static_cast<int>(std::ceil(std::log10(largest)));
-  return std::clamp(digits, 6, 60);
+  return std::min(digits, 60);
 }
 
-std::string AscOf(const Model& model, const std::string& input) {
+// The model's blocks, their coordinates in decimals, or exactly where `exact` says.
+std::vector<AscBlock> BlocksOf(const Model& model, const std::string& input, bool exact) {
   const int decimals = DecimalsFor(model);
   std::vector<AscBlock> blocks;
   for (size_t i = 0; i < model.parts.size(); ++i) {
     const MeshPart& part = model.parts[i];
-    AscBlock block{BlockName(part.name, i, input), {}, {}, decimals};
+    AscBlock block{BlockName(part.name, i, input), {}, {}, decimals, exact};
     for (const Position& p : part.vertices) block.vertices.push_back({p.x, p.y, p.z});
     for (size_t f = 0; f < part.FaceCount(); ++f) {
       block.faces.push_back({static_cast<int32_t>(part.indices[f * 3]),
                              static_cast<int32_t>(part.indices[f * 3 + 1]),
                              static_cast<int32_t>(part.indices[f * 3 + 2])});
     }
-    if (AscLongestLine(block) > AscMaxLineLength) {
-      throw BadFile(input, "has coordinates too large to be written in the lines of an .asc");
-    }
     blocks.push_back(std::move(block));
   }
+  return blocks;
+}
+
+// The .asc text: coordinates in decimals, or exactly (with exponents where shorter) where
+// decimals would join two vertices or make a line longer than the loader reads.
+std::string AscOf(const Model& model, const std::string& input) {
+  std::vector<AscBlock> blocks = BlocksOf(model, input, false);
+  const bool fit = std::all_of(blocks.begin(), blocks.end(), [](const AscBlock& block) {
+    return AscLongestLine(block) <= AscMaxLineLength && AscKeepsVerticesApart(block);
+  });
+  if (!fit) blocks = BlocksOf(model, input, true);
   return AscText(blocks);
+}
+
+// The .bin beside a .gltf output; empty for any other.
+std::string BufferPath(const Options& options) {
+  if (options.outputFormat != Format::Gltf) return {};
+  return (fs::path(options.output).parent_path() / BufferName(options.output)).string();
 }
 
 // A .gltf's .bin replaces no file that the user did not name: only the .bin of the .gltf it
 // replaces, or any with --force.
 void CheckBuffer(const Options& options) {
   if (options.outputFormat != Format::Gltf || options.force) return;
-  const fs::path bin = fs::path(options.output).parent_path() / BufferName(options.output);
+  const fs::path bin = BufferPath(options);
   struct stat status;
   if (lstat(bin.c_str(), &status) != 0) return;
   if (NamesAsBuffer(options.output, bin.filename().string())) return;
@@ -265,31 +336,47 @@ void CheckBuffer(const Options& options) {
                                   ", and is not its own: not written (--force replaces it)");
 }
 
+// Every coordinate times --scale; throws Failure where one is then beyond a double.
+void Scale(Model& model, const Options& options) {
+  const double s = options.scale;
+  for (MeshPart& part : model.parts) {
+    for (Position& p : part.vertices) {
+      p = {p.x * s, p.y * s, p.z * s};
+      if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+        throw BadFile(
+            options.input,
+            "times " + Number(s) + " has coordinates beyond what a double holds (see --scale)");
+      }
+    }
+  }
+}
+
 void Convert(const Options& options) {
   CheckInput(options.input);
   CheckBuffer(options);
   const bool toStandardOutput = options.output == "-";
-  std::optional<OutputPlace> place;
-  if (!toStandardOutput) place.emplace(options.output);
-  Progress progress(options.input);
+  std::optional<OutputFiles> place;
+  if (!toStandardOutput) place.emplace(options.output, BufferPath(options));
+  Progress progress(options.input, options.place);
   Model model = ReadModel(options, progress);
   progress.Stage("cleaning");
   if (options.inputIsAsc && model.parts.empty()) {
     throw BadFile(options.input, "holds no triangles");
   }
-  const std::string read =
-      options.inputIsAsc ? options.input + ": " + Counts(model) : Clean(model, options.input);
+  size_t unsure = 0;
+  const std::string read = options.inputIsAsc ? options.input + ": " + Counts(model)
+                                              : Clean(model, options.input, unsure);
   progress.Clear();
   Tell(read);
-  TurnUpToZ(model, GuessUp(model.facts, options.up));
-  if (options.scale != 1) {
-    for (MeshPart& part : model.parts) {
-      for (Position& p : part.vertices)
-        p = {p.x * options.scale, p.y * options.scale, p.z * options.scale};
-    }
+  // Named as the .asc will name them, so that the lines name what is dropped as it is written.
+  for (size_t i = 0; i < model.parts.size(); ++i) {
+    model.parts[i].name = BlockName(model.parts[i].name, i, options.input);
   }
+  TurnUpToZ(model, GuessUp(model.facts, options.up));
+  if (options.scale != 1) Scale(model, options);
   if (options.outputFormat == Format::Asc) {
     FitToCapacity(model, options, progress);
+    if (!options.inputIsAsc && !options.oneSided) ShowFromBehind(model, options, unsure);
     progress.Stage("writing");
     const std::string text = AscOf(model, options.input);
     if (toStandardOutput) {
@@ -297,22 +384,22 @@ void Convert(const Options& options) {
       WriteStandardOutput(text);
       return;
     }
-    place->Write(text);
+    place->Publish({text, {}});
   } else {
     progress.Stage("writing");
-    ExportScene(model, options.outputFormat, place->WorkPath(), options.output);
+    place->Publish(ExportScene(model, options.outputFormat, options.output));
   }
-  place->Publish();
   progress.Clear();
-  Say("wrote " + options.output + ": " + Counts(model));
+  Report("wrote " + options.output + ": " + Counts(model));
 }
 
 // Every conversion of -o DIRECTORY in turn, each said in one line: what it wrote, or why not.
 int ConvertEach(const Options& options) {
-  quiet = true;
+  oneOfMany = true;
   int exitCode = ExitDone;
   for (const Options& one : Conversions(options)) {
     try {
+      if (!one.refusal.empty()) throw BadFile(one.input, one.refusal);
       Convert(one);
     } catch (const Failure& failure) {
       Say(failure.what());
@@ -325,10 +412,15 @@ int ConvertEach(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A reader that goes away makes a write fail, reported, instead of ending the program.
+  PcKeepStandardStreamsOpen();
+  // A reader that goes away, or a file grown to the size limit, makes a write fail, reported,
+  // instead of ending the program; an ending signal takes away what is half written.
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+  HostPublishRemovePendingOnSignals();
   try {
     const Options options = ParseOptions(argc, argv);
+    verbosity = options.verbosity;
     if (options.help) {
       std::fputs(UsageText(), stdout);
       return ExitDone;

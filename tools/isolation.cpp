@@ -128,8 +128,8 @@ ChildOutcome Outcome(int status, bool timedOut, std::string bytes) {
 
 }  // namespace
 
-ChildOutcome RunInChild(const std::function<std::string()>& work, const ChildLimits& limits,
-                        const std::function<void()>& waiting) {
+ChildOutcome RunIsolated(const std::function<std::string()>& work, const ChildLimits& limits,
+                         const std::function<void()>& waiting) {
   int pipeEnds[2];
   if (pipe2(pipeEnds, O_CLOEXEC) != 0) throw BadFile("", "cannot make a pipe");
   std::fflush(nullptr);

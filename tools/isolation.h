@@ -33,5 +33,5 @@ struct ChildOutcome {
 // no other file open, the address space limited and the time limited, in the sandbox where the
 // kernel has one (sandboxed says whether it ran there), ended with its parent. `waiting` is
 // called every tenth of a second while the child runs.
-ChildOutcome RunInChild(const std::function<std::string()>& work, const ChildLimits& limits,
-                        const std::function<void()>& waiting);
+ChildOutcome RunIsolated(const std::function<std::string()>& work, const ChildLimits& limits,
+                         const std::function<void()>& waiting);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cfloat>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
@@ -65,11 +66,14 @@ double Seconds(const std::string& option, const std::string& text) {
 }
 
 double Factor(const std::string& option, const std::string& text) {
-  errno = 0;
   char* end = nullptr;
   const double value = std::strtod(text.c_str(), &end);
-  if (text.empty() || *end != '\0' || errno != 0 || !(value > 0 && value < 1e300)) {
+  if (text.empty() || *end != '\0' || !(value > 0)) {
     throw BadUsage(option + " takes a number above 0, not '" + text + "'");
+  }
+  if (value > DBL_MAX) {
+    throw BadUsage(option + " takes a number that a double holds (up to 1.8e308), not '" + text +
+                   "'");
   }
   return value;
 }
@@ -112,7 +116,8 @@ void CheckFormats(Options& options, bool fitting) {
     throw BadUsage("a model is converted into .asc, and only .asc into other formats");
   }
   if (fitting && options.outputFormat != Format::Asc) {
-    throw BadUsage("--for, --max-vertices, --max-faces and --merge are for an .asc output");
+    throw BadUsage(
+        "--for, --max-vertices, --max-faces, --merge and --one-sided are for an .asc output");
   }
 }
 
@@ -122,14 +127,20 @@ Options ParseOptions(int argc, char** argv) {
   Options options;
   std::vector<std::string> files;
   std::string program = "polivista", maxVertices, maxFaces;
-  bool fitting = false;
+  bool fitting = false, optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
+      files.push_back(arg);
+      continue;
+    }
     const auto value = [&]() -> std::string {
       if (i + 1 == argc) throw BadUsage(arg + " needs a value");
       return argv[++i];
     };
-    if (arg == "--help" || arg == "-h") {
+    if (arg == "--") {
+      optionsEnded = true;
+    } else if (arg == "--help" || arg == "-h") {
       options.help = true;
       return options;
     } else if (arg == "--version") {
@@ -147,8 +158,15 @@ Options ParseOptions(int argc, char** argv) {
     } else if (arg == "-o") {
       options.outputDirectory = value();
       if (options.outputDirectory.empty()) throw BadUsage(arg + " needs a directory");
+    } else if (arg == "-q" || arg == "--quiet") {
+      options.verbosity = Verbosity::Quiet;
+    } else if (arg == "-v" || arg == "--verbose") {
+      options.verbosity = Verbosity::Verbose;
     } else if (arg == "--force") {
       options.force = true;
+    } else if (arg == "--one-sided") {
+      options.oneSided = true;
+      fitting = true;
     } else if (arg == "--merge") {
       options.join = true;
       fitting = true;
@@ -160,10 +178,8 @@ Options ParseOptions(int argc, char** argv) {
       options.timeLimitSeconds = Seconds(arg, value());
     } else if (arg == "--memory-limit") {
       options.memoryLimitMegabytes = WholeNumber(arg, value(), 16, 1L << 24);
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      throw BadUsage("unknown option " + arg);
     } else {
-      files.push_back(arg);
+      throw BadUsage("unknown option " + arg + " (-- ends the options, for a file named so)");
     }
   }
   SetMaxima(options, CapacityOf(program), maxVertices, maxFaces);
@@ -171,7 +187,6 @@ Options ParseOptions(int argc, char** argv) {
   if (!options.outputDirectory.empty()) {
     if (files.empty()) throw BadUsage("give the models to read into " + options.outputDirectory);
     options.inputs = files;
-    Conversions(options);  // two inputs of one name are refused before any work
     return options;
   }
   if (files.size() != 2) throw BadUsage("give one model to read and one file to write");
@@ -183,30 +198,40 @@ Options ParseOptions(int argc, char** argv) {
 
 std::vector<Options> Conversions(const Options& options) {
   std::vector<Options> conversions;
-  std::vector<std::string> outputs;
-  for (const std::string& input : options.inputs) {
+  const size_t count = options.inputs.size();
+  for (size_t k = 0; k < count; ++k) {
     Options one = options;
     one.inputs.clear();
-    one.input = input;
-    std::string name = input.substr(input.find_last_of('/') + 1);
+    one.input = options.inputs[k];
+    one.place = "[" + std::to_string(k + 1) + "/" + std::to_string(count) + "]";
+    std::string name = one.input.substr(one.input.find_last_of('/') + 1);
     const size_t dot = name.rfind('.');
     if (dot != std::string::npos && dot > 0) name.erase(dot);
     one.output = options.outputDirectory + "/" + name + ".asc";
     CheckFormats(one, false);
-    const auto same = std::find(outputs.begin(), outputs.end(), one.output);
-    if (same != outputs.end()) {
-      throw BadUsage(options.inputs[static_cast<size_t>(same - outputs.begin())] + " and " + input +
-                     " would both be written to " + one.output);
-    }
-    outputs.push_back(one.output);
     conversions.push_back(std::move(one));
+  }
+  for (Options& one : conversions) {
+    std::vector<size_t> sharing;
+    for (size_t k = 0; k < count; ++k) {
+      if (conversions[k].output == one.output) sharing.push_back(k + 1);
+    }
+    if (sharing.size() == 1) continue;
+    std::string numbers;
+    for (size_t i = 0; i < sharing.size(); ++i) {
+      if (i > 0) numbers += i + 1 == sharing.size() ? " and " : ", ";
+      numbers += std::to_string(sharing[i]);
+    }
+    one.refusal =
+        "not converted: the models given " + numbers + " would all be written to " + one.output;
   }
   return conversions;
 }
 
 const char* UsageText() {
   return "Usage: ascconv MODEL OUT.asc [--for polivista|dudidaz] [--max-vertices N]\n"
-         "                             [--max-faces N] [--merge] [--up y|z] [--scale S]\n"
+         "                             [--max-faces N] [--merge] [--one-sided] [--up y|z]\n"
+         "                             [--scale S] [-q|-v]\n"
          "       ascconv MODEL.asc OUT.obj|OUT.stl|OUT.ply|OUT.gltf|OUT.glb|OUT.asc [--force]\n"
          "       ascconv -o DIRECTORY MODEL... [options]\n"
          "\n"
@@ -228,17 +253,22 @@ const char* UsageText() {
          "  --max-faces N       at most N faces in all (up to the program's capacity)\n"
          "  --merge             join the scene's objects into one before fitting (done anyway\n"
          "                      for thousands of tiny objects, or where it keeps more)\n"
+         "  --one-sided         draw each face from its front only, even one seen from behind\n"
+         "                      (by default such a face gets a back where the capacity allows)\n"
          "  --up y|z            the model's up axis, instead of the guess from its format\n"
          "  --scale S           every coordinate times S\n"
          "  -o DIRECTORY        convert every MODEL given into DIRECTORY/NAME.asc, one line\n"
-         "                      for each; the exit code is 1 if any failed\n"
+         "                      for each and its warnings; the exit code is 1 if any failed\n"
+         "  -q, --quiet         say only what failed\n"
+         "  -v, --verbose       say for each of -o's models what was read and fitted\n"
          "  --force             let a .gltf's .bin replace a file of that name\n"
          "  --time-limit S      give up reading the model after S seconds (default 120)\n"
          "  --memory-limit MB   give up reading the model beyond MB megabytes (default 4096)\n"
          "  --version           the version of ascconv\n"
          "  -h, --help          this text\n"
+         "  --                  the arguments that follow are files, even if they begin with -\n"
          "\n"
-         "OUT is written to a temporary file beside it and renamed at the end; '-' writes\n"
+         "OUT is written beside it with no name and put under its name at the end; '-' writes\n"
          "the .asc to standard output. An .asc is read as the programs read it, every object\n"
          "of it as one mesh.\n"
          "\n"

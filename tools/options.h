@@ -9,6 +9,10 @@ enum class Format { Asc, Obj, Stl, Ply, Gltf, Glb };
 // Which way is up in the input: guessed from its format, or given with --up.
 enum class UpAxis { Guess, Y, Z };
 
+// What is said: -q only what failed; by default warnings and the line of each conversion, and
+// for a single conversion what it read and how it fitted it; -v that for each of -o's too.
+enum class Verbosity { Quiet, Normal, Verbose };
+
 struct Options {
   bool help = false;
   bool version = false;
@@ -17,6 +21,9 @@ struct Options {
   // With -o DIRECTORY: every model given, each into DIRECTORY/NAME.asc, one line each.
   std::vector<std::string> inputs;
   std::string outputDirectory;
+  std::string place;    // of one of -o's conversions: "[k/n]", shown on a terminal
+  std::string refusal;  // of one of -o's conversions: why it is not done, or empty
+  Verbosity verbosity = Verbosity::Normal;
   bool inputIsAsc = false;  // read by the programs' own loader; any other model by assimp
   Format outputFormat = Format::Asc;
   const char* program = "polivista";  // the program whose capacity an .asc output fits
@@ -25,6 +32,7 @@ struct Options {
   UpAxis up = UpAxis::Guess;
   double scale = 1;               // --scale: every coordinate times this
   bool join = false;              // --merge: the scene as one object before fitting
+  bool oneSided = false;          // --one-sided: no face drawn from behind too
   bool force = false;             // --force: a .gltf's .bin may replace a file of that name
   double timeLimitSeconds = 120;  // for reading the input, in a child process
   long memoryLimitMegabytes = 4096;
@@ -34,7 +42,8 @@ struct Options {
 Options ParseOptions(int argc, char** argv);
 
 // The conversions of -o DIRECTORY: each input with its output, DIRECTORY/NAME.asc after the
-// input's name. Throws Failure (exit code 2) when two inputs would be written to one output.
+// input's name. Inputs that would be written to one output are refused, each with the line
+// that names the others.
 std::vector<Options> Conversions(const Options& options);
 
 // The text of --help.

@@ -1,32 +1,36 @@
-// Where the output goes: a private directory beside it, whose files are renamed into place
-// only when all of them are written, so that a failure leaves no partial file and never
-// replaces a good one; or standard output.
+// Where a conversion's output goes: the file it names, and beside a .gltf its .bin, each put
+// under its name whole or not at all (pc/host/publish.h), the .bin first; or standard output.
 #pragma once
 
 #include <string>
 
-class OutputPlace {
+#include "pc/host/publish.h"
+#include "tools/scene_export.h"
+
+class OutputFiles {
  public:
-  // Makes the directory beside `output` at once, so that a place that cannot be written is
-  // reported before any work; throws Failure.
-  explicit OutputPlace(const std::string& output);
-  ~OutputPlace();
-  OutputPlace(const OutputPlace&) = delete;
-  OutputPlace& operator=(const OutputPlace&) = delete;
+  // Opens the files at once, so that a place that cannot be written is reported before any
+  // work; throws Failure. `buffer` is the .bin's path, empty for none.
+  OutputFiles(const std::string& output, const std::string& buffer);
+  // What was not published goes.
+  ~OutputFiles();
+  OutputFiles(const OutputFiles&) = delete;
+  OutputFiles& operator=(const OutputFiles&) = delete;
 
-  // The path to write: the output's own name inside the private directory.
-  const std::string& WorkPath() const { return workPath_; }
-
-  // Writes `text` to the work path.
-  void Write(const std::string& text) const;
-
-  // Moves every file written into the output's directory, the output itself last.
-  void Publish();
+  // Writes the files and puts them under their names; throws Failure.
+  void Publish(const ExportedFiles& files);
 
  private:
-  std::string output_;
-  std::string directory_;  // the private one
-  std::string workPath_;
+  struct One {
+    std::string path;
+    HostPublishedFile file;
+  };
+  static void Open(One& one);
+  static void Write(One& one, const std::string& bytes);
+  static void Close(One& one);
+
+  One model_;
+  One buffer_;
 };
 
 // Writes `text` to standard output; throws Failure.

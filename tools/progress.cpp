@@ -4,8 +4,9 @@
 
 #include <cstdio>
 
-Progress::Progress(std::string file)
+Progress::Progress(std::string file, std::string place)
     : file_(std::move(file)),
+      place_(std::move(place)),
       start_(std::chrono::steady_clock::now()),
       terminal_(isatty(STDERR_FILENO) != 0) {}
 
@@ -53,12 +54,13 @@ void Progress::Clear() {
 void Progress::Draw() {
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-  if (!terminal_ || seconds < 1.0) return;
+  if (!terminal_ || (place_.empty() && seconds < 1.0)) return;
   char line[64];
   std::snprintf(line, sizeof line, "%s... %.0f s", stage_, seconds);
   if (shown_ && drawn_ == line) return;
   drawn_ = line;
-  std::fprintf(stderr, "\rascconv: %s: %s\033[K", file_.c_str(), line);
+  const std::string which = place_.empty() ? file_ : place_ + " " + file_;
+  std::fprintf(stderr, "\rascconv: %s: %s\033[K", which.c_str(), line);
   std::fflush(stderr);
   shown_ = true;
 }

@@ -1,5 +1,6 @@
-// Progress on a terminal: once a conversion has taken a second, one line on standard error
-// tells what it is doing and for how long, redrawn in place and cleared at the end.
+// Progress on a terminal: once a conversion has taken a second, or at once for one of several,
+// one line on standard error tells which, what it is doing and for how long, redrawn in place
+// and cleared at the end.
 #pragma once
 
 #include <chrono>
@@ -10,7 +11,8 @@
 
 class Progress {
  public:
-  explicit Progress(std::string file);
+  // `place` is the conversion's among several, such as "[2/5]", or empty for a single one.
+  Progress(std::string file, std::string place);
   ~Progress();
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
@@ -33,6 +35,7 @@ class Progress {
   void Draw();  // with the lock held
 
   std::string file_;
+  std::string place_;
   const char* stage_ = "";
   std::chrono::steady_clock::time_point start_;
   bool terminal_;

@@ -1,15 +1,14 @@
 #include "tools/scene_export.h"
 
+#include <assimp/config.h>
 #include <assimp/material.h>
 #include <assimp/scene.h>
 #include <assimp/Exporter.hpp>
 
 #include <cctype>
-#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -93,56 +92,41 @@ std::string ReadWhole(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-void WriteFile(const std::string& path, const std::string& bytes, const std::string& shownPath) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr)
-    throw BadFile(shownPath, std::string("cannot write: ") + std::strerror(errno));
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const int error = errno;
-  if (std::fclose(file) != 0 || !written) {
-    throw BadFile(shownPath,
-                  std::string("cannot write: ") + std::strerror(written ? errno : error));
-  }
+std::string BytesOf(const aiExportDataBlob& blob) {
+  return {static_cast<const char*>(blob.data), blob.size};
 }
 
 }  // namespace
 
-void ExportScene(const Model& model, Format format, const std::string& path,
-                 const std::string& shownPath) {
+ExportedFiles ExportScene(const Model& model, Format format, const std::string& path) {
   for (const MeshPart& part : model.parts) {
     for (const Position& p : part.vertices) {
       if (std::fabs(p.x) > FLT_MAX || std::fabs(p.y) > FLT_MAX || std::fabs(p.z) > FLT_MAX) {
-        throw BadFile(shownPath,
-                      "the model has coordinates beyond the range of its 32-bit numbers");
+        throw BadFile(path, "the model has coordinates beyond the range of its 32-bit numbers");
       }
     }
   }
-  if (format == Format::Obj || format == Format::Ply) {
-    WriteFile(path, format == Format::Obj ? ObjText(model) : PlyBytes(model), shownPath);
-    return;
-  }
+  if (format == Format::Obj) return {ObjText(model), {}};
+  if (format == Format::Ply) return {PlyBytes(model), {}};
   const std::unique_ptr<aiScene> scene = ToScene(model, IsYUpFormat(format));
-  // A .gltf is written under a plain name, whose buffer name assimp writes as it is; then
-  // renamed, its buffer named as a URI must be.
-  const fs::path plain = fs::path(path).parent_path() / GltfWorkName;
-  const std::string written = format == Format::Gltf ? plain.string() : path;
+  // In memory: the file under a plain name, whose buffer name assimp gives the buffer as it is.
+  Assimp::ExportProperties properties;
+  properties.SetPropertyString(AI_CONFIG_EXPORT_BLOB_NAME, "model.gltf");
   Assimp::Exporter exporter;
-  if (exporter.Export(scene.get(), ExporterId(format), written) != AI_SUCCESS) {
-    throw BadFile(shownPath, std::string("assimp cannot write it: ") + exporter.GetErrorString());
+  const aiExportDataBlob* blob =
+      exporter.ExportToBlob(scene.get(), ExporterId(format), 0, &properties);
+  if (blob == nullptr) {
+    throw BadFile(path, std::string("assimp cannot write it: ") + exporter.GetErrorString());
   }
-  if (format != Format::Gltf) return;
-  const std::string plainBin = BufferName(plain.filename().string());
-  const std::string bin = BufferName(fs::path(path).filename().string());
-  std::string text = ReadWhole(plain.string());
-  const std::string quoted = "\"" + plainBin + "\"";
+  if (format != Format::Gltf) return {BytesOf(*blob), {}};
+  // The buffer named again, as a URI must be.
+  if (blob->next == nullptr) throw BadFile(path, "assimp wrote no buffer for it");
+  std::string text = BytesOf(*blob);
+  const std::string quoted = "\"" + std::string(blob->next->name.C_Str()) + "\"";
   const size_t at = text.find(quoted);
-  if (at == std::string::npos) throw BadFile(shownPath, "assimp wrote no buffer for it");
-  text.replace(at, quoted.size(), "\"" + PercentEncoded(bin) + "\"");
-  WriteFile(path, text, shownPath);
-  std::error_code error;
-  fs::rename(plain.parent_path() / plainBin, fs::path(path).parent_path() / bin, error);
-  if (error) throw BadFile(shownPath, "cannot write its buffer: " + error.message());
-  if (plain != fs::path(path)) fs::remove(plain, error);
+  if (at == std::string::npos) throw BadFile(path, "assimp wrote no buffer for it");
+  text.replace(at, quoted.size(), "\"" + PercentEncoded(BufferName(path)) + "\"");
+  return {text, BytesOf(*blob->next)};
 }
 
 std::string BufferName(const std::string& gltf) {

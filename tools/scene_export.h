@@ -8,16 +8,16 @@
 #include "tools/model.h"
 #include "tools/options.h"
 
-// Writes the model to `path` in `format`; OBJ and glTF are turned to their Y-up convention.
-// Throws Failure, naming `shownPath`, when the model does not fit the format's 32-bit numbers or
-// the exporter fails.
-void ExportScene(const Model& model, Format format, const std::string& path,
-                 const std::string& shownPath);
+// The bytes of an exported model: the file, and for a .gltf the buffer that goes beside it.
+struct ExportedFiles {
+  std::string model;
+  std::string buffer;
+};
 
-// The names under which a .gltf and its buffer are written beside `path` before they are
-// renamed to its own.
-inline constexpr const char* GltfWorkName = "model.gltf";
-inline constexpr const char* GltfWorkBuffer = "model.bin";
+// The model in `format`, for the file `path` (a .gltf names its buffer after it); OBJ and glTF
+// are turned to their Y-up convention. Throws Failure, naming `path`, when the model does not
+// fit the format's 32-bit numbers or the exporter fails.
+ExportedFiles ExportScene(const Model& model, Format format, const std::string& path);
 
 // The name of a .gltf's buffer file beside it: X.bin for X.gltf.
 std::string BufferName(const std::string& gltf);

@@ -351,9 +351,10 @@ Fit FitShares(std::vector<MeshPart>& parts, size_t maxVertices, size_t maxFaces)
   parts = std::move(best);
   for (size_t i = 0; i < parts.size(); ++i) GrowToVolume(parts[i], originals[i]);
   for (const double e : bestErrors) fit.error = std::max(fit.error, e);
-  const size_t before = parts.size();
+  for (const MeshPart& part : parts) {
+    if (part.indices.empty()) fit.droppedParts.push_back(part.name);
+  }
   std::erase_if(parts, [](const MeshPart& part) { return part.indices.empty(); });
-  fit.droppedParts = before - parts.size();
   return fit;
 }
 

@@ -1,18 +1,20 @@
 // Fitting a model to a program's capacity with meshoptimizer.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "tools/model.h"
 
 struct Fit {
   bool simplified = false;
-  bool clustered = false;   // a part was clustered: the simplifier could not reach its share
-  double error = 0;         // the simplifier's relative error, the largest over the parts
-  size_t droppedParts = 0;  // parts too small in the picture to keep a face of the budget
-  size_t joinedParts = 0;   // the parts joined into one before fitting; 0 when they were not
-  size_t hiddenFaces = 0;   // faces no view from outside sees, left out before fitting
-  size_t hiddenParts = 0;   // parts all of whose faces are hidden so
+  bool clustered = false;  // a part was clustered: the simplifier could not reach its share
+  double error = 0;        // the simplifier's relative error, the largest over the parts
+  // The names of the parts too small in the picture to keep a face of the budget.
+  std::vector<std::string> droppedParts;
+  size_t joinedParts = 0;  // the parts joined into one before fitting; 0 when they were not
+  size_t hiddenFaces = 0;  // faces no view from outside sees, left out before fitting
+  std::vector<std::string> hiddenParts;  // the names of the parts all of whose faces are so
 };
 
 // Simplifies the parts until they hold at most `maxVertices` vertices and `maxFaces` faces in

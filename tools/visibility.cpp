@@ -88,6 +88,9 @@ Hidden KeepWhatShows(std::vector<MeshPart>& parts) {
     part.indices = std::move(kept);
     Weld(part);  // keeps only the vertices that the faces left use
   }
-  hidden.parts = std::erase_if(parts, [](const MeshPart& part) { return part.indices.empty(); });
+  for (const MeshPart& part : parts) {
+    if (part.indices.empty()) hidden.parts.push_back(part.name);
+  }
+  std::erase_if(parts, [](const MeshPart& part) { return part.indices.empty(); });
   return hidden;
 }

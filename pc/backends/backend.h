@@ -47,4 +47,11 @@ class PcBackend {
   // True once the user has asked the monitor to close (the window's close button): the program
   // is ending, and its last screen is not kept.
   virtual bool Closed() const { return false; }
+
+  // Names the monitor anew (the window's title), in UTF-8; false when the back end cannot go
+  // on. A monitor without a name ignores it.
+  [[nodiscard]] virtual bool Retitle(const std::string& title) {
+    (void)title;
+    return true;
+  }
 };

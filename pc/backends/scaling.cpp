@@ -28,13 +28,20 @@ PictureRect PictureArea(int outputWidth, int outputHeight) {
   return {0, (outputHeight - height) / 2, outputWidth, height};
 }
 
-PictureRect FirstWindowArea(const PictureRect& usable) {
+PictureRect FirstWindowArea(const PictureRect& usable, int leastWidth) {
   constexpr int Width = ScreenWidth;
   constexpr int Height = ScreenHeight * 6 / 5;
   const int multiple =
       std::max(1, std::min(usable.width * 4 / 5 / Width, usable.height * 4 / 5 / Height));
-  const int width = multiple * Width;
-  const int height = multiple * Height;
+  int width = multiple * Width;
+  int height = multiple * Height;
+  if (width < leastWidth) {
+    const int leastHeight = leastWidth * 3 / 4;
+    const PictureRect largest = PictureArea(usable.width, usable.height);
+    const bool fits = leastWidth <= usable.width && leastHeight <= usable.height;
+    width = std::max(Width, fits ? leastWidth : largest.width);
+    height = std::max(Height, fits ? leastHeight : largest.height);
+  }
   return {usable.x + (usable.width - width) / 2, usable.y + (usable.height - height) / 2, width,
           height};
 }
@@ -88,4 +95,80 @@ PictureRect DrawRows(const Canvas& canvas, const PictureSource& source) {
   }
   if (top < 0) return {0, 0, 0, 0};
   return {left, top, right - left, bottom - top + 1};
+}
+
+// Along a shrunk side, output pixel i covers [i * sourceSize, (i + 1) * sourceSize) and source
+// pixel j covers [j * size, (j + 1) * size), in units of 1 / (size * sourceSize) of the side.
+PictureSpan ScaleSide::Sources(int i) const {
+  if (size >= sourceSize) {
+    const int nearest = NearestSource(i, size, sourceSize);
+    return {nearest, nearest + 1};
+  }
+  return {i * sourceSize / size, ((i + 1) * sourceSize + size - 1) / size};
+}
+
+int ScaleSide::Weight(int i, int source) const {
+  if (size >= sourceSize) return sourceSize;
+  return std::min((i + 1) * sourceSize, (source + 1) * size) -
+         std::max(i * sourceSize, source * size);
+}
+
+PictureSpan ScaleSide::Outputs(PictureSpan sources) const {
+  PictureSpan outputs{size, 0};
+  for (int i = 0; i < size; ++i) {
+    const PictureSpan from = Sources(i);
+    if (from.end <= sources.first || from.first >= sources.end) continue;
+    outputs.first = std::min(outputs.first, i);
+    outputs.end = i + 1;
+  }
+  return outputs.Empty() ? PictureSpan{0, 0} : outputs;
+}
+
+namespace {
+
+const uint8_t* PixelAt(const Canvas& canvas, int x, int y) {
+  return canvas.pixels + static_cast<ptrdiff_t>(y) * canvas.pitch + static_cast<ptrdiff_t>(x) * 4;
+}
+
+// One output pixel, the weighted average of the source pixels its area covers, channel by
+// channel, rounded to the nearest.
+uint32_t AveragePixel(const Canvas& source, const ScaleSide& columns, PictureSpan fromColumns,
+                      int x, const ScaleSide& rows, PictureSpan fromRows, int y) {
+  uint32_t sums[4] = {};
+  for (int row = fromRows.first; row < fromRows.end; ++row) {
+    const uint32_t rowWeight = rows.Weight(y, row);
+    for (int column = fromColumns.first; column < fromColumns.end; ++column) {
+      const uint32_t weight = rowWeight * columns.Weight(x, column);
+      const uint8_t* pixel = PixelAt(source, column, row);
+      for (int channel = 0; channel < 4; ++channel) sums[channel] += weight * pixel[channel];
+    }
+  }
+  const uint32_t total = static_cast<uint32_t>(columns.sourceSize) * rows.sourceSize;
+  uint8_t channels[4];
+  for (int channel = 0; channel < 4; ++channel) {
+    channels[channel] = static_cast<uint8_t>((sums[channel] + total / 2) / total);
+  }
+  uint32_t pixel = 0;
+  std::memcpy(&pixel, channels, sizeof pixel);
+  return pixel;
+}
+
+}  // namespace
+
+void ScalePicture(const Canvas& source, const Canvas& target, PictureSpan rows) {
+  const ScaleSide columns{source.width, target.width};
+  const ScaleSide sourceRows{source.height, target.height};
+  for (int y = std::max(rows.first, 0); y < std::min(rows.end, target.height); ++y) {
+    const PictureSpan fromRows = sourceRows.Sources(y);
+    auto* out =
+        reinterpret_cast<uint32_t*>(target.pixels + static_cast<ptrdiff_t>(y) * target.pitch);
+    for (int x = 0; x < target.width; ++x) {
+      const PictureSpan fromColumns = columns.Sources(x);
+      if (fromColumns.end - fromColumns.first == 1 && fromRows.end - fromRows.first == 1) {
+        std::memcpy(out + x, PixelAt(source, fromColumns.first, fromRows.first), sizeof *out);
+      } else {
+        out[x] = AveragePixel(source, columns, fromColumns, x, sourceRows, fromRows, y);
+      }
+    }
+  }
 }

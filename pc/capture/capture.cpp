@@ -1,10 +1,9 @@
 #include "pc/capture/capture.h"
 
 #include <png.h>
-#include <strings.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -13,11 +12,13 @@
 #include <string_view>
 
 #include "pc/capture/gif.h"
-#include "pc/capture/publish.h"
+#include "pc/capture/gif_file.h"
 #include "pc/capture/screen_changes.h"
 #include "pc/clock.h"
 #include "pc/exit.h"
 #include "pc/host/host_text.h"
+#include "pc/host/publish.h"
+#include "pc/host/publish_streams.h"
 #include "pc/host/trap_guard.h"
 #include "pc/screen.h"
 
@@ -95,12 +96,14 @@ bool EncodePng(FILE* file, const uint8_t* pixels, const uint8_t* dac, WriteFailu
 // removed.
 bool WriteFile(const std::string& path, const uint8_t* pixels, const uint8_t* dac,
                WriteFailure& failure) {
-  std::string reason;
-  const bool written = PcPublishThroughStream(path, reason, [&](FILE* file) {
+  HostPublishFailure published;
+  const bool written = HostPublishThroughStream(path, published, [&](FILE* file) {
     errno = 0;
     return EncodePng(file, pixels, dac, failure);
   });
-  if (!written && !reason.empty()) SetReason(failure, reason.c_str());
+  if (!written && published.refusal != HostPublishRefusal::None) {
+    SetReason(failure, HostPublishReason(published));
+  }
   return written;
 }
 
@@ -142,10 +145,21 @@ void EndRecording() {
   CheckWritten(written, nameBefore, recorder.Failure());
 }
 
+// In ASCII whatever the locale: under a Turkish one, the case rules of the C library make "I"
+// the capital of a dotless i, and "DEMO.GIF" no GIF.
 bool EndsWithGif(const std::string& name) {
   constexpr std::string_view Gif = ".gif";
-  return name.size() >= Gif.size() &&
-         strncasecmp(name.c_str() + name.size() - Gif.size(), Gif.data(), Gif.size()) == 0;
+  if (name.size() < Gif.size()) return false;
+  const std::string_view end = std::string_view(name).substr(name.size() - Gif.size());
+  return std::equal(end.begin(), end.end(), Gif.begin(), [](char c, char lower) {
+    return (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == lower;
+  });
+}
+
+// An ending signal takes away what a capture would leave half made.
+void OnEndingSignal() {
+  HostPublishRemovePending();
+  GifFileRestoreOnSignal();
 }
 
 // The length of the number's form at `at`: "%d" or "%0Nd" with N from 1 to 9; 0 for any other.
@@ -158,10 +172,8 @@ size_t NumberFormLength(const std::string& name, size_t at) {
 
 }  // namespace
 
-// A signal that ends the program while a capture's temporary file waits to be renamed removes
-// it.
 const char* PcCaptureStart(const char* name) {
-  PcAtExit(PcPublishRemovePending, PcExitSafety::SignalSafe);
+  PcAtExit(OnEndingSignal, PcExitSafety::SignalSafe);
   const std::string text = name;
   const size_t percent = text.find('%');
   nameBefore = text;

@@ -3,7 +3,8 @@
 // picture shown that differs from the one written before it. Otherwise one image is written each
 // time graphics end. A name ending in .gif records each stay in graphics as an animated GIF, on
 // the machine's clock (pc/capture/gif.h). Each file is published whole under its name
-// (pc/capture/publish.h): a name that is a FIFO, a device or a directory is refused. A capture
+// (pc/host/publish.h): a name that is a FIFO, a device or a directory is refused, and so is the
+// file that standard output or standard error writes to. A capture
 // that cannot be written is reported on standard error and ends capturing; the run goes on.
 #pragma once
 

@@ -1,13 +1,13 @@
-// The file of a GIF recording, kept a whole GIF on disk at every moment, so that a program killed
-// at any instant leaves either no file or one that ends with its last complete frame.
+// The file of a GIF recording, kept at every moment a prefix of the GIF it will be, so that a
+// reader that copies it, or a program killed at any instant, finds the frames written whole.
 //
 // The first part (the header and the first frame) is written with the trailer and published under
-// the name (pc/capture/publish.h: a temporary file beside it renamed onto it), so the name never
-// holds an empty or partial file.
-// Each later frame is written behind the trailer, with a trailer of its own after it, and only
-// then is the old trailer byte turned into the frame's first byte: until that one-byte write, a
-// reader stops at the old trailer; after it, at the new one. A write that fails is undone, so
-// the file keeps the frames written before it.
+// the name (pc/host/publish.h), so the name never holds an empty or partial first frame. Each
+// later frame is written in one write over the trailer, with a trailer of its own after it:
+// between two frames the file is a whole GIF that ends at its trailer. A write that fails is
+// undone, and so is one that an ending signal interrupts (GifFileRestoreOnSignal), leaving the
+// frames written before it and the trailer; SIGKILL in the middle of a frame's write leaves the
+// frames before it whole and that frame cut short, with no trailer and nothing after one.
 #pragma once
 
 #include <cstddef>
@@ -40,3 +40,7 @@ class GifFileOnDisk {
   uint64_t length_ = 0;  // the whole GIF, its trailer included
   std::string failure_;
 };
+
+// The recording's file cut back to its last whole frame and its trailer, should a frame's write
+// be under way: for an ending signal, safe inside its handler.
+void GifFileRestoreOnSignal();

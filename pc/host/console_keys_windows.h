@@ -1,11 +1,13 @@
-// The keys of the Windows console, as ReadConsoleInputW reports their presses, in the key
-// stream's form (pc/host/terminal_keys.h): a character as its code-page-437 byte, a key without
-// one (cursor, editing and function keys, Alt+letter) as 0 and the PC's extended code. Esc goes
-// by its virtual key, as some consoles give it no character.
+// The keys of the Windows console, as ReadConsoleInputW reports their presses: each named in the
+// host-neutral terms of pc/key_press.h, whose mapping decides the PC's key, as for the window and
+// the page; a press the mapping leaves to its text is the character it types, in code page 437.
+// Esc goes by its virtual key, as some consoles give it no character.
 #pragma once
 
 #include <cstdint>
-#include <string>
+
+#include "pc/key_press.h"
+#include "pc/keycodes.h"
 
 struct ConsoleKeyPress {
   uint16_t virtualKey;  // VK_ code
@@ -13,5 +15,8 @@ struct ConsoleKeyPress {
   uint32_t modifiers;   // dwControlKeyState
 };
 
-// Appends the key's bytes to `keys`; nothing for a key of no PC key (a lone Shift, say).
-void AppendConsoleKey(const ConsoleKeyPress& press, std::string& keys);
+HostPress ConsoleHostPress(const ConsoleKeyPress& press);
+
+// The PC's key for the press; kind None for one of no key (a lone Shift, a character that code
+// page 437 lacks).
+PcKey ConsoleKey(const ConsoleKeyPress& press);

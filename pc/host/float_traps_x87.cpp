@@ -1,5 +1,7 @@
 // The x87 build's floating-point faults: the unit's traps, each handed to the report at the
-// faulting instruction (trap_guard_x87.cpp masks them while host code runs).
+// faulting instruction (trap_guard_x87.cpp masks them while host code runs). The handler does
+// only what is safe there (finding the location, with backtrace primed at installation so that it
+// loads nothing then); the report, the console and the window's close run after it returns.
 #include "pc/host/float_traps.h"
 
 #include <dlfcn.h>
@@ -15,6 +17,11 @@ namespace {
 constexpr int Traps = FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID;
 
 PcFloatFaultReport report = nullptr;
+PcSignalEnd ending = nullptr;
+
+// The fault the handler found, for the report it returns into.
+volatile PcFloatFault pendingFault = PcFloatFault::InvalidOperation;
+const void* volatile pendingLocation = nullptr;
 
 bool InExecutable(const void* address) {
   Dl_info found = {};
@@ -62,17 +69,67 @@ PcFloatFault FaultOf(int siCode) {
   }
 }
 
-// The handler runs with the unit's state reset, its traps masked, so the report computes safely.
-void OnFloatFault(int, siginfo_t* info, void* context) {
-  const auto& machine = *static_cast<const ucontext_t*>(context);
+// The kernel's codes of a fault of an instruction; a signal sent with kill, raise, sigqueue and
+// the like carries SI_USER or a negative code, one the kernel sends otherwise SI_KERNEL.
+bool RaisedByTheArithmetic(const siginfo_t& info) {
+  return info.si_code > 0 && info.si_code != SI_KERNEL;
+}
+
+[[noreturn]] void ReportPendingFault() {
+  report(pendingFault, pendingLocation);
+  __builtin_unreachable();
+}
+
+// The state the unit is in at a program's start: no fault pending, every trap masked, the x87's
+// stack empty, extended precision, rounding to nearest.
+void ResetUnit(_libc_fpstate& unit) {
+  constexpr uint16_t X87Default = 0x037F;
+  constexpr uint32_t SseDefault = 0x1F80;
+  unit.cwd = X87Default;
+  unit.swd = 0;
+  unit.ftw = 0;
+  unit.mxcsr = SseDefault;
+}
+
+// Makes the interrupted code call ReportPendingFault when the handler returns: below the
+// interrupted code's red zone, the stack aligned as at a call, its return address the faulting
+// place (for a debugger's backtrace).
+void ReturnIntoReport(ucontext_t& machine) {
+  constexpr uintptr_t RedZone = 128;
+  constexpr uintptr_t StackAlignment = 16;
+  greg_t* registers = machine.uc_mcontext.gregs;
+  uintptr_t stack = (static_cast<uintptr_t>(registers[REG_RSP]) - RedZone) & ~(StackAlignment - 1);
+  stack -= sizeof(uintptr_t);
+  *reinterpret_cast<uintptr_t*>(stack) = static_cast<uintptr_t>(registers[REG_RIP]);
+  registers[REG_RSP] = static_cast<greg_t>(stack);
+  registers[REG_RIP] = reinterpret_cast<greg_t>(&ReportPendingFault);
+  if (machine.uc_mcontext.fpregs != nullptr) ResetUnit(*machine.uc_mcontext.fpregs);
+}
+
+void OnFloatFault(int signal, siginfo_t* info, void* context) {
+  if (!RaisedByTheArithmetic(*info)) {
+    ending(signal);
+    return;
+  }
+  auto& machine = *static_cast<ucontext_t*>(context);
   const auto* interrupted = reinterpret_cast<const void*>(machine.uc_mcontext.gregs[REG_RIP]);
-  report(FaultOf(info->si_code), InProgram(FaultingInstruction(machine), interrupted));
+  pendingFault = FaultOf(info->si_code);
+  pendingLocation = InProgram(FaultingInstruction(machine), interrupted);
+  ReturnIntoReport(machine);
+}
+
+// The first backtrace loads the unwinder, which allocates: done here, not in the handler.
+void PrimeBacktrace() {
+  void* frame = nullptr;
+  backtrace(&frame, 1);
 }
 
 }  // namespace
 
-void PcInstallFloatTraps(PcFloatFaultReport reportFault) {
+void PcInstallFloatTraps(PcFloatFaultReport reportFault, PcSignalEnd endBySignal) {
   report = reportFault;
+  ending = endBySignal;
+  PrimeBacktrace();
   struct sigaction action = {};
   action.sa_sigaction = OnFloatFault;
   action.sa_flags = SA_SIGINFO;

@@ -1,6 +1,8 @@
 // The x87 build's floating-point faults on Windows: the units' traps, each caught by a vectored
 // exception handler and handed to the report at the faulting instruction (trap_guard_x87_windows
-// masks them while host code runs).
+// masks them while host code runs). As on Linux the handler only finds the fault and its place,
+// and returns into the report, the unit reset. Windows has no signal that another process sends:
+// every fault is the program's.
 #include <windows.h>
 
 #include <cstdint>
@@ -11,6 +13,10 @@
 namespace {
 
 PcFloatFaultReport report = nullptr;
+
+// The fault the handler found, for the report it returns into.
+volatile PcFloatFault pendingFault = PcFloatFault::InvalidOperation;
+const void* volatile pendingLocation = nullptr;
 
 bool InExecutable(DWORD64 address) {
   HMODULE module = nullptr;
@@ -81,22 +87,52 @@ bool FaultOf(const EXCEPTION_RECORD& record, const CONTEXT& machine, PcFloatFaul
   }
 }
 
-// Unlike a Linux signal handler, this runs with the fault still pending in the unit: its flags
-// are cleared and the traps masked before the report computes anything.
+[[noreturn]] void ReportPendingFault() {
+  report(pendingFault, pendingLocation);
+  __builtin_unreachable();
+}
+
+// The state the units are in at a program's start: no fault pending, every trap masked, the x87's
+// stack empty, extended precision, rounding to nearest. Unlike a Linux signal handler's, this
+// state is the interrupted code's, the fault still pending in it.
+void ResetUnits(CONTEXT& machine) {
+  constexpr uint16_t X87Default = 0x037F;
+  constexpr uint32_t SseDefault = 0x1F80;
+  machine.FltSave.ControlWord = X87Default;
+  machine.FltSave.StatusWord = 0;
+  machine.FltSave.TagWord = 0;
+  machine.FltSave.MxCsr = SseDefault;
+  machine.MxCsr = SseDefault;
+}
+
+// Makes the interrupted code call ReportPendingFault when the handler returns: below the
+// interrupted code's stack, aligned as at a call with the 32 bytes a callee may use above its
+// return address, which is the faulting place (for a debugger's backtrace).
+void ReturnIntoReport(CONTEXT& machine) {
+  constexpr DWORD64 Below = 128;
+  constexpr DWORD64 StackAlignment = 16;
+  constexpr DWORD64 HomeArea = 32;
+  DWORD64 stack = ((machine.Rsp - Below) & ~(StackAlignment - 1)) - HomeArea;
+  stack -= sizeof(DWORD64);
+  *reinterpret_cast<DWORD64*>(stack) = machine.Rip;
+  machine.Rsp = stack;
+  machine.Rip = reinterpret_cast<DWORD64>(&ReportPendingFault);
+  ResetUnits(machine);
+}
+
 LONG CALLBACK OnException(EXCEPTION_POINTERS* exception) {
   PcFloatFault fault{};
-  if (!FaultOf(*exception->ExceptionRecord, *exception->ContextRecord, fault)) {
-    return EXCEPTION_CONTINUE_SEARCH;
-  }
-  SetFloatTraps(0);
-  const CONTEXT& machine = *exception->ContextRecord;
-  report(fault, reinterpret_cast<const void*>(InProgram(FaultingInstruction(machine), machine)));
-  return EXCEPTION_CONTINUE_SEARCH;
+  CONTEXT& machine = *exception->ContextRecord;
+  if (!FaultOf(*exception->ExceptionRecord, machine, fault)) return EXCEPTION_CONTINUE_SEARCH;
+  pendingFault = fault;
+  pendingLocation = reinterpret_cast<const void*>(InProgram(FaultingInstruction(machine), machine));
+  ReturnIntoReport(machine);
+  return EXCEPTION_CONTINUE_EXECUTION;
 }
 
 }  // namespace
 
-void PcInstallFloatTraps(PcFloatFaultReport reportFault) {
+void PcInstallFloatTraps(PcFloatFaultReport reportFault, PcSignalEnd) {
   report = reportFault;
   static const bool installed = AddVectoredExceptionHandler(1, OnException) != nullptr;
   (void)installed;

@@ -17,7 +17,9 @@ int PcHostOpenForReading(const char* path) {
   return open(path, O_RDONLY | O_CLOEXEC);
 }
 
-bool PcHostIsRegularFile(const char* path) {
+PcHostFileKind PcHostKindOf(const char* path) {
   struct stat status;
-  return stat(path, &status) == 0 && S_ISREG(status.st_mode);
+  if (stat(path, &status) != 0) return PcHostFileKind::Missing;
+  if (S_ISREG(status.st_mode)) return PcHostFileKind::Regular;
+  return S_ISDIR(status.st_mode) ? PcHostFileKind::Directory : PcHostFileKind::Other;
 }

@@ -12,5 +12,7 @@ const char* PcHostProgramName();
 // A descriptor open for reading, or -1 with errno set.
 int PcHostOpenForReading(const char* path);
 
-// True when `path` names an existing regular file.
-bool PcHostIsRegularFile(const char* path);
+enum class PcHostFileKind { Missing, Regular, Directory, Other };
+
+// What `path` names; Missing, with errno set, where it names nothing that can be looked at.
+PcHostFileKind PcHostKindOf(const char* path);

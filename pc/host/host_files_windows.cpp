@@ -63,7 +63,15 @@ int PcHostOpenForReading(const char* path) {
   return _wopen(Wide(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
 }
 
-bool PcHostIsRegularFile(const char* path) {
+PcHostFileKind PcHostKindOf(const char* path) {
   struct _stat64 status;
-  return _wstat64(Wide(path).c_str(), &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFREG;
+  if (_wstat64(Wide(path).c_str(), &status) != 0) return PcHostFileKind::Missing;
+  switch (status.st_mode & _S_IFMT) {
+    case _S_IFREG:
+      return PcHostFileKind::Regular;
+    case _S_IFDIR:
+      return PcHostFileKind::Directory;
+    default:
+      return PcHostFileKind::Other;
+  }
 }

@@ -77,11 +77,15 @@ std::string PcHostTextFor(int fd, std::string_view bytes) {
   return isatty(fd) != 0 ? PcHostTextForTerminal(bytes) : std::string(bytes);
 }
 
-std::string PcHostTextToCp437(std::string_view bytes) {
+std::string PcHostTextToCp437(std::string_view bytes, PcControls controls) {
   std::string text;
   Decode(
       bytes,
-      [&text](char32_t c, std::string_view) {
+      [&text, controls](char32_t c, std::string_view encoded) {
+        if (IsControl(c) && controls == PcControls::AsTheyAre) {
+          text += encoded;
+          return;
+        }
         if (IsControl(c)) {
           AppendCaret(text, c);
           return;

@@ -16,6 +16,10 @@ std::string PcHostTextForTerminal(std::string_view bytes);
 // is a terminal, the bytes unchanged elsewhere.
 std::string PcHostTextFor(int fd, std::string_view bytes);
 
-// For the text screen: each character as its code-page-437 byte, control characters in caret
-// notation, and "?" for a character that code page 437 lacks or a byte that is none.
-std::string PcHostTextToCp437(std::string_view bytes);
+// What becomes of the control characters in code page 437's text: caret notation (for a
+// terminal and the text screen), or their bytes as they are (for a pipe or a file).
+enum class PcControls { Caret, AsTheyAre };
+
+// The text as the PC has it: each character as its code-page-437 byte, and "?" for a character
+// that code page 437 lacks or a byte that is none; control characters as `controls` says.
+std::string PcHostTextToCp437(std::string_view bytes, PcControls controls = PcControls::Caret);

@@ -1,15 +1,17 @@
 #include "pc/host/stdin_keys.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <string>
 
 #include "pc/host/host_time.h"
 #include "pc/host/terminal.h"
 #include "pc/host/terminal_keys.h"
+#include "pc/keycodes.h"
 
 namespace {
 
@@ -17,21 +19,53 @@ constexpr int SequenceWaitMs = 30;   // after an Esc, for the rest of a terminal
 constexpr int ReadAheadWaitMs = 10;  // between looks at typed-ahead input while a read waits
 
 TerminalDecoder decoder;
-std::string decoded;
+PcKeys decoded;
+KeyStreamDecoder stream;
 bool inputEnded = false;
 
-// Waits up to `timeoutMs` for standard input to have something; only sleeps once it has ended.
-bool InputReady(int timeoutMs) {
+// A read that does not wait: what a FIFO holds, or its end once it has no writer.
+ssize_t ReadWithoutWaiting(uint8_t* bytes, size_t size) {
+  const int flags = fcntl(STDIN_FILENO, F_GETFL);
+  if (flags == -1 || fcntl(STDIN_FILENO, F_SETFL, flags | O_NONBLOCK) == -1) return -1;
+  const ssize_t length = read(STDIN_FILENO, bytes, size);
+  const int readErrno = errno;
+  fcntl(STDIN_FILENO, F_SETFL, flags);
+  errno = readErrno;
+  return length;
+}
+
+bool IsFifo() {
+  struct stat input = {};
+  return fstat(STDIN_FILENO, &input) == 0 && S_ISFIFO(input.st_mode);
+}
+
+// Reads up to `size` bytes of standard input, waiting up to `timeoutMs` for them: their count,
+// or 0 when nothing came. The end of the input (a pipe's, a FIFO's or a file's end, a terminal
+// that hung up, a failure) ends the keys; from then on this only sleeps. A FIFO that never had
+// a writer is not ready for poll, ever: when poll finds nothing there, a read that does not wait
+// tells whether it has ended.
+size_t ReadInput(uint8_t* bytes, size_t size, int timeoutMs) {
   if (inputEnded) {
     PcHostIdle(timeoutMs);
-    return false;
+    return 0;
   }
   pollfd input{STDIN_FILENO, POLLIN, 0};
-  return poll(&input, 1, timeoutMs) > 0;
+  const int ready = poll(&input, 1, timeoutMs);
+  ssize_t length = -1;
+  if (ready > 0) {
+    length = read(STDIN_FILENO, bytes, size);
+  } else if (ready == 0 && IsFifo()) {
+    length = ReadWithoutWaiting(bytes, size);
+  } else {
+    return 0;
+  }
+  if (length > 0) return static_cast<size_t>(length);
+  if (length == 0 || (errno != EINTR && errno != EAGAIN)) inputEnded = true;
+  return 0;
 }
 
 void HandDecoded(const PcKeyIntake& intake) {
-  for (const char byte : decoded) intake.feed(static_cast<uint8_t>(byte));
+  for (const PcKey key : decoded) intake.push(key);
   decoded.clear();
 }
 
@@ -44,19 +78,16 @@ bool HasRoom(const PcKeyIntake& intake) {
 // No more is taken than the keyboard has room for, so what it cannot hold yet waits in the
 // input instead of being lost.
 bool ReadChunk(int timeoutMs, bool fromTerminal, const PcKeyIntake& intake) {
-  if (!HasRoom(intake) || !InputReady(timeoutMs)) return false;
+  if (!HasRoom(intake)) return false;
   uint8_t bytes[128];
-  const size_t room = std::min<size_t>(sizeof bytes, intake.room() / 2);
-  const ssize_t length = read(STDIN_FILENO, bytes, room);
-  if (length <= 0) {
-    if (length == 0 || (errno != EINTR && errno != EAGAIN)) inputEnded = true;
-    return false;
-  }
-  for (ssize_t i = 0; i < length; ++i) {
+  const size_t length =
+      ReadInput(bytes, std::min<size_t>(sizeof bytes, intake.room() / 2), timeoutMs);
+  if (length == 0) return false;
+  for (size_t i = 0; i < length; ++i) {
     if (fromTerminal) {
       decoder.Feed(bytes[i], decoded);
     } else {
-      intake.feed(bytes[i]);
+      intake.push(stream.Feed(bytes[i]));
     }
   }
   HandDecoded(intake);
@@ -86,14 +117,8 @@ void PcReadPolled(int timeoutMs, const PcKeyIntake& intake) {
 // missed.
 void PcReadTypedAhead(const PcKeyIntake& intake) {
   while (intake.waiting() && !inputEnded) {
-    if (!InputReady(ReadAheadWaitMs)) continue;
     uint8_t byte = 0;
-    const ssize_t length = read(STDIN_FILENO, &byte, 1);
-    if (length == 1) {
-      intake.feed(byte);
-    } else if (length == 0 || (errno != EINTR && errno != EAGAIN)) {
-      inputEnded = true;
-    }
+    if (ReadInput(&byte, 1, ReadAheadWaitMs) == 1) intake.push(stream.Feed(byte));
   }
 }
 
@@ -104,5 +129,6 @@ bool PcStdinEnded() {
 void PcStdinReset() {
   decoder = TerminalDecoder();
   decoded.clear();
+  stream = KeyStreamDecoder();
   inputEnded = false;
 }

@@ -1,21 +1,22 @@
 // Standard input's readers on Windows. A pipe is looked at with PeekNamedPipe and a file is
 // always ready, so that a wait never blocks longer than it is given; a console is read by its
-// key presses (ReadConsoleInputW), each made bytes of the key stream by pc/host/console_keys.
+// key presses (ReadConsoleInputW), each made a PC key by pc/host/console_keys_windows.
 #include <windows.h>
 
 #include <algorithm>
-#include <string>
 
 #include "pc/host/console_keys_windows.h"
 #include "pc/host/host_time.h"
 #include "pc/host/stdin_keys.h"
 #include "pc/host/terminal.h"
+#include "pc/host/terminal_keys.h"
 
 namespace {
 
 constexpr int ReadAheadWaitMs = 10;  // between looks at typed-ahead input while a read waits
 constexpr int PipeLookMs = 1;        // between looks at a pipe while a wait goes on
 
+KeyStreamDecoder stream;
 bool inputEnded = false;
 
 HANDLE Input() {
@@ -59,10 +60,6 @@ bool HasRoom(const PcKeyIntake& intake) {
   return intake.room() >= 2;
 }
 
-void Feed(const std::string& keys, const PcKeyIntake& intake) {
-  for (const char byte : keys) intake.feed(static_cast<uint8_t>(byte));
-}
-
 }  // namespace
 
 // The presses that have come within `timeoutMs`, no more than the keyboard has room for (a key
@@ -76,15 +73,13 @@ void PcReadTerminal(int timeoutMs, const PcKeyIntake& intake) {
   const DWORD room = std::min<DWORD>(std::size(records), intake.room() / 2);
   DWORD count = 0;
   if (!ReadConsoleInputW(Input(), records, room, &count)) return;
-  std::string keys;
   for (DWORD i = 0; i < count; ++i) {
     if (records[i].EventType != KEY_EVENT || !records[i].Event.KeyEvent.bKeyDown) continue;
     const KEY_EVENT_RECORD& key = records[i].Event.KeyEvent;
     const ConsoleKeyPress press{key.wVirtualKeyCode, static_cast<char16_t>(key.uChar.UnicodeChar),
                                 key.dwControlKeyState};
-    AppendConsoleKey(press, keys);
+    if (const PcKey pcKey = ConsoleKey(press); pcKey.kind != PcKeyKind::None) intake.push(pcKey);
   }
-  Feed(keys, intake);
 }
 
 void PcReadPolled(int timeoutMs, const PcKeyIntake& intake) {
@@ -93,7 +88,7 @@ void PcReadPolled(int timeoutMs, const PcKeyIntake& intake) {
   const auto room = static_cast<DWORD>(std::min<int>(sizeof bytes, intake.room() / 2));
   DWORD got = 0;
   if (!ReadSome(bytes, room, got)) return;
-  for (DWORD i = 0; i < got; ++i) intake.feed(bytes[i]);
+  for (DWORD i = 0; i < got; ++i) intake.push(stream.Feed(bytes[i]));
 }
 
 // The wait is cut into short ones, so that a Ctrl-Break that comes just before it is not
@@ -103,7 +98,7 @@ void PcReadTypedAhead(const PcKeyIntake& intake) {
     if (!InputReady(ReadAheadWaitMs)) continue;
     uint8_t byte = 0;
     DWORD got = 0;
-    if (ReadSome(&byte, 1, got)) intake.feed(byte);
+    if (ReadSome(&byte, 1, got)) intake.push(stream.Feed(byte));
   }
 }
 
@@ -112,5 +107,6 @@ bool PcStdinEnded() {
 }
 
 void PcStdinReset() {
+  stream = KeyStreamDecoder();
   inputEnded = false;
 }

@@ -16,29 +16,41 @@ volatile sig_atomic_t reapply = 0;        // they are wanted, but someone may ha
 volatile sig_atomic_t rawBeforeStop = 0;  // they were in force when the process stopped
 bool handlingStops = false;
 
+// The signals that stop the process: Ctrl+Z or kill -TSTP, and a read from the terminal (SIGTTIN)
+// or a change of its settings (SIGTTOU) while in the background.
+constexpr int StopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+
+// The stop signals are blocked while a handler of one runs, so that putting the terminal back
+// from the background raises no SIGTTOU.
 void Handle(int signal, void (*handler)(int)) {
   struct sigaction action = {};
   action.sa_handler = handler;
   action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
+  for (const int stop : StopSignals) sigaddset(&action.sa_mask, stop);
   sigaction(signal, &action, nullptr);
 }
 
-// The terminal as found, then the stop itself, as by default. SIGTSTP is blocked while this
+bool Ignored(int signal) {
+  struct sigaction current = {};
+  return sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
+// The terminal as found, then the stop itself, as by default. The signal is blocked while this
 // runs: raised again, it stops the process once it is unblocked, and the process carries on
 // from there when continued.
-void OnStop(int) {
+void OnStop(int signal) {
   const int savedErrno = errno;
-  rawBeforeStop = raw;
+  if (raw) rawBeforeStop = 1;
   PcTerminalRestore();
-  Handle(SIGTSTP, SIG_DFL);
-  raise(SIGTSTP);
+  Handle(signal, SIG_DFL);
+  raise(signal);
   sigset_t stop;
   sigemptyset(&stop);
-  sigaddset(&stop, SIGTSTP);
+  sigaddset(&stop, signal);
   sigprocmask(SIG_UNBLOCK, &stop, nullptr);
   sigprocmask(SIG_BLOCK, &stop, nullptr);
-  Handle(SIGTSTP, OnStop);
+  Handle(signal, OnStop);
   errno = savedErrno;
 }
 
@@ -52,14 +64,12 @@ void OnContinue(int) {
   rawBeforeStop = 0;
 }
 
-bool Ignored(int signal) {
-  struct sigaction current = {};
-  return sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
-}
-
+// A stop signal the program was started with ignored stays so.
 void HandleStops() {
   handlingStops = true;
-  if (!Ignored(SIGTSTP)) Handle(SIGTSTP, OnStop);
+  for (const int stop : StopSignals) {
+    if (!Ignored(stop)) Handle(stop, OnStop);
+  }
   Handle(SIGCONT, OnContinue);
 }
 
@@ -116,6 +126,8 @@ void PcTerminalReset() {
   rawBeforeStop = 0;
   if (!handlingStops) return;
   handlingStops = false;
-  if (!Ignored(SIGTSTP)) Handle(SIGTSTP, SIG_DFL);  // one ignored at the start stays so
+  for (const int stop : StopSignals) {
+    if (!Ignored(stop)) Handle(stop, SIG_DFL);
+  }
   Handle(SIGCONT, SIG_DFL);
 }

@@ -4,9 +4,10 @@
 #pragma once
 
 // Notes whether standard input is a terminal and, if so, the settings to return to. From then
-// on a stop (SIGTSTP: Ctrl+Z while the terminal is not raw, or kill) puts the terminal back
-// before the process stops, and the continue (SIGCONT) has raw mode taken again, if it was in
-// use, at the next read of keys; nothing else of the screen changes.
+// on a stop (SIGTSTP: Ctrl+Z while the terminal is not raw, or kill; SIGTTIN and SIGTTOU, from
+// the background) puts the terminal back before the process stops, and the continue (SIGCONT)
+// has raw mode taken again, if it was in use, at the next read of keys; nothing else of the
+// screen changes.
 void PcTerminalStart();
 bool PcTerminalAttached();
 

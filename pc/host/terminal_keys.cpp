@@ -4,19 +4,20 @@
 
 namespace {
 
-void AppendExtended(std::string& keys, uint8_t code) {
-  keys += '\0';
-  keys += static_cast<char>(code);
+void AppendExtended(PcKeys& keys, uint8_t code) {
+  keys.push_back(ExtendedKey(code));
 }
 
 // A key the terminal sends as a single byte. Its Backspace sends DEL, the PC's sends BS.
-void AppendPlain(std::string& keys, uint8_t byte) {
+void AppendPlain(PcKeys& keys, uint8_t byte) {
   if (byte == 0) {
     AppendExtended(keys, KeyCtrlAt);
+  } else if (byte == KeyCtrlBreak) {
+    keys.push_back(BreakKey);
   } else if (byte == 127) {
-    keys += static_cast<char>(KeyBackspace);
+    keys.push_back(CharacterKey(KeyBackspace));
   } else {
-    keys += static_cast<char>(byte);
+    keys.push_back(CharacterKey(byte));
   }
 }
 
@@ -93,7 +94,7 @@ bool IsFinal(uint8_t byte) {
 
 }  // namespace
 
-void TerminalDecoder::Feed(uint8_t byte, std::string& keys) {
+void TerminalDecoder::Feed(uint8_t byte, PcKeys& keys) {
   if (heldCount_ == 0 && byte != KeyEsc) {
     AppendPlain(keys, byte);
     return;
@@ -108,7 +109,7 @@ void TerminalDecoder::Feed(uint8_t byte, std::string& keys) {
 }
 
 // Esc and a letter is Alt and the letter, also when it looked like the start of a sequence.
-void TerminalDecoder::Expire(std::string& keys) {
+void TerminalDecoder::Expire(PcKeys& keys) {
   if (heldCount_ == 2 && IsLetter(held_[1])) {
     AppendExtended(keys, AltLetterCode(held_[1]));
     Clear();
@@ -123,7 +124,7 @@ void TerminalDecoder::Clear() {
 }
 
 // Looks at the bytes held, Esc first, after one more has come.
-void TerminalDecoder::Decide(std::string& keys) {
+void TerminalDecoder::Decide(PcKeys& keys) {
   if (heldCount_ == 1) return;
   const uint8_t introducer = held_[1];
   const uint8_t last = held_[heldCount_ - 1];
@@ -163,11 +164,23 @@ void TerminalDecoder::Decide(std::string& keys) {
 }
 
 // The first `count` bytes held become keys as typed; the ones after them are fed again.
-void TerminalDecoder::GiveUpHeld(int count, std::string& keys) {
+void TerminalDecoder::GiveUpHeld(int count, PcKeys& keys) {
   uint8_t rest[MaxHeld];
   const int restCount = heldCount_ - count;
   for (int i = 0; i < restCount; ++i) rest[i] = held_[count + i];
   Clear();
   for (int i = 0; i < count; ++i) AppendPlain(keys, held_[i]);
   for (int i = 0; i < restCount; ++i) Feed(rest[i], keys);
+}
+
+PcKey KeyStreamDecoder::Feed(uint8_t byte) {
+  if (extendedNext_) {
+    extendedNext_ = false;
+    return ExtendedKey(byte);
+  }
+  if (byte == 0) {
+    extendedNext_ = true;
+    return {};
+  }
+  return byte == KeyCtrlBreak ? BreakKey : CharacterKey(byte);
 }

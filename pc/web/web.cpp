@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "pc/backends/monitor.h"
 #include "pc/backends/text_picture.h"
-#include "pc/backends/window/window.h"
 #include "pc/clock.h"
 #include "pc/keyboard.h"
 #include "pc/picture_rect.h"
@@ -36,14 +36,12 @@ namespace {
 constexpr int KeyQueueLength = 64;
 constexpr double MsPerSecond = 1000;
 
-// The page's back end is part of the PC: it pushes its keys into the keyboard directly.
-const PcWindowKeyboard Keyboard = {PcPushKey, PcPushExtendedKey, PcPushBreak};
-
-// The presses taken from the page and not yet polled, as the machine's keys.
-WindowKey keyQueue[KeyQueueLength];
+// The presses taken from the page and not yet polled, as the machine's keys. The page's back end
+// is part of the PC: it pushes them into the keyboard directly.
+PcKey keyQueue[KeyQueueLength];
 int keyCount = 0;
 
-void Queue(const WindowKey& key) {
+void Queue(PcKey key) {
   if (keyCount < KeyQueueLength) keyQueue[keyCount++] = key;
 }
 
@@ -112,31 +110,29 @@ bool WebBackend::ShowText(const PcTextFrame& frame) {
 }
 
 bool WebBackend::Poll() {
-  for (int i = 0; i < keyCount; ++i) PushWindowKey(keyQueue[i], Keyboard);
+  for (int i = 0; i < keyCount; ++i) PcPushKey(keyQueue[i]);
   keyCount = 0;
   return true;
 }
 
 }  // namespace
 
-std::unique_ptr<PcBackend> PcCreateWindowBackend(const std::string& title, std::string&) {
+std::unique_ptr<PcBackend> PcCreateMonitorBackend(const std::string& title, std::string&) {
   return std::make_unique<WebBackend>(title);
 }
 
-bool PcWindowAlwaysThere() {
+bool PcMonitorAlwaysThere() {
   return true;
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE int WebKeyDown(const char* key, const char* code,
                                                unsigned modifiers) {
   const WebKeyPress press = WebKeyForPress(key, code, modifiers);
-  if (press.key.kind == WindowKeyKind::ToggleFullscreen) return 2;
-  if (press.key.kind != WindowKeyKind::None) {
-    Queue(press.key);
+  if (press.press.toggleFullscreen) return 2;
+  if (press.press.key.kind != PcKeyKind::None) {
+    Queue(press.press.key);
     return 1;
   }
-  for (int i = 0; i < press.typed.count; ++i) {
-    Queue({WindowKeyKind::Character, press.typed.codes[i]});
-  }
+  for (int i = 0; i < press.typed.count; ++i) Queue(CharacterKey(press.typed.codes[i]));
   return press.typed.count > 0 ? 1 : 0;
 }

@@ -3,7 +3,7 @@
 // keyboard, mapped as the window maps them (pc/web/web_keys.h), on the real clock of the page
 // (web_time.cpp). The page is always there, so a program that ends without having waited for
 // anything still leaves its text screen on it. In the browser edition it is what
-// PcCreateWindowBackend (pc/backends/window/window.h) makes.
+// PcCreateMonitorBackend (pc/backends/monitor.h) makes.
 #pragma once
 
 // Called by the page for each key press while a program runs: the press is kept for the next

@@ -2,109 +2,109 @@
 
 #include <cstring>
 
+#include "pc/cp437.h"
+
 namespace {
 
 struct NamedKey {
   const char* name;
-  SDL_Keycode key;
+  HostKey key;
 };
 
 // The keypad by its place (KeyboardEvent's code), so that Num Lock decides as in the window.
 constexpr NamedKey KeypadCodes[] = {
-    {"Numpad0", SDLK_KP_0},
-    {"Numpad1", SDLK_KP_1},
-    {"Numpad2", SDLK_KP_2},
-    {"Numpad3", SDLK_KP_3},
-    {"Numpad4", SDLK_KP_4},
-    {"Numpad5", SDLK_KP_5},
-    {"Numpad6", SDLK_KP_6},
-    {"Numpad7", SDLK_KP_7},
-    {"Numpad8", SDLK_KP_8},
-    {"Numpad9", SDLK_KP_9},
-    {"NumpadDecimal", SDLK_KP_PERIOD},
-    {"NumpadEnter", SDLK_KP_ENTER},
+    {"Numpad0", HostKey::Keypad0},
+    {"Numpad1", HostKey::Keypad1},
+    {"Numpad2", HostKey::Keypad2},
+    {"Numpad3", HostKey::Keypad3},
+    {"Numpad4", HostKey::Keypad4},
+    {"Numpad5", HostKey::Keypad5},
+    {"Numpad6", HostKey::Keypad6},
+    {"Numpad7", HostKey::Keypad7},
+    {"Numpad8", HostKey::Keypad8},
+    {"Numpad9", HostKey::Keypad9},
+    {"NumpadDecimal", HostKey::KeypadPeriod},
+    {"NumpadEnter", HostKey::KeypadEnter},
 };
 
 // Keys that type no character, by KeyboardEvent's key. Ctrl+Pause is "Cancel" on some systems.
 constexpr NamedKey NamedKeys[] = {
-    {"Enter", SDLK_RETURN},
-    {"Escape", SDLK_ESCAPE},
-    {"Backspace", SDLK_BACKSPACE},
-    {"Tab", SDLK_TAB},
-    {"F1", SDLK_F1},
-    {"F2", SDLK_F2},
-    {"F3", SDLK_F3},
-    {"F4", SDLK_F4},
-    {"F5", SDLK_F5},
-    {"F6", SDLK_F6},
-    {"F7", SDLK_F7},
-    {"F8", SDLK_F8},
-    {"F9", SDLK_F9},
-    {"F10", SDLK_F10},
-    {"F11", SDLK_F11},
-    {"F12", SDLK_F12},
-    {"Home", SDLK_HOME},
-    {"End", SDLK_END},
-    {"PageUp", SDLK_PAGEUP},
-    {"PageDown", SDLK_PAGEDOWN},
-    {"ArrowUp", SDLK_UP},
-    {"ArrowDown", SDLK_DOWN},
-    {"ArrowLeft", SDLK_LEFT},
-    {"ArrowRight", SDLK_RIGHT},
-    {"Insert", SDLK_INSERT},
-    {"Delete", SDLK_DELETE},
-    {"Pause", SDLK_PAUSE},
-    {"Cancel", SDLK_PAUSE},
+    {"Enter", HostKey::Enter},
+    {"Escape", HostKey::Escape},
+    {"Backspace", HostKey::Backspace},
+    {"Tab", HostKey::Tab},
+    {"F1", HostKey::F1},
+    {"F2", HostKey::F2},
+    {"F3", HostKey::F3},
+    {"F4", HostKey::F4},
+    {"F5", HostKey::F5},
+    {"F6", HostKey::F6},
+    {"F7", HostKey::F7},
+    {"F8", HostKey::F8},
+    {"F9", HostKey::F9},
+    {"F10", HostKey::F10},
+    {"F11", HostKey::F11},
+    {"F12", HostKey::F12},
+    {"Home", HostKey::Home},
+    {"End", HostKey::End},
+    {"PageUp", HostKey::PageUp},
+    {"PageDown", HostKey::PageDown},
+    {"ArrowUp", HostKey::Up},
+    {"ArrowDown", HostKey::Down},
+    {"ArrowLeft", HostKey::Left},
+    {"ArrowRight", HostKey::Right},
+    {"Insert", HostKey::Insert},
+    {"Delete", HostKey::Delete},
+    {"Pause", HostKey::Pause},
+    {"Cancel", HostKey::Pause},
 };
 
 template <size_t N>
-SDL_Keycode Find(const NamedKey (&table)[N], const char* name) {
+HostKey Find(const NamedKey (&table)[N], const char* name) {
   for (const NamedKey& entry : table) {
     if (std::strcmp(entry.name, name) == 0) return entry.key;
   }
-  return SDLK_UNKNOWN;
+  return HostKey::Other;
 }
 
 // The one character a key's name is, or 0 when it is a word (Shift, Dead, ArrowUp, ...).
-char32_t OnlyCharacter(const char* utf8) {
-  const auto* text = reinterpret_cast<const unsigned char*>(utf8);
-  if (text[0] == 0) return 0;
-  int length = 1;
-  while ((text[length] & 0xC0) == 0x80) ++length;
-  if (text[length] != 0) return 0;
-  if (length == 1) return text[0];
-  char32_t c = text[0] & (0x7F >> length);
-  for (int i = 1; i < length; ++i) c = (c << 6) | (text[i] & 0x3F);
-  return c;
+char32_t OnlyCharacter(const char* name) {
+  if (*name == 0) return 0;
+  const char32_t c = NextUtf8Character(name);
+  return *name == 0 ? c : 0;
 }
 
-// A character key's code is its character, a letter's in lower case, as SDL gives it.
-SDL_Keycode CharacterKey(char32_t c) {
-  if (c >= 'A' && c <= 'Z') return static_cast<SDL_Keycode>(c - 'A' + 'a');
-  return static_cast<SDL_Keycode>(c);
+unsigned HostModifiers(unsigned modifiers) {
+  unsigned host = 0;
+  if ((modifiers & WebShift) != 0) host |= HostShift;
+  if ((modifiers & WebCtrl) != 0) host |= HostCtrl;
+  if ((modifiers & WebAlt) != 0) host |= HostAlt;
+  if ((modifiers & WebNumLock) != 0) host |= HostNumLock;
+  return host;
 }
 
-uint16_t SdlModifiers(unsigned modifiers) {
-  uint16_t mod = KMOD_NONE;
-  if ((modifiers & WebShift) != 0) mod |= KMOD_LSHIFT;
-  if ((modifiers & WebCtrl) != 0) mod |= KMOD_LCTRL;
-  if ((modifiers & WebAlt) != 0) mod |= KMOD_LALT;
-  if ((modifiers & WebNumLock) != 0) mod |= KMOD_NUM;
-  return mod;
+// A key of the main block is named by its character, a letter's in lower case.
+HostPress NamePress(const char* key, const char* code, unsigned modifiers) {
+  HostPress press;
+  press.modifiers = HostModifiers(modifiers);
+  press.key = Find(KeypadCodes, code);
+  if (press.key == HostKey::Other) press.key = Find(NamedKeys, key);
+  const char32_t character = OnlyCharacter(key);
+  if (press.key == HostKey::Other && character != 0) {
+    press.key = HostKey::Character;
+    press.character = character >= 'A' && character <= 'Z' ? character - 'A' + 'a' : character;
+  }
+  return press;
 }
 
 }  // namespace
 
 WebKeyPress WebKeyForPress(const char* key, const char* code, unsigned modifiers) {
-  SDL_Keycode sdlKey = Find(KeypadCodes, code);
-  if (sdlKey == SDLK_UNKNOWN) sdlKey = Find(NamedKeys, key);
-  const char32_t character = OnlyCharacter(key);
-  if (sdlKey == SDLK_UNKNOWN && character != 0) sdlKey = CharacterKey(character);
   WebKeyPress press{};
-  if (sdlKey == SDLK_UNKNOWN) return press;
-  press.key = WindowKeyForPress(sdlKey, SdlModifiers(modifiers));
-  if (press.key.kind == WindowKeyKind::None && (modifiers & (WebCtrl | WebAlt)) == 0) {
-    press.typed = WindowKeysForText(key);
+  press.press = PcKeyForPress(NamePress(key, code, modifiers));
+  const bool ownKey = press.press.key.kind != PcKeyKind::None || press.press.toggleFullscreen;
+  if (!ownKey && (modifiers & (WebCtrl | WebAlt)) == 0 && OnlyCharacter(key) != 0) {
+    press.typed = PcKeysForText(key);
   }
   return press;
 }

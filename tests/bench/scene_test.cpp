@@ -14,8 +14,8 @@
 #include "pc/screen.h"
 #include "shell/animation.h"
 #include "shell/light.h"
-#include "tests/e2e/run_program.h"
 #include "tests/support/png_image.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
@@ -69,11 +69,10 @@ TEST_P(SceneFrameTest, AreTheProgramsFrames) {
   const std::vector<PngImage> shown = ProgramFrames(mode.keys);
   ASSERT_EQ(shown.size(), static_cast<size_t>(Frames));
 
-  Scene& scene = PrepareScene(CapacityTorus);
-  DrawMode = mode.drawMode;
+  Scene& scene = PrepareScene(CapacityTorus, mode.drawMode);
   const uint8_t* screen = SurfacePointer(ScreenSegment);
   for (int frame = 0; frame < Frames; ++frame) {
-    ShowFrame(scene);
+    ShowSceneFrame(scene, Retrace::Skip);
     if (frame < mode.firstFrame) continue;
     ASSERT_EQ(shown[frame].pixels.size(), static_cast<size_t>(SurfaceSize));
     EXPECT_EQ(std::memcmp(shown[frame].pixels.data(), screen, SurfaceSize), 0) << "frame " << frame;

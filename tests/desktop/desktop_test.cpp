@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/run_program.h"
-#include "tests/e2e/staged_install.h"
+#include "tests/support/run_program.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/support/staged_install.h"
 
 namespace {
 
@@ -55,8 +55,8 @@ PngSize SizeOfPng(const std::string& path) {
 class InstalledTree : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    for (const char* tool :
-         {"desktop-file-validate", "appstreamcli", "update-mime-database", "xdg-mime", "gio"}) {
+    for (const char* tool : {"desktop-file-validate", "appstreamcli", "update-mime-database",
+                             "update-desktop-database", "xdg-mime", "gio"}) {
       if (!OnPath(tool)) {
         skipReason_ = std::string(tool) + " is not installed (scripts/install-deps installs it)";
         return;
@@ -65,8 +65,11 @@ class InstalledTree : public testing::Test {
     scratch_ = new ScratchDirectory("desktop");
     installError_ = InstallBuildInto(Root());
     if (!installError_.empty()) return;
+    // As a package's triggers do once it is installed.
     const RunResult mime = Tool("update-mime-database", {Share() + "/mime"});
     if (mime.exitCode != 0) installError_ = mime.err;
+    const RunResult entries = Tool("update-desktop-database", {Share() + "/applications"});
+    if (entries.exitCode != 0) installError_ += entries.err;
   }
 
   static void TearDownTestSuite() {
@@ -128,7 +131,18 @@ class InstalledTree : public testing::Test {
 };
 
 const char* const Entries[] = {"polivista.desktop", "polivista-open.desktop",
-                               "dudidaz-open.desktop"};
+                               "polivista-unsorted-open.desktop"};
+
+// The "Open with" entries: each program's, with its icon and the start of its name.
+const struct OpenEntry {
+  const char* entry;
+  const char* program;
+  const char* icon;
+  const char* name;
+} OpenEntries[] = {
+    {"polivista-open.desktop", "polivista", "polivista", "Polivista ("},
+    {"polivista-unsorted-open.desktop", "dudidaz", "dudidaz", "Dudidaz ("},
+};
 
 TEST_F(InstalledTree, TheDesktopEntriesAndTheMetainfoValidate) {
   for (const char* entry : Entries) {
@@ -158,9 +172,9 @@ TEST_F(InstalledTree, TheEntriesRunTheInstalledProgramsOnTheInstalledModels) {
   EXPECT_TRUE(fs::is_regular_file(Root() + models + "nudo.asc"));
   EXPECT_TRUE(fs::is_regular_file(Root() + games + "polivista"));
   EXPECT_TRUE(fs::is_regular_file(Root() + games + "dudidaz"));
-  for (const char* program : {"polivista", "dudidaz"}) {
-    const std::string open = Share() + "/applications/" + program + "-open.desktop";
-    EXPECT_EQ(DesktopFileValue(open, "Desktop Entry", "Exec"), games + program + " %f");
+  for (const OpenEntry& entry : OpenEntries) {
+    const std::string open = Share() + "/applications/" + entry.entry;
+    EXPECT_EQ(DesktopFileValue(open, "Desktop Entry", "Exec"), games + entry.program + " %f");
     EXPECT_EQ(DesktopFileValue(open, "Desktop Entry", "MimeType"), "model/x-3ds-ascii;");
     EXPECT_EQ(DesktopFileValue(open, "Desktop Entry", "NoDisplay"), "true");
   }
@@ -294,22 +308,76 @@ TEST_F(InstalledTree, TheThumbnailerRefusesACommandLineItDoesNotUnderstand) {
   }
 }
 
-// The icon in every size of the hicolor theme, where the theme looks.
-TEST_F(InstalledTree, TheIconIsInEveryHicolorSize) {
-  std::istringstream sizes(ICON_SIZES);
-  unsigned side = 0;
-  int count = 0;
-  while (sizes >> side) {
-    const std::string icon = Share() + "/icons/hicolor/" + std::to_string(side) + "x" +
-                             std::to_string(side) + "/apps/polivista.png";
-    const PngSize size = SizeOfPng(icon);
-    EXPECT_EQ(size.width, side) << icon;
-    EXPECT_EQ(size.height, side) << icon;
-    ++count;
+// Each program's icon in every size of the hicolor theme, where the theme looks; the two differ.
+TEST_F(InstalledTree, TheIconsAreInEveryHicolorSize) {
+  for (const char* name : {"polivista", "dudidaz"}) {
+    std::istringstream sizes(ICON_SIZES);
+    unsigned side = 0;
+    int count = 0;
+    while (sizes >> side) {
+      const std::string icon = Share() + "/icons/hicolor/" + std::to_string(side) + "x" +
+                               std::to_string(side) + "/apps/" + name + ".png";
+      const PngSize size = SizeOfPng(icon);
+      EXPECT_EQ(size.width, side) << icon;
+      EXPECT_EQ(size.height, side) << icon;
+      ++count;
+    }
+    EXPECT_GE(count, 1);
+    EXPECT_TRUE(fs::is_regular_file(Share() + "/icons/hicolor/16x16/apps/" + name + ".png"));
+    EXPECT_TRUE(fs::is_regular_file(Share() + "/icons/hicolor/256x256/apps/" + name + ".png"));
   }
-  EXPECT_GE(count, 1);
-  EXPECT_TRUE(fs::is_regular_file(Share() + "/icons/hicolor/16x16/apps/polivista.png"));
-  EXPECT_TRUE(fs::is_regular_file(Share() + "/icons/hicolor/256x256/apps/polivista.png"));
+  EXPECT_NE(Slurp(Share() + "/icons/hicolor/64x64/apps/polivista.png"),
+            Slurp(Share() + "/icons/hicolor/64x64/apps/dudidaz.png"));
+}
+
+// A double-click opens a mesh in polivista, the edition that paints the nearest faces in front:
+// it is the default both where xdg-mime asks (a desktop set, and none) and where GLib does;
+// "Open with" lists both programs, under names that say how they differ, with their own icons.
+TEST_F(InstalledTree, PolivistaOpensAMeshAndOpenWithTellsTheTwoApart) {
+  for (const char* desktop : {"GNOME", "XFCE", "X-Generic"}) {
+    const RunResult query = Tool("env", {"XDG_CURRENT_DESKTOP=" + std::string(desktop), "xdg-mime",
+                                         "query", "default", "model/x-3ds-ascii"});
+    EXPECT_EQ(query.out, "polivista-open.desktop\n") << desktop << query.err;
+  }
+  // GLib offers only an entry whose program is there: the entries as they would be with the
+  // stage's root as /, the program quoted as its path may hold blanks.
+  const std::string placed = Scratch() + "/placed/applications";
+  fs::create_directories(placed);
+  for (const OpenEntry& entry : OpenEntries) {
+    const std::string text = Slurp(Share() + "/applications/" + entry.entry);
+    const std::string exec =
+        DesktopFileValue(Share() + "/applications/" + entry.entry, "Desktop Entry", "Exec");
+    const std::string program = exec.substr(0, exec.find(' '));
+    Write(placed + "/" + entry.entry, std::regex_replace(text, std::regex("\nExec=[^\n]*"),
+                                                         "\nExec=\"" + Root() + program + "\" %f"));
+  }
+  ASSERT_EQ(Tool("update-desktop-database", {placed}).exitCode, 0);
+  const RunResult gio =
+      Tool("env", {"XDG_DATA_DIRS=" + Scratch() + "/placed:" + Share() + ":/usr/share", "gio",
+                   "mime", "model/x-3ds-ascii"});
+  EXPECT_EQ(gio.exitCode, 0) << gio.err;
+  EXPECT_TRUE(std::regex_search(gio.out, std::regex("^Default application for .*: "
+                                                    "polivista-open\\.desktop$",
+                                                    std::regex::multiline)))
+      << gio.out;
+  std::set<std::string> names;
+  std::set<std::string> icons;
+  for (const OpenEntry& entry : OpenEntries) {
+    EXPECT_NE(gio.out.find("\t" + std::string(entry.entry) + "\n"), std::string::npos)
+        << entry.entry << " is not offered\n"
+        << gio.out;
+    const std::string path = Share() + "/applications/" + entry.entry;
+    for (const char* key : {"Name", "Name[es]"}) {
+      const std::string name = DesktopFileValue(path, "Desktop Entry", key);
+      EXPECT_TRUE(name.starts_with(entry.name)) << name;
+      names.insert(name);
+    }
+    const std::string icon = DesktopFileValue(path, "Desktop Entry", "Icon");
+    EXPECT_EQ(icon, entry.icon);
+    icons.insert(icon);
+  }
+  EXPECT_EQ(names.size(), 4u);
+  EXPECT_EQ(icons.size(), 2u);
 }
 
 // ascconv's completion offers what `ascconv --help` lists, and the values its options take.

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "tests/e2e/console_texts.h"
-#include "tests/e2e/run_program.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
@@ -302,26 +302,30 @@ TEST_P(BadInputTest, EveryFileEndsWithItsOutcome) {
 }
 
 // The existence test takes a path as typed and succeeds only when the system reports a regular
-// file's attributes.
+// file's attributes. The name is echoed as the PC has it: a byte that is no character of the
+// host's encoding (the C locale's here) as "?", though the file opened is the host's name.
 TEST_P(BadInputTest, EveryPathEndsWithItsOutcome) {
   const struct {
     const char* name;
     std::string argument;
     Outcome outcome;
+    std::string shown;  // the argument as echoed, when not as typed
   } cases[] = {
-      {"a device", "/dev/zero", FileMissing},
-      {"through a missing directory", "falta/cuadro.asc", FileMissing},
-      {"through a file", "cuadro.asc/cuadro.asc", FileMissing},
-      {"a link to itself", "bucle", FileMissing},
-      {"a name longer than NAME_MAX", std::string(NAME_MAX + 1, 'n'), FileMissing},
-      {"a path longer than PATH_MAX to a file", deepFile, FileMissing},
-      {"an empty argument", "", FileMissing},
-      {"non-UTF-8 bytes and blanks, no file", "no\xFE existe \x81.asc", FileMissing},
-      {"non-UTF-8 bytes and blanks, a file", NonUtf8File, ShownWith(4, 2)},
+      {"a device", "/dev/zero", FileMissing, ""},
+      {"through a missing directory", "falta/cuadro.asc", FileMissing, ""},
+      {"through a file", "cuadro.asc/cuadro.asc", FileMissing, ""},
+      {"a link to itself", "bucle", FileMissing, ""},
+      {"a name longer than NAME_MAX", std::string(NAME_MAX + 1, 'n'), FileMissing, ""},
+      {"a path longer than PATH_MAX to a file", deepFile, FileMissing, ""},
+      {"an empty argument", "", FileMissing, ""},
+      {"non-UTF-8 bytes and blanks, no file", "no\xFE existe \x81.asc", FileMissing,
+       "no? existe ?.asc"},
+      {"non-UTF-8 bytes and blanks, a file", NonUtf8File, ShownWith(4, 2), "mi? modelo ?.asc"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ExpectOutcome(RunHere(c.argument), GetParam(), c.argument, c.outcome);
+    ExpectOutcome(RunHere(c.argument), GetParam(), c.shown.empty() ? c.argument : c.shown,
+                  c.outcome);
   }
 }
 

@@ -22,10 +22,10 @@
 #include <vector>
 
 #include "tests/e2e/console_texts.h"
-#include "tests/e2e/run_program.h"
 #include "tests/support/corpus.h"
 #include "tests/support/expected_files.h"
 #include "tests/support/png_image.h"
+#include "tests/support/run_program.h"
 
 namespace {
 

@@ -7,15 +7,16 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/console_texts.h"
-#include "tests/e2e/run_program.h"
 #include "tests/support/expected_files.h"
 #include "tests/support/png_image.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
@@ -169,41 +170,78 @@ TEST_P(DemoTest, KeysWithoutCharacterActOneFrameAfterTheirZero) {
   }
 }
 
-// Stopped (Ctrl+Z, or kill -TSTP) and continued (fg), while the shell put its own settings back
-// in between, the demo takes raw mode again: single keys still act, Enter as CR (the next ramp,
-// green) and a lone Esc, neither waiting for a line's end. (The session's program leads a
-// process group of its own with no shell around it, so the kernel does not stop it: the test
-// does what the shell would in between.)
+// Stopped (Ctrl+Z, or kill -TSTP; a read or a change of the terminal's settings from the
+// background, SIGTTIN and SIGTTOU) and continued (fg), the demo has put the terminal back before
+// the stop and, while the shell put its own settings back in between, takes raw mode again:
+// single keys still act, Enter as CR (the next ramp, green) and a lone Esc, neither waiting for a
+// line's end. The program runs as a job of a shell with job control, so that the kernel stops
+// it; the shell brings it back to the foreground a second later, and the test does in between
+// what an interactive shell would.
 TEST_P(DemoTest, StoppedAndContinuedOnATerminalItStillTakesSingleKeys) {
-  const fs::path dir =
-      fs::temp_directory_path() / ("stop-" + std::to_string(getpid()) + "-" + GetParam().name);
-  fs::create_directories(dir);
-  RunOptions options;
-  options.env = HeadlessEnv({"PC_CAPTURE=" + (dir / "last.png").string()});
-  Session session(GetParam().program, {Model("icosfera.asc")}, Session::Input::Terminal, options);
-  ASSERT_TRUE(session.WaitForOutput(Prompt));
-  ASSERT_TRUE(session.WaitForRawMode());
-  session.Type(" ");
-  session.Signal(SIGTSTP);
-  usleep(100000);
-  session.SetTerminal(session.TerminalBefore());
-  session.Signal(SIGCONT);
-  ASSERT_TRUE(session.WaitForRawMode());
-  session.Type("\r");
-  usleep(100000);
-  session.Type("\x1b");
-  const RunResult run = session.Finish();
-  EXPECT_FALSE(run.timedOut);
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_TRUE(SameTerminalSettings(session.TerminalNow(), session.TerminalBefore()));
-  PngImage last;
-  ASSERT_TRUE(ReadPng((dir / "last.png").string(), last));
-  fs::remove_all(dir);
-  const auto drawnIn = [&last](uint8_t colour) {
-    return std::count(last.pixels.begin(), last.pixels.end(), colour) > 0;
-  };
-  EXPECT_TRUE(drawnIn(127)) << "Enter did not reach the demo as Enter";  // the green ramp's top
-  EXPECT_FALSE(drawnIn(63));                                             // the red one's
+  for (const int stop : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+    SCOPED_TRACE(strsignal(stop));
+    const fs::path dir =
+        fs::temp_directory_path() / ("stop-" + std::to_string(getpid()) + "-" + GetParam().name);
+    fs::create_directories(dir);
+    RunOptions options;
+    options.env = HeadlessEnv({"PC_CAPTURE=" + (dir / "last.png").string()});
+    options.hostTool = true;
+    Session session("/bin/sh",
+                    {"-c", "set -m; \"$0\" \"$1\" & fg > /dev/null; sleep 1; fg > /dev/null",
+                     GetParam().program, Model("icosfera.asc")},
+                    Session::Input::Terminal, options);
+    ASSERT_TRUE(session.WaitForOutput(Prompt));
+    ASSERT_TRUE(session.WaitForRawMode());
+    session.Type(" ");
+    session.SignalForeground(stop);
+    usleep(300000);
+    EXPECT_TRUE(SameTerminalSettings(session.TerminalNow(), session.TerminalBefore()))
+        << "the terminal was left raw at the stop";
+    session.SetTerminal(session.TerminalBefore());
+    ASSERT_TRUE(session.WaitForRawMode());
+    session.Type("\r");
+    usleep(100000);
+    session.Type("\x1b");
+    const RunResult run = session.Finish();
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(SameTerminalSettings(session.TerminalNow(), session.TerminalBefore()));
+    PngImage last;
+    ASSERT_TRUE(ReadPng((dir / "last.png").string(), last));
+    fs::remove_all(dir);
+    const auto drawnIn = [&last](uint8_t colour) {
+      return std::count(last.pixels.begin(), last.pixels.end(), colour) > 0;
+    };
+    EXPECT_TRUE(drawnIn(127)) << "Enter did not reach the demo as Enter";  // the green ramp's top
+    EXPECT_FALSE(drawnIn(63));                                             // the red one's
+  }
+}
+
+// A terminal that hangs up (its emulator gone) while SIGHUP is ignored, as under nohup, has
+// ended the keys, as the end of typed-ahead input has: at the prompt or in the demo, the run
+// goes on to its end with the endless Esc. Headless it used to draw frames for ever at full
+// speed, and the prompt to wake a hundred times a second for ever.
+TEST_P(DemoTest, ATerminalThatHangsUpEndsTheKeys) {
+  for (const bool inTheDemo : {false, true}) {
+    SCOPED_TRACE(inTheDemo ? "in the demo" : "at the prompt");
+    RunOptions options;
+    options.hostTool = true;
+    options.timeoutMs = 10000;
+    Session session(
+        "/bin/sh",
+        {"-c", "trap '' HUP; exec \"$0\" \"$1\"", GetParam().program, Model("icosfera.asc")},
+        Session::Input::Terminal, options);
+    ASSERT_TRUE(session.WaitForOutput(Prompt));
+    ASSERT_TRUE(session.WaitForRawMode());
+    if (inTheDemo) {
+      session.Type(" ");
+      usleep(200000);
+    }
+    session.HangUp();
+    const RunResult run = session.Finish();
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEditions, DemoTest, testing::ValuesIn(Editions),

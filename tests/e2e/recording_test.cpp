@@ -1,7 +1,7 @@
 // The demo recorded as an animated GIF, as a user records it: the same scripted run captured once
 // frame by frame as numbered PNG images and once as a GIF, which must show at each 2/100-s step
 // what the screen showed then, whichever way the run ends; and a program killed while recording
-// leaves a GIF that a reader takes whole.
+// leaves a GIF whose frames a reader takes whole, with nothing after its trailer.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -10,14 +10,16 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <random>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
 
-#include "tests/e2e/run_program.h"
 #include "tests/support/gif_image.h"
 #include "tests/support/png_image.h"
+#include "tests/support/run_program.h"
 #include "tests/support/scratch_directory.h"
 
 namespace {
@@ -204,10 +206,71 @@ TEST(Recording, AProgramKilledWhileRecordingLeavesAWholeGif) {
       ASSERT_TRUE(WaitForSize(gif, size));
       session.Signal(signal);
       EXPECT_EQ(session.Finish().signal, signal);
+      // Nothing after the trailer; SIGKILL in the middle of a frame's write may leave that frame
+      // cut short and no trailer, the frames before it whole.
+      std::ifstream in(gif, std::ios::binary);
+      const GifLayout layout = LayOutGif({std::istreambuf_iterator<char>(in), {}});
+      EXPECT_TRUE(layout.valid);
+      EXPECT_GE(layout.wholeFrames, 1u);
+      EXPECT_EQ(layout.bytesAfterTrailer, 0u);
+      if (signal == SIGKILL && !layout.trailer) continue;
       GifAnimation animation;
       std::string reason;
       EXPECT_TRUE(ReadGif(gif, animation, &reason)) << reason;
-      EXPECT_GE(animation.frames.size(), 1u);
+      EXPECT_EQ(animation.frames.size(), layout.wholeFrames);
+    }
+  }
+}
+
+// The run of `keys` with PC_CAPTURE=`capture`, killed by SIGKILL `after` its start (or ended by
+// itself before).
+void RunKilled(const std::string& capture, const std::string& keys,
+               std::chrono::microseconds after) {
+  RunOptions options;
+  options.env = HeadlessEnv({"PC_CAPTURE=" + capture});
+  Session session(POLIVISTA_PATH, {Torus}, Session::Input::Pipe, options);
+  session.Type(keys);
+  session.CloseInput();
+  std::this_thread::sleep_for(after);
+  session.Stop(SIGKILL);
+}
+
+// SIGKILL at a random moment from the start to past the end of a run, thirty times for each way
+// of capturing: what is left is the numbered images, each whole, or the GIF, its frames whole
+// but for the one being written (cut short, with no trailer), with nothing after its trailer;
+// nothing else is ever left in the directory.
+TEST(Recording, AProgramKilledAtAnyMomentLeavesWholeCapturesAndNothingElse) {
+  const std::string keys = "x" + Filler(100);
+  std::minstd_rand random(20270104);
+  for (const std::string name : {"f%d.png", "demo.gif"}) {
+    SCOPED_TRACE(name);
+    const ScratchDirectory timed("killed-timed");
+    const auto started = std::chrono::steady_clock::now();
+    RunOptions options;
+    options.env = HeadlessEnv({"PC_CAPTURE=" + timed.Path() + "/" + name});
+    ASSERT_EQ(::Run(POLIVISTA_PATH, {Torus}, keys, options).exitCode, 0);
+    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - started);
+    std::uniform_int_distribution<long long> moment(0, took.count() * 5 / 4);
+    for (int run = 0; run < 30; ++run) {
+      SCOPED_TRACE("run " + std::to_string(run));
+      const ScratchDirectory dir("killed-at-random");
+      RunKilled(dir.Path() + "/" + name, keys, std::chrono::microseconds(moment(random)));
+      for (const auto& entry : fs::directory_iterator(dir.Path())) {
+        const std::string file = entry.path().filename();
+        if (name == "demo.gif") {
+          ASSERT_EQ(file, "demo.gif");
+          std::ifstream in(entry.path(), std::ios::binary);
+          const GifLayout layout = LayOutGif({std::istreambuf_iterator<char>(in), {}});
+          EXPECT_TRUE(layout.valid);
+          EXPECT_GE(layout.wholeFrames, 1u);
+          EXPECT_EQ(layout.bytesAfterTrailer, 0u);
+          continue;
+        }
+        ASSERT_TRUE(file.starts_with("f") && file.ends_with(".png")) << file;
+        PngImage image;
+        EXPECT_TRUE(ReadPng(entry.path(), image)) << file;
+      }
     }
   }
 }

@@ -1,8 +1,10 @@
 // The programs from their start to the start key, in both editions: the usage text, the file
 // error, the dialogue and the object report, the start key, Ctrl-Break, failures while loading,
 // and the console on a terminal.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -11,8 +13,8 @@
 #include <string>
 
 #include "tests/e2e/console_texts.h"
-#include "tests/e2e/run_program.h"
 #include "tests/support/iconv_text.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
@@ -73,6 +75,7 @@ class StartupTest : public testing::TestWithParam<Edition> {
     WriteFile(directory / "cuadro.asc", Square);
     WriteFile(directory / "mi modelo.asc", Square);
     WriteFile(directory / "modelo-\xC3\xB1.asc", Square);
+    WriteFile(directory / "pir\xC3\xA1mide \xE2\x82\xAC.asc", Square);
     WriteFile(directory / EscapeName, Square);
     WriteFile(directory / NewlineName, Square);
     WriteFile(directory / "malla.asc", HundredVertices());
@@ -122,6 +125,24 @@ TEST_P(StartupTest, WhatNamesNoFileGetsTheFileError) {
   }
 }
 
+// Standard input a FIFO that never had a writer has ended, as a pipe that ends at once: the
+// prompt takes the endless Esc, and the run goes to its end with the same bytes. (poll never
+// finds such a FIFO ready, and the prompt used to wait for it for ever.) It is opened without
+// waiting for a writer, then made blocking, as a program that hands it on leaves it.
+TEST_P(StartupTest, AFifoThatNeverHadAWriterEndsTheKeys) {
+  const int fifo = open(Path("tubo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(fifo, 0);
+  fcntl(fifo, F_SETFL, O_RDONLY);
+  RunOptions options;
+  options.standardInput = fifo;
+  options.timeoutMs = 10000;
+  const RunResult run = RunHere({"cuadro.asc"}, "", options);
+  close(fifo);
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, RunHere({"cuadro.asc"}, "").out);
+}
+
 TEST_P(StartupTest, DialogueAndReportWithTheCountsAligned) {
   const RunResult run = RunHere({"malla.asc"});
   EXPECT_TRUE(BeginsWith(run.out, Dialogue(GetParam()) + Report("malla.asc", 100, 196)));
@@ -137,13 +158,28 @@ TEST_P(StartupTest, OnlyTheFirstArgumentCounts) {
   EXPECT_EQ(run.exitCode, 1);
 }
 
+// The argument is echoed as typed, but for its letters beyond ASCII: they reach the PC in its
+// code page, as those letters where it has them and as "?" where it has not (the euro), while
+// the file opened is the host's name. Its control characters go to a pipe as they are.
 TEST_P(StartupTest, TheArgumentIsEchoedAsTyped) {
-  for (const std::string& argument :
-       {std::string("mi modelo.asc"), std::string("sub/../cuadro.asc"), Path("cuadro.asc"),
-        std::string("modelo-\xC3\xB1.asc"), EscapeName, NewlineName}) {
-    const RunResult run = RunHere({argument});
-    EXPECT_TRUE(BeginsWith(run.out, Dialogue(GetParam()) + Report(argument, 4, 2))) << argument;
-    EXPECT_EQ(run.exitCode, 0) << argument;
+  const struct {
+    std::string argument;
+    std::string shown;
+  } cases[] = {
+      {"mi modelo.asc", "mi modelo.asc"},
+      {"sub/../cuadro.asc", "sub/../cuadro.asc"},
+      {Path("cuadro.asc"), Path("cuadro.asc")},
+      {"modelo-\xC3\xB1.asc", "modelo-\xA4.asc"},
+      {"pir\xC3\xA1mide \xE2\x82\xAC.asc", "pir\xA0mide ?.asc"},
+      {EscapeName, EscapeName},
+      {NewlineName, NewlineName},
+  };
+  RunOptions options;
+  options.env = HeadlessEnv({"LC_ALL=C.UTF-8"});
+  for (const auto& c : cases) {
+    const RunResult run = RunHere({c.argument}, "x", options);
+    EXPECT_TRUE(BeginsWith(run.out, Dialogue(GetParam()) + Report(c.shown, 4, 2))) << c.argument;
+    EXPECT_EQ(run.exitCode, 0) << c.argument;
   }
 }
 
@@ -250,9 +286,11 @@ TEST_P(StartupTest, AFailingReadIsARunTimeError) {
 
 // On a terminal the screen is cleared first and, with a UTF-8 locale, the program's texts are
 // shown in Unicode while the argument keeps its bytes; any other locale gets code page 437.
+// The name's "ñ" with them, as the PC has it: where the locale is not UTF-8 its bytes are no
+// letters, and the PC has them as "?".
 TEST_P(StartupTest, OnATerminalTheTextsAreShownInItsCharacterSet) {
   const std::string argument = "modelo-\xC3\xB1.asc";
-  const std::string expected = Dialogue(GetParam()) + Report(argument, 4, 2);
+  const std::string expected = Dialogue(GetParam()) + Report("modelo-??.asc", 4, 2);
   for (const bool utf8 : {true, false}) {
     RunOptions options;
     options.directory = directory;

@@ -10,7 +10,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "tests/e2e/run_program.h"
+#include "tests/support/run_program.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -21,13 +22,14 @@
 #include <thread>
 #include <vector>
 
-#include "tests/e2e/run_program.h"
-#include "tests/e2e/staged_install.h"
 #include "tests/support/gif_image.h"
+#include "tests/support/run_program.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/support/staged_install.h"
 
 // Last: Xlib defines macros (None, Bool, ...) that clash with names above.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -243,6 +245,31 @@ bool ShowsCursorAt(const Shot& shot, int column, int row) {
   return true;
 }
 
+// The window's _NET_WM_NAME, on the display in DISPLAY, as a window manager reads it: its type
+// and its bytes as they are (xprop would show them as the test's locale can, in octal under
+// LC_ALL=C).
+std::string NetWmName(const std::string& window) {
+  Display* display = XOpenDisplay(std::getenv("DISPLAY"));
+  if (display == nullptr) return "no display";
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* bytes = nullptr;
+  std::string name = "no _NET_WM_NAME";
+  if (XGetWindowProperty(display, std::stoul(window), XInternAtom(display, "_NET_WM_NAME", False),
+                         0, 1024, False, AnyPropertyType, &type, &format, &count, &after,
+                         &bytes) == Success &&
+      type != None) {
+    char* typeName = XGetAtomName(display, type);
+    name = std::string(typeName) + ": " + std::string(reinterpret_cast<char*>(bytes), count);
+    XFree(typeName);
+  }
+  if (bytes != nullptr) XFree(bytes);
+  XCloseDisplay(display);
+  return name;
+}
+
 // ----- The X server -----
 
 // Xvfb on a display number it picks itself and writes on its standard output, for as long as
@@ -358,33 +385,9 @@ class WindowTest : public testing::Test {
     XDoTool("windowfocus --sync " + window + " key " + key);
   }
 
-  // The window's _NET_WM_NAME as a window manager reads it: its type and its bytes as they are
-  // (xprop would show them as the test's locale can, in octal under LC_ALL=C).
-  static std::string NetWmName(const std::string& window) {
-    Display* display = XOpenDisplay(display_.c_str());
-    if (display == nullptr) return "no display";
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* bytes = nullptr;
-    std::string name = "no _NET_WM_NAME";
-    if (XGetWindowProperty(display, std::stoul(window), XInternAtom(display, "_NET_WM_NAME", False),
-                           0, 1024, False, AnyPropertyType, &type, &format, &count, &after,
-                           &bytes) == Success &&
-        type != None) {
-      char* typeName = XGetAtomName(display, type);
-      name = std::string(typeName) + ": " + std::string(reinterpret_cast<char*>(bytes), count);
-      XFree(typeName);
-    }
-    if (bytes != nullptr) XFree(bytes);
-    XCloseDisplay(display);
-    return name;
-  }
-
   // What a window manager sends when the close button is pressed.
-  static void RequestClose(const std::string& window) {
-    Display* display = XOpenDisplay(display_.c_str());
+  static void RequestClose(const std::string& window, const std::string& on = display_) {
+    Display* display = XOpenDisplay(on.c_str());
     ASSERT_NE(display, nullptr);
     XEvent event{};
     event.xclient.type = ClientMessage;
@@ -666,6 +669,44 @@ TEST_F(WindowTest, WithoutATerminalTheWindowShowsTheDialogueStartsOnItsKeyAndKee
   EXPECT_EQ(result.out.find('\x1b'), std::string::npos);  // a pipe is never cleared
 }
 
+// Started with standard streams closed (as `>&-` leaves them), the program finds them open on
+// /dev/null, so the display's connection never takes their numbers: the run goes as usual and
+// ends with its usual code. The connection used to take descriptor 1 and hang in the report's
+// write, or descriptor 0 and be read as keys until xcb aborted. Without standard output no
+// terminal has the report, so the window keeps it until a key.
+TEST_F(WindowTest, WithStandardStreamsClosedTheRunGoesAsUsual) {
+  const struct {
+    const char* closing;
+    bool reportKept;
+  } cases[] = {{"0<&-", false}, {"1>&-", true}, {"2>&-", false}, {"0<&- 1>&- 2>&-", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.closing);
+    RunOptions options = DemoOptions();
+    options.timeoutMs = 30000;
+    options.hostTool = true;
+    Session session("/bin/sh",
+                    {"-c", std::string("exec \"$0\" icosfera.asc ") + c.closing, POLIVISTA_PATH},
+                    Session::Input::Terminal, options);
+    const std::string window = FindWindow();
+    ASSERT_FALSE(window.empty()) << session.Finish().err;
+    Press(window, "space");
+    const Shot demo = WaitForShot(window, [](const Shot& s) { return OnlyColours(s, Black, Red); });
+    EXPECT_TRUE(OnlyColours(demo, Black, Red)) << "the key in the window did not start the demo";
+    Press(window, "Escape");
+    if (c.reportKept) {
+      const std::vector<ShownCharacter> report = {{0, 0, U'V'}, {10, 0, U'a'}, {19, 0, U':'}};
+      const Shot kept =
+          WaitForShot(window, [&report](const Shot& s) { return ShowsCharacters(s, report); });
+      EXPECT_TRUE(ShowsCharacters(kept, report));
+      Press(window, "x");
+    }
+    const RunResult result = session.Finish();
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(SameTerminalSettings(session.TerminalNow(), session.TerminalBefore()));
+  }
+}
+
 // Started with no terminal, a program that ends before it needs the window still shows what it
 // wrote there, in the font's glyphs, until a key; the exit code is the program's own.
 TEST_F(WindowTest, WithoutATerminalTheLastWordsAreShownUntilAKey) {
@@ -703,6 +744,83 @@ TEST_F(WindowTest, WithoutATerminalTheLastWordsAreShownUntilAKey) {
     EXPECT_TRUE(ShowsCharacters(shot, c.shown)) << c.name;
     std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(session.Running()) << c.name << ": the window did not wait for a key";
+    Press(window, "x");
+    const RunResult result = session.Finish();
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.name << result.err;
+    EXPECT_FALSE(result.timedOut) << c.name;
+  }
+}
+
+// Waits for the window's title to be `wanted`, for at most PictureTimeout; returns the last one.
+std::string WaitForTitle(const std::string& window, const std::string& wanted) {
+  const auto deadline = Clock::now() + PictureTimeout;
+  std::string title;
+  do {
+    title = NetWmName(window);
+    if (title == wanted) break;
+    std::this_thread::sleep_for(50ms);
+  } while (Clock::now() < deadline);
+  return title;
+}
+
+// A kept last screen says in the window's title what became of the program and how to close it:
+// after the usage text and after the demo, that it has ended; after a file that is not there to
+// open (missing, or a folder), the DOS error and what it means; after a run-time error, its code
+// and what it means. The text screen is the program's own, as without a window.
+TEST_F(WindowTest, AKeptScreensTitleSaysHowTheProgramEnded) {
+  const ScratchDirectory scratch("titles");
+  // A square whose normals overflow a double: run-time error 205.
+  const std::string overflowing = scratch.Path() + "/desborda.asc";
+  std::ofstream(overflowing)
+      << "Tri-mesh, Vertices: 4     Faces: 2\r\nVertex list:\r\n"
+         "Vertex 0:  X:0  Y:0  Z:0\r\nVertex 1:  X:1e300  Y:0  Z:0\r\n"
+         "Vertex 2:  X:1e300  Y:1e300  Z:0\r\nVertex 3:  X:0  Y:1e300  Z:0\r\n"
+         "Face list:\r\nFace 0:    A:0 B:1 C:2\r\nFace 1:    A:0 B:2 C:3\r\n";
+  const std::string closing = ", pulsa una tecla para cerrar";
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    bool demo;  // the start key and Esc first
+    int exitCode;
+    std::string title;
+  } cases[] = {
+      {"the usage text", {}, false, 0, "polivista \u2014 terminado" + closing},
+      {"the demo's end",
+       {"icosfera.asc"},
+       true,
+       0,
+       "polivista \u2014 icosfera.asc \u2014 terminado" + closing},
+      {"a missing file",
+       {"falta.asc"},
+       false,
+       1,
+       "polivista \u2014 falta.asc \u2014 error 2 (archivo no encontrado)" + closing},
+      {"a folder",
+       {scratch.Path()},
+       false,
+       1,
+       "polivista \u2014 " + scratch.Path() + " \u2014 error 5 (acceso denegado)" + closing},
+      {"a run-time error",
+       {overflowing},
+       false,
+       205,
+       "polivista \u2014 " + overflowing +
+           " \u2014 error de ejecuci\u00f3n 205 (desbordamiento de coma flotante)" + closing},
+  };
+  for (const auto& c : cases) {
+    Session session(POLIVISTA_PATH, c.args, Session::Input::Pipe, DemoOptions());
+    session.CloseInput();
+    const std::string window = FindWindow();
+    ASSERT_FALSE(window.empty()) << c.name << session.Finish().err;
+    if (c.demo) {
+      // The dialogue drawn first, so that the window takes the key.
+      const std::vector<ShownCharacter> dialogue = {{0, 1, U'D'}};
+      WaitForShot(window, [&dialogue](const Shot& s) { return ShowsCharacters(s, dialogue); });
+      Press(window, "space");
+      WaitForShot(window, [](const Shot& s) { return OnlyColours(s, Black, Red); });
+      Press(window, "Escape");
+    }
+    EXPECT_EQ(WaitForTitle(window, "UTF8_STRING: " + c.title), "UTF8_STRING: " + c.title) << c.name;
     Press(window, "x");
     const RunResult result = session.Finish();
     EXPECT_EQ(result.exitCode, c.exitCode) << c.name << result.err;
@@ -866,41 +984,164 @@ TEST_F(WindowTest, AltEnterStormLeavesEscAnswered) {
               std::chrono::duration<double>(answered).count(), presses);
 }
 
-// The first window is sized for its screen: on 640x480 the largest multiple of 320x240 within
-// 80 % of it, 320x240, centred on it.
-TEST_F(WindowTest, OnA640x480ScreenTheWindowFits) {
-  XServer server("640x480x24");
-  const std::string display = server.DisplayName();
-  ASSERT_FALSE(display.empty());
-  setenv("DISPLAY", display.c_str(), 1);
-  Session session(POLIVISTA_PATH, {"icosfera.asc"}, Session::Input::Terminal, DemoOptions(display));
-  const std::string window = FindWindow();
+// The window's place and size on the X server, and whether its WM_NORMAL_HINTS pin its position
+// as the user's own (which keeps a window manager from placing it).
+struct WindowPlace {
   int x = -1;
   int y = -1;
   int width = 0;
   int height = 0;
-  if (!window.empty()) {
-    Display* connection = XOpenDisplay(display.c_str());
-    XWindowAttributes attributes{};
-    Window child = 0;
-    if (connection != nullptr) {
-      XGetWindowAttributes(connection, std::stoul(window), &attributes);
-      XTranslateCoordinates(connection, std::stoul(window), DefaultRootWindow(connection), 0, 0, &x,
-                            &y, &child);
-      XCloseDisplay(connection);
-    }
-    width = attributes.width;
-    height = attributes.height;
+  bool userPosition = false;
+};
+
+WindowPlace PlaceOf(const std::string& display, const std::string& window) {
+  WindowPlace place;
+  Display* connection = XOpenDisplay(display.c_str());
+  if (connection == nullptr) return place;
+  XWindowAttributes attributes{};
+  Window child = 0;
+  XGetWindowAttributes(connection, std::stoul(window), &attributes);
+  XTranslateCoordinates(connection, std::stoul(window), DefaultRootWindow(connection), 0, 0,
+                        &place.x, &place.y, &child);
+  place.width = attributes.width;
+  place.height = attributes.height;
+  XSizeHints hints{};
+  long supplied = 0;
+  if (XGetWMNormalHints(connection, std::stoul(window), &hints, &supplied) != 0) {
+    place.userPosition = (hints.flags & USPosition) != 0;
   }
-  session.Type("\x03");
-  const RunResult result = session.Finish();
-  server.Stop(SIGTERM);
-  ASSERT_FALSE(window.empty()) << result.err;
-  EXPECT_EQ(width, 320);
-  EXPECT_EQ(height, 240);
-  EXPECT_EQ(x, 160);
-  EXPECT_EQ(y, 120);
-  EXPECT_EQ(result.exitCode, 255);
+  XCloseDisplay(connection);
+  return place;
+}
+
+// Whether the cell at `column`, `row` keeps every dot of `glyph` in a shot smaller than the
+// text screen: ink (not black) in the pixel under each dot that is on, black in each pixel whose
+// area holds none of the dots that are on.
+bool CellKeepsEveryDot(const Shot& shot, int column, int row, const std::vector<uint8_t>& glyph) {
+  if (shot.rgb.empty() || glyph.size() != 16) return false;
+  const auto on = [&glyph](int dot, int line) {
+    return dot < 8 && (glyph[line] & (0x80 >> dot)) != 0;
+  };
+  for (int line = 0; line < 16; ++line) {
+    for (int dot = 0; dot < 9; ++dot) {
+      const int x = static_cast<int>((column * 9 + dot + 0.5) * shot.width / 720);
+      const int y = static_cast<int>((row * 16 + line + 0.5) * shot.height / 400);
+      if (on(dot, line) && shot.At(x, y) == Black) return false;
+    }
+  }
+  const int left = column * 9 * shot.width / 720 + 1;
+  const int right = (column + 1) * 9 * shot.width / 720 - 1;
+  const int top = row * 16 * shot.height / 400 + 1;
+  const int bottom = (row + 1) * 16 * shot.height / 400 - 1;
+  for (int y = top; y < bottom; ++y) {
+    for (int x = left; x < right; ++x) {
+      bool ink = false;
+      for (int line = y * 400 / shot.height; line * shot.height < (y + 1) * 400; ++line) {
+        for (int dot = x * 720 / shot.width; dot * shot.width < (x + 1) * 720; ++dot) {
+          ink = ink || on(dot - column * 9, line - row * 16);
+        }
+      }
+      if (!ink && shot.At(x, y) != Black) return false;
+    }
+  }
+  return true;
+}
+
+// The first window is sized for its screen so that the text screen is not shrunk: 720x540 on
+// the screens of today's laptops, where a multiple of 320x240 within 80 % of the screen would
+// be 640x480; the largest that fits on a screen too small for that. It is made centred (there is
+// no window manager here) but its position is not pinned as the user's, so that a window manager
+// places it. Made smaller than the text screen, the window still shows every dot of the text.
+TEST_F(WindowTest, TheFirstWindowShrinksNeitherScreenAndASmallerOneKeepsEveryDot) {
+  static const auto glyphs = FontGlyphs();
+  // "Demostración de las rutinas básicas de 3D.": its "D", "m", "ó", "á".
+  const std::vector<ShownCharacter> dialogue = {
+      {0, 1, U'D'}, {2, 1, U'm'}, {10, 1, U'ó'}, {29, 1, U'á'}};
+  const struct {
+    const char* screen;
+    WindowPlace place;
+  } cases[] = {
+      {"1366x768x24", {323, 114, 720, 540, false}},
+      {"1280x800x24", {280, 130, 720, 540, false}},
+      {"1024x600x24", {152, 30, 720, 540, false}},
+      {"640x480x24", {0, 0, 640, 480, false}},
+  };
+  for (const auto& c : cases) {
+    XServer server(c.screen);
+    const std::string display = server.DisplayName();
+    ASSERT_FALSE(display.empty()) << c.screen;
+    setenv("DISPLAY", display.c_str(), 1);
+    Session session(POLIVISTA_PATH, {"icosfera.asc"}, Session::Input::Pipe, DemoOptions(display));
+    session.CloseInput();
+    const std::string window = FindWindow();
+    ASSERT_FALSE(window.empty()) << c.screen << session.Finish().err;
+    const WindowPlace place = PlaceOf(display, window);
+    EXPECT_EQ(place.x, c.place.x) << c.screen;
+    EXPECT_EQ(place.y, c.place.y) << c.screen;
+    EXPECT_EQ(place.width, c.place.width) << c.screen;
+    EXPECT_EQ(place.height, c.place.height) << c.screen;
+    EXPECT_FALSE(place.userPosition) << c.screen;
+    const auto keepsDialogue = [&dialogue](const Shot& s) {
+      return std::all_of(dialogue.begin(), dialogue.end(), [&s](const ShownCharacter& d) {
+        return CellKeepsEveryDot(s, d.column, d.row, glyphs.at(d.character));
+      });
+    };
+    if (place.width >= 720) {
+      const Shot text =
+          WaitForShot(window, [&dialogue](const Shot& s) { return ShowsCharacters(s, dialogue); });
+      EXPECT_TRUE(ShowsCharacters(text, dialogue)) << c.screen;
+      for (const auto& size : {std::pair{640, 480}, std::pair{480, 360}, std::pair{700, 525}}) {
+        XDoTool("windowsize --sync " + window + " " + std::to_string(size.first) + " " +
+                std::to_string(size.second));
+        const Shot smaller = WaitForShot(window, [&size, &keepsDialogue](const Shot& s) {
+          return s.width == size.first && s.height == size.second && keepsDialogue(s);
+        });
+        EXPECT_EQ(smaller.width, size.first) << c.screen;
+        EXPECT_TRUE(keepsDialogue(smaller)) << c.screen << " at " << size.first;
+      }
+    } else {
+      EXPECT_TRUE(keepsDialogue(WaitForShot(window, keepsDialogue))) << c.screen;
+    }
+    RequestClose(window, display);
+    EXPECT_EQ(session.Finish().exitCode, 255) << c.screen;
+  }
+  setenv("DISPLAY", TestDisplay().c_str(), 1);
+}
+
+// SIGFPE sent by another program, at a random moment of the start (before the prompt, while the
+// window is made, at the prompt) or of the demo in the window, is no fault of the program's
+// arithmetic: the run ends by that signal, the terminal as it was, with no report. It used to be
+// taken for one, and the report and the window's close ran inside the signal handler, where the
+// close could wait for ever on the reply an interrupted XSync owned. POLIVISTA_FPE_RUNS sets the
+// number of runs (`make test-window-long` runs many).
+TEST_F(WindowTest, ASigfpeStormFromAnotherProgramEndsEachRunByThatSignal) {
+  const char* wanted = std::getenv("POLIVISTA_FPE_RUNS");
+  const int runs = wanted != nullptr ? std::atoi(wanted) : 6;
+  std::mt19937 random(std::random_device{}());
+  std::map<std::string, int> seen;
+  for (int run = 0; run < runs; ++run) {
+    RunOptions options = DemoOptions();
+    options.timeoutMs = 20000;
+    Session session(POLIVISTA_PATH, {"icosfera.asc"}, Session::Input::Terminal, options);
+    const bool inTheDemo = run % 2 == 1;
+    if (inTheDemo && StartDemo(session).empty()) break;
+    const int delayMs = std::uniform_int_distribution<int>(0, inTheDemo ? 300 : 600)(random);
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    session.Signal(SIGFPE);
+    const RunResult result = session.Finish();
+    const std::string code = result.signal != 0 ? "signal " + std::to_string(result.signal)
+                             : result.timedOut  ? "time limit"
+                                                : "exit " + std::to_string(result.exitCode);
+    ++seen[code];
+    const std::string at = std::string(inTheDemo ? "in the demo, " : "from the start, ") +
+                           std::to_string(delayMs) + " ms";
+    EXPECT_EQ(result.signal, SIGFPE) << at << ": " << code << "\n" << result.err;
+    EXPECT_EQ(result.out.find("Runtime error"), std::string::npos) << at;
+    EXPECT_TRUE(SameTerminalSettings(session.TerminalNow(), session.TerminalBefore())) << at;
+  }
+  std::string figures;
+  for (const auto& [code, count] : seen) figures += " " + code + ": " + std::to_string(count);
+  std::printf("%d runs,%s\n", runs, figures.c_str());
 }
 
 // The X server killed at a moment from 0 to 200 ms after the program's start, as a display

@@ -1,5 +1,6 @@
-// Feeds arbitrary bytes, as an .asc file, through loading, the program's preparation and, when
-// it would show the mesh, the program's wireframe frame, its turn and its shaded frame. The
+// Feeds arbitrary bytes, as an .asc file, through the program's scene (shell/scene.h): loading
+// and preparation and, when it would show the mesh, a wireframe frame with its turn, the S key
+// and a shaded frame. The
 // floating-point traps stay masked here, so the garbage that a real run would stop with a run-time
 // error flows on into the drawing, which must still never touch memory outside the mesh and the
 // surfaces.
@@ -10,12 +11,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "gfx13/display.h"
-#include "mesh/asc_loader.h"
-#include "pc/memory.h"
 #include "shell/animation.h"
-#include "shell/light.h"
-#include "shell/startup.h"
+#include "shell/scene.h"
 
 namespace {
 
@@ -35,9 +32,7 @@ bool WriteInput(const std::string& path, const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  InitAngleTables();
-  InitGraphics();
-  SetUpLightAndPalette();
+  StartDemoModules();
   return 0;
 }
 
@@ -45,23 +40,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = InputPath();
   if (!WriteInput(path, data, size)) abort();
 
-  auto* mesh = static_cast<MeshObject*>(PcGetMem(sizeof(MeshObject)));
-  void* block = nullptr;
-  BufferSegment buffer = 0;
-  AllocFrameBuffer(block, buffer);
-
-  LoadAsc(path.c_str(), *mesh, (size & 1) != 0);
-  if (PrepareMesh(*mesh)) {
-    int16_t frameIndex = 0;
-    DrawMode = DrawWireframeMode;
-    DrawFrame(*mesh, buffer);
-    TurnAfterFrame(*mesh, frameIndex);
-    DrawMode = DrawShadedMode;
-    DrawFrame(*mesh, buffer);
-    CopyToScreen(buffer, ScreenSegment);
+  if (LoadScene(path.c_str())) {
+    Scene scene{};
+    StartScene(scene, DrawWireframeMode);
+    ShowSceneFrame(scene, Retrace::Skip);
+    HandleKey('s');
+    ShowSceneFrame(scene, Retrace::Skip);
+    EndScene(scene);
   }
-
-  FreeFrameBuffer(block);
-  PcFreeMem(mesh);
+  UnloadScene();
   return 0;
 }

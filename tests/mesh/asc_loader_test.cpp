@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "mesh/asc_text.h"
+#include "shell/edition.h"
 #include "tests/support/corpus.h"
 #include "tests/support/scratch_directory.h"
 
@@ -301,6 +302,59 @@ TEST_F(AscLoaderTest, FacesNamingNoLoadedVertexAreDropped) {
   EXPECT_THAT(Faces(), ElementsAre(Face{1, 2, 3}, Face{3, 2, 1}));
   EXPECT_EQ(Normal(1), (Triple{0, 0, 1}));
   EXPECT_EQ(Normal(2), (Triple{0, 0, -1}));
+}
+
+// Each block is reported with its name, its declared counts and where its vertices and faces
+// lie in the mesh: a dropped face moves the later blocks' faces down, a block without faces or
+// a name is reported all the same, and the block the load ends in keeps what was read of it.
+TEST_F(AscLoaderTest, ReportsEachBlockWhereItLiesInTheMesh) {
+  const std::vector<std::string> second = {
+      "Named object: \"second\"",
+      "Tri-mesh, Vertices: 3     Faces: 2",
+      "Vertex list:",
+      "Vertex 0:  X:1  Y:2  Z:3",
+      "Vertex 1:  X:4  Y:5  Z:6",
+      "Vertex 2:  X:7  Y:8  Z:10",
+      "Face list:",
+      "Face 0:    A:0 B:1 C:9",
+      "Face 1:    A:0 B:1 C:2",
+  };
+  const std::vector<std::string> faceless = {"Tri-mesh, Vertices: 1     Faces: 0",
+                                             "Vertex list:", "Vertex 0:  X:1  Y:1  Z:1",
+                                             "Face list:"};
+  const std::vector<std::string> cut = {"Named object: \"cut\"",
+                                        "Tri-mesh, Vertices: 2     Faces: 1",
+                                        "Vertex list:", "Vertex 0:  X:1  Y:1  Z:1", "Vertex 1   X"};
+  const std::string path = dir_ + "/blocks.asc";
+  std::ofstream(path, std::ios::binary) << Joined(
+      Concat(Concat(Concat(Concat({"Named object: \"first\" (quoted \"twice\")"}, Square), second),
+                    faceless),
+             Concat(cut, {"end"})));
+  std::vector<AscBlockRead> blocks = {{"stale", 0, 0, 0, 0, 0, 0}};
+  LoadAsc(path.c_str(), mesh, false, &blocks);
+  struct Expected {
+    std::string name;
+    int32_t declaredVertices, declaredFaces, firstVertex, lastVertex, firstFace, lastFace;
+  };
+  const Expected expected[] = {
+      {"first\" (quoted \"twice", 4, 2, 1, 4, 1, 2},
+      {"second", 3, 2, 5, 7, 3, 3},
+      {"", 1, 0, 8, 8, 4, 3},
+      {"cut", 2, 1, 9, 9, 4, 3},
+  };
+  ASSERT_EQ(blocks.size(), std::size(expected));
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    const AscBlockRead& b = blocks[i];
+    const Expected& e = expected[i];
+    EXPECT_EQ(b.name, e.name) << i;
+    EXPECT_EQ((std::array{b.declaredVertices, b.declaredFaces, b.firstVertex, b.lastVertex,
+                          b.firstFace, b.lastFace}),
+              (std::array{e.declaredVertices, e.declaredFaces, e.firstVertex, e.lastVertex,
+                          e.firstFace, e.lastFace}))
+        << i;
+  }
+  EXPECT_EQ(mesh.vertexCount, 9);
+  EXPECT_EQ(mesh.faceCount, 3);
 }
 
 // One block declaring more than fits: the first vertices and faces up to the capacities stay,

@@ -1,6 +1,6 @@
 #include "mesh/depth_order.h"
 
-#if EDITION_SORTED
+#if MESH_DEPTH_SORTED
 
 #include <gtest/gtest.h>
 

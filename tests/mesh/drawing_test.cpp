@@ -10,7 +10,7 @@
 
 #include "gfx13/primitives.h"
 #include "mesh/faces.h"
-#include "tests/gfx13/test_surface.h"
+#include "tests/support/test_surface.h"
 
 namespace {
 
@@ -98,14 +98,14 @@ TEST_F(DrawingTest, ShadedFacesCoverTheFacesPixelsOnly) {
 TEST_F(DrawingTest, FacesTurnedAwayAreNeitherDrawnNorTouched) {
   FaceRec& face = AddScreenFace(Anticlockwise, Towards(0, 0, 1));
   face.color = 7;
-#if EDITION_SORTED
+#if MESH_DEPTH_SORTED
   face.depth = 99.0;
 #endif
   DrawShaded(*mesh, surface.Segment());
   DrawWireframe(*mesh, 5, surface.Segment());
   EXPECT_TRUE(surface.Drawn().empty());
   EXPECT_EQ(face.color, 7);
-#if EDITION_SORTED
+#if MESH_DEPTH_SORTED
   EXPECT_EQ(face.depth, 99.0);
 #endif
 }
@@ -139,13 +139,13 @@ TEST_F(DrawingTest, OverlapShowsNearerFaceWhenSortedAndLaterFaceOtherwise) {
     if (!nearFirst) AddScreenFace(nearPoints, Towards(0, 0, 1), 512);
     DrawShaded(*mesh, surface.Segment());
     const uint8_t laterColor = nearFirst ? farColor : nearColor;
-    EXPECT_EQ(surface.At(35, 35), SortedEdition ? nearColor : laterColor);
+    EXPECT_EQ(surface.At(35, 35), DepthSortedFaces ? nearColor : laterColor);
     EXPECT_EQ(surface.At(22, 22), nearColor);
     EXPECT_EQ(surface.At(66, 32), farColor);
   }
 }
 
-#if EDITION_SORTED
+#if MESH_DEPTH_SORTED
 TEST_F(DrawingTest, ListedFacesGetTheirDepth) {
   FaceRec& face = AddScreenFace(Clockwise, Towards(0, 0, 1), 512);
   DrawShaded(*mesh, surface.Segment());

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/gfx13/test_surface.h"
+#include "tests/support/test_surface.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "mesh/faces.h"
-#include "tests/gfx13/test_surface.h"
+#include "tests/support/test_surface.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "mesh/drawing.h"
-#include "tests/gfx13/test_surface.h"
 #include "tests/support/expected_files.h"
 #include "tests/support/png_image.h"
+#include "tests/support/test_surface.h"
 
 namespace {
 
@@ -110,7 +110,7 @@ TEST_F(GoldenTest, WireframeOfTwoBoxes) {
 TEST_F(GoldenTest, ShadedTwoBoxes) {
   DrawShaded(*mesh, surface.Segment());
   ExpectMatchesGolden(surface,
-                      SortedEdition ? "two_boxes_shaded_sorted" : "two_boxes_shaded_unsorted");
+                      DepthSortedFaces ? "two_boxes_shaded_sorted" : "two_boxes_shaded_unsorted");
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 // steps describe it, here run on positions with an explicit stack of the ranges still to sort.
 #include "mesh/depth_order.h"
 
-#if EDITION_SORTED
+#if MESH_DEPTH_SORTED
 
 #include <gtest/gtest.h>
 

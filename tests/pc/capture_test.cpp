@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <png.h>
@@ -5,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <strings.h>
 #include <algorithm>
+#include <clocale>
 #include <csetjmp>
 #include <csignal>
 #include <cstdio>
@@ -19,19 +22,20 @@
 
 #include "pc/bios.h"
 #include "pc/capture/gif.h"
-#include "pc/capture/publish.h"
 #include "pc/capture/screen_changes.h"
 #include "pc/clock.h"
 #include "pc/console.h"
 #include "pc/errors.h"
 #include "pc/exit.h"
 #include "pc/exit_signals.h"
+#include "pc/host/publish.h"
 #include "pc/machine.h"
 #include "pc/memory.h"
 #include "pc/vga.h"
 #include "pc/video.h"
 #include "tests/support/gif_image.h"
 #include "tests/support/png_image.h"
+#include "tests/support/run_program.h"
 #include "tests/support/scratch_directory.h"
 
 namespace {
@@ -56,6 +60,11 @@ void ShowFrame() {
 bool SamePixels(const PngImage& image, const uint8_t* video) {
   return image.pixels.size() == 64000 &&
          std::equal(image.pixels.begin(), image.pixels.end(), video);
+}
+
+std::string ReadBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
 }
 
 enum class AtTheLimit { Fail, Die };
@@ -208,9 +217,7 @@ TEST_F(Capture, FileCutShortByAFailedWriteIsRemoved) {
 // ----- The names captures are written under -----
 
 // One capture to `name` as a run makes it: graphics entered, a picture shown, graphics left.
-// What it said on standard error.
-std::string CaptureTo(const fs::path& name) {
-  testing::internal::CaptureStderr();
+void RunCapture(const fs::path& name) {
   setenv("PC_CAPTURE", name.c_str(), 1);
   PcVideoStart();
   PcBiosSetVideoMode(VideoModeGraphics);
@@ -219,6 +226,12 @@ std::string CaptureTo(const fs::path& name) {
   ShowFrame();
   PcBiosSetVideoMode(VideoModeText);
   PcVideoStop();
+}
+
+// The same, and what it said on standard error.
+std::string CaptureTo(const fs::path& name) {
+  testing::internal::CaptureStderr();
+  RunCapture(name);
   return testing::internal::GetCapturedStderr();
 }
 
@@ -269,6 +282,97 @@ TEST_F(Capture, ANameThatIsNoFileIsRefusedAndTheRunGoesOn) {
                                                      "nulo.png", "tubo.gif", "tubo.png"}));
 }
 
+// A locale whose case rules make "I" the capital of a dotless i, so that the C library's
+// comparisons without case take "GIF" for no "gif": the system's Turkish one, or one made from
+// the system's sources into `directory` (LOCPATH). Empty, with the reason, when there is none.
+std::string TurkishLocale(const fs::path& directory, std::string& reason) {
+  for (const char* name : {"tr_TR.UTF-8", "tr_TR.utf8", "tr_TR"}) {
+    if (std::setlocale(LC_CTYPE, name) != nullptr) {
+      std::setlocale(LC_CTYPE, "C");
+      return name;
+    }
+  }
+  const std::string made = (directory / "tr_TR.UTF-8").string();
+  const std::string command = "timeout 60 localedef -i tr_TR -f UTF-8 '" + made + "' 2>/dev/null";
+  if (std::system(command.c_str()) != 0) {
+    reason = "no Turkish locale is installed, and localedef cannot make one";
+    return {};
+  }
+  setenv("LOCPATH", directory.c_str(), 1);
+  return "tr_TR.UTF-8";
+}
+
+// The extension of a GIF is told in ASCII whatever the locale: under a Turkish one DEMO.GIF is
+// recorded as a GIF, not written as a PNG under that name.
+TEST_F(Capture, AGifIsToldByItsExtensionInAnyCaseWhateverTheLocale) {
+  const ScratchDirectory locales("locales");
+  std::string reason;
+  const std::string turkish = TurkishLocale(locales.Path(), reason);
+  if (turkish.empty()) GTEST_SKIP() << reason;
+  for (const char* name : {"DEMO.GIF", "demo.gIf", "Demo.giF"}) {
+    SCOPED_TRACE(name);
+    const fs::path gif = dir_ / name;
+    RunOptions options;
+    options.timeoutMs = 10000;
+    const RunResult run = RunFunction(
+        [&] {
+          if (std::setlocale(LC_ALL, turkish.c_str()) == nullptr) _exit(3);
+          // The locale has the rule that made a plain comparison fail.
+          if (strncasecmp("GIF", "gif", 3) == 0) _exit(4);
+          RunCapture(gif);
+        },
+        {}, options);
+    ASSERT_NE(run.exitCode, 3) << "the locale " << turkish << " cannot be set";
+    if (run.exitCode == 4) GTEST_SKIP() << turkish << " compares I and i as the same letter";
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    GifAnimation animation;
+    std::string why;
+    EXPECT_TRUE(ReadGif(gif, animation, &why)) << why;
+  }
+  unsetenv("LOCPATH");
+}
+
+// A stream is no file, even behind /dev/stdout; and a capture under the name of the file that
+// standard output or standard error goes to would replace it and leave the console (or the
+// reports) writing to a file no name leads to: both are refused, and the file keeps what the
+// program writes to it. Standard output and error are pipes but where the case redirects one.
+TEST_F(Capture, AStreamOrTheFileOfTheConsoleIsRefused) {
+  struct Case {
+    std::string name;
+    int redirected;  // the descriptor sent to the file of that name, -1 for none
+    std::string why;
+  } const cases[] = {
+      {"/dev/stdout", -1, "es un FIFO, no un fichero"},
+      {"/dev/stderr", -1, "es un FIFO, no un fichero"},
+      {(dir_ / "consola.png").string(), STDOUT_FILENO,
+       "es el fichero de la salida estandar, que quedaria sin nombre"},
+      {(dir_ / "consola.gif").string(), STDOUT_FILENO,
+       "es el fichero de la salida estandar, que quedaria sin nombre"},
+      {(dir_ / "errores.png").string(), STDERR_FILENO,
+       "es el fichero de la salida de errores, que quedaria sin nombre"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunOptions options;
+    options.timeoutMs = 10000;
+    const RunResult run = RunFunction(
+        [&] {
+          if (c.redirected >= 0) {
+            dup2(open(c.name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), c.redirected);
+          }
+          RunCapture(c.name);
+          std::fputs("la consola sigue\n", stdout);
+        },
+        {}, options);
+    EXPECT_EQ(run.exitCode, 0);
+    const std::string report = "PC_CAPTURE: no se pudo escribir " + c.name + ": " + c.why + "\n";
+    const std::string out = c.redirected == STDOUT_FILENO ? ReadBytes(c.name) : run.out;
+    const std::string err = c.redirected == STDERR_FILENO ? ReadBytes(c.name) : run.err;
+    EXPECT_EQ(err, report);
+    EXPECT_EQ(out, "la consola sigue\n");
+  }
+}
+
 // Through a symbolic link the file it leads to is replaced whole, and made when it is missing;
 // the link stays. A file replaced keeps its mode, here one only its owner may read. No temporary
 // file is left.
@@ -305,9 +409,9 @@ TEST_F(Capture, AnEndingSignalRemovesTheTemporaryFile) {
         setenv("PC_CAPTURE", (dir_ / "toma.gif").c_str(), 1);
         PcVideoStart();
         PcExitOnSignals();
-        PcPublishedFile file;
-        std::string reason;
-        if (!PcPublishOpen(dir_ / "toma.png", file, reason)) std::_Exit(1);
+        HostPublishedFile file;
+        HostPublishFailure failure;
+        if (!HostPublishOpen(dir_ / "toma.png", file, failure)) std::_Exit(1);
         if (write(file.fd, "a medias", 8) != 8) std::_Exit(1);
         raise(SIGTERM);
       },
@@ -551,7 +655,39 @@ void ShowNoise(int frames) {
   }
 }
 
-// Killed in the middle of writing a frame, the program leaves the GIF as it stood before it.
+// Whenever a reader copies the file while the program records, it gets a whole GIF: the frames
+// written so far, their trailer, and nothing after it. There is no file until the first frame
+// is complete.
+TEST_F(Capture, ARecordingIsAWholeGifOnDiskBetweenItsFrames) {
+  const fs::path gif = dir_ / "run.gif";
+  StartVideo(gif);
+  EnterGraphicsAtARetrace();
+  std::minstd_rand noise(2);
+  size_t framesBefore = 0;
+  for (int retrace = 0; retrace < 12; ++retrace) {
+    SCOPED_TRACE("retrace " + std::to_string(retrace));
+    for (int i = 0; i < 64000; i += 7) Video()[i] = static_cast<uint8_t>(noise());
+    ShowFrame();
+    if (!fs::exists(gif)) {  // the first frame is not complete yet
+      EXPECT_EQ(framesBefore, 0u);
+      continue;
+    }
+    const GifLayout layout = LayOutGif(ReadBytes(gif));
+    EXPECT_TRUE(layout.valid);
+    EXPECT_TRUE(layout.trailer);
+    EXPECT_EQ(layout.bytesAfterTrailer, 0u);
+    EXPECT_GE(layout.wholeFrames, std::max<size_t>(framesBefore, 1));
+    framesBefore = layout.wholeFrames;
+  }
+  PcBiosSetVideoMode(VideoModeText);
+  GifAnimation animation;
+  ASSERT_TRUE(ReadGif(gif, animation));
+  EXPECT_EQ(animation.frames.size(), LayOutGif(ReadBytes(gif)).wholeFrames);
+  EXPECT_GT(animation.frames.size(), 5u);
+}
+
+// Killed in the middle of writing a frame, the program leaves the GIF as it stood before it,
+// with nothing after its trailer.
 TEST_F(Capture, AProgramKilledWhileWritingAFrameLeavesTheFramesBefore) {
   for (const rlim_t limit : {4096, 70000, 300000}) {
     SCOPED_TRACE(limit);
@@ -559,6 +695,7 @@ TEST_F(Capture, AProgramKilledWhileWritingAFrameLeavesTheFramesBefore) {
     EXPECT_EXIT(
         {
           StartVideo(gif);
+          PcExitOnSignals();
           PcBiosSetVideoMode(VideoModeGraphics);
           LimitFileSize(limit, AtTheLimit::Die);
           ShowNoise(40);
@@ -569,7 +706,11 @@ TEST_F(Capture, AProgramKilledWhileWritingAFrameLeavesTheFramesBefore) {
     std::string reason;
     ASSERT_TRUE(ReadGif(gif, animation, &reason)) << reason;
     EXPECT_GE(animation.frames.size(), 1u);
-    EXPECT_EQ(fs::file_size(gif), limit) << "not cut in the middle of a frame";
+    const GifLayout layout = LayOutGif(ReadBytes(gif));
+    EXPECT_TRUE(layout.trailer);
+    EXPECT_EQ(layout.bytesAfterTrailer, 0u);
+    EXPECT_EQ(layout.wholeFrames, animation.frames.size());
+    EXPECT_LT(fs::file_size(gif), limit) << "the frame cut at the limit is gone";
   }
 }
 

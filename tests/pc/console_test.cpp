@@ -20,9 +20,12 @@ std::string TextRow(int row) {
   return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
+// The host's text goes as the PC has it, in code page 437 (its control characters as they are).
 TEST(ConsoleTest, ToAPipeTheBytesGoUnchangedAndClearingWritesNothing) {
   const CapturedOutput out;
+  setenv("LC_ALL", "C.UTF-8", 1);
   PcConsoleStart();
+  unsetenv("LC_ALL");
   PcClearScreen();
   PcWrite("N\xA3mero ");
   PcWriteInt(INT32_MIN);
@@ -31,7 +34,7 @@ TEST(ConsoleTest, ToAPipeTheBytesGoUnchangedAndClearingWritesNothing) {
   PcWriteLn();
   PcWriteHost("mi modelo \xC3\xB1\x1b.asc");
   PcWriteLn(" caras");
-  EXPECT_EQ(out.Text(), "N\xA3mero -2147483648 0\r\nmi modelo \xC3\xB1\x1b.asc caras\r\n");
+  EXPECT_EQ(out.Text(), "N\xA3mero -2147483648 0\r\nmi modelo \xA4\x1b.asc caras\r\n");
 }
 
 // The text screen shows the same lines in code page 437: the host's UTF-8 as its letters, its

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/pc/child.h"
+#include <cstdio>
+
+#include "pc/exit.h"
+#include "pc/exit_signals.h"
+#include "tests/support/child.h"
 
 #if !EXTENDED_SOFTWARE
 #include "math3d/extended_x87.h"
@@ -31,6 +35,48 @@ TEST(RunErrorTest, ReportsTheCodeAndAnOffsetThatAddr2lineResolves) {
       << SourceLinesOf(location);
 }
 
+// The exit handlers, which title the window's last screen, see the run-time error and the exit
+// code the program ends with; a plain exit is no run-time error.
+TEST(RunErrorTest, TheExitHandlersSeeTheErrorAndTheCode) {
+  static const auto tell = [] {
+    std::printf("[%d %d]", PcRunErrorCode(), PcExitCode());
+    std::fflush(stdout);
+  };
+  const struct {
+    const char* name;
+    void (*end)();
+    const char* told;
+  } cases[] = {
+      {"a run-time error", [] { PcRunError(5, nullptr); }, "[5 5]"},
+      {"a plain exit", [] { PcExit(1); }, "[0 1]"},
+  };
+  for (const auto& c : cases) {
+    const ChildResult result = RunInChild([&c] {
+      PcAtExit([] { tell(); });
+      c.end();
+    });
+    EXPECT_NE(result.out.find(c.told), std::string::npos) << c.name << ": " << result.out;
+  }
+}
+
+// Each code a user can meet has its meaning; another code says it is unknown.
+TEST(RunErrorTest, EachCodeHasItsMeaning) {
+  const struct {
+    int code;
+    const char* meaning;
+  } cases[] = {
+      {2, "archivo no encontrado"},
+      {3, "ruta no encontrada"},
+      {5, "acceso denegado"},
+      {PcErrorHeapOverflow, "memoria insuficiente para el mont\u00f3n"},
+      {PcErrorFloatOverflow, "desbordamiento de coma flotante"},
+      {PcErrorInvalidFloat, "operaci\u00f3n de coma flotante no v\u00e1lida"},
+      {PcErrorDivisionByZero, "divisi\u00f3n por cero"},
+      {99, "error desconocido"},
+  };
+  for (const auto& c : cases) EXPECT_STREQ(PcErrorMeaning(c.code), c.meaning) << c.code;
+}
+
 // The x87 build's guard of host code. (The faults themselves, in both builds, are the shell
 // tests' concern, where the program arms them: tests/shell/float_faults_test.cpp.)
 #if !EXTENDED_SOFTWARE
@@ -41,7 +87,7 @@ volatile double result = 0.0;
 
 TEST(HostCodeTest, MasksTheTrapsAndRestoresThemWithNoFlagLeftPending) {
   const ChildResult run = RunInChild([] {
-    PcInstallFloatTraps(PcReportFloatFault);
+    PcInstallFloatTraps(PcReportFloatFault, PcEndBySignal);
     {
       PcTrapGuard guard;
       result = 1.0 / zero;

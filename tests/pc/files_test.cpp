@@ -178,6 +178,7 @@ TEST_F(PcFilesTest, ClosingTwiceIsAnInvalidHandle) {
               ::testing::ExitedWithCode(6), "^Runtime error 6 at ");
 }
 
+// And when it is none, it tells why as the DOS error code opening it would have given.
 TEST_F(PcFilesTest, FileExistsOnlyForARegularFile) {
   const std::string regular = Write("model.asc", "x");
   const std::string fifo = dir_ + "/fifo";
@@ -187,12 +188,25 @@ TEST_F(PcFilesTest, FileExistsOnlyForARegularFile) {
   struct Case {
     std::string path;
     bool exists;
+    int error;
   };
   const Case cases[] = {
-      {regular, true}, {link, true},         {dir_ + "/missing", false}, {dir_, false},
-      {fifo, false},   {"/dev/zero", false}, {regular + "/", false},     {"", false},
+      {regular, true, 0},
+      {link, true, 0},
+      {dir_ + "/missing", false, 2},
+      {dir_ + "/a/b", false, 2},
+      {dir_, false, 5},
+      {fifo, false, 5},
+      {"/dev/zero", false, 5},
+      {regular + "/", false, 3},
+      {regular + "/x", false, 3},
+      {"", false, 2},
+      {regular, true, 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(PcFileExists(c.path.c_str()), c.exists) << c.path;
+  for (const Case& c : cases) {
+    EXPECT_EQ(PcFileExists(c.path.c_str()), c.exists) << c.path;
+    EXPECT_EQ(PcFileExistsError(), c.error) << c.path;
+  }
 }
 
 TEST_F(PcFilesTest, FileExistsTakesARelativePathFromTheWorkingDirectory) {

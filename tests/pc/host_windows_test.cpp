@@ -12,54 +12,60 @@
 
 namespace {
 
-std::string Extended(uint8_t code) {
-  return std::string(1, '\0') + static_cast<char>(code);
-}
-
 struct KeyCase {
   const char* name;
   ConsoleKeyPress press;
-  std::string keys;
+  PcKey key;
 };
 
 class ConsoleKeyTest : public testing::TestWithParam<KeyCase> {};
 
-TEST_P(ConsoleKeyTest, BecomesTheKeyStreamsBytes) {
-  std::string keys;
-  AppendConsoleKey(GetParam().press, keys);
-  EXPECT_EQ(keys, GetParam().keys);
+TEST_P(ConsoleKeyTest, BecomesThePcsKey) {
+  const PcKey key = ConsoleKey(GetParam().press);
+  EXPECT_EQ(key.kind, GetParam().key.kind);
+  EXPECT_EQ(key.code, GetParam().key.code);
 }
 
+// The console's own reports of each press: the virtual key, the character and the state of the
+// modifiers (AltGr is the right Alt with the left Ctrl).
 const KeyCase KeyCases[] = {
-    {"Letter", {'A', u'a', 0}, "a"},
-    {"ShiftedLetter", {'A', u'A', SHIFT_PRESSED}, "A"},
-    {"Enter", {VK_RETURN, u'\r', 0}, "\r"},
-    {"Space", {VK_SPACE, u' ', 0}, " "},
-    {"Backspace", {VK_BACK, u'\b', 0}, "\b"},
-    {"EscWithItsCharacter", {VK_ESCAPE, 27, 0}, "\x1B"},
-    {"EscWithNoCharacter", {VK_ESCAPE, 0, 0}, "\x1B"},
-    {"CtrlCIsCtrlBreak", {'C', 3, LEFT_CTRL_PRESSED}, "\x03"},
-    {"Up", {VK_UP, 0, ENHANCED_KEY}, Extended(KeyUp)},
-    {"Down", {VK_DOWN, 0, ENHANCED_KEY}, Extended(KeyDown)},
-    {"Left", {VK_LEFT, 0, ENHANCED_KEY}, Extended(KeyLeft)},
-    {"Right", {VK_RIGHT, 0, ENHANCED_KEY}, Extended(KeyRight)},
-    {"Home", {VK_HOME, 0, 0}, Extended(KeyHome)},
-    {"End", {VK_END, 0, 0}, Extended(KeyEnd)},
-    {"PageUp", {VK_PRIOR, 0, 0}, Extended(KeyPageUp)},
-    {"PageDown", {VK_NEXT, 0, 0}, Extended(KeyPageDown)},
-    {"Insert", {VK_INSERT, 0, 0}, Extended(KeyInsert)},
-    {"Delete", {VK_DELETE, 0, 0}, Extended(KeyDelete)},
-    {"F1", {VK_F1, 0, 0}, Extended(KeyF1)},
-    {"F10", {VK_F10, 0, 0}, Extended(KeyF1 + 9)},
-    {"F11", {VK_F11, 0, 0}, Extended(KeyF11)},
-    {"F12", {VK_F12, 0, 0}, Extended(KeyF12)},
-    {"ShiftTab", {VK_TAB, u'\t', SHIFT_PRESSED}, Extended(KeyShiftTab)},
-    {"Tab", {VK_TAB, u'\t', 0}, "\t"},
-    {"AltLetter", {'X', u'x', LEFT_ALT_PRESSED}, Extended(AltLetterCode('x'))},
-    {"AltGrLetterIsItsCharacter", {'Q', u'@', RIGHT_ALT_PRESSED | LEFT_CTRL_PRESSED}, "@"},
-    {"AccentedLetterInCodePage437", {0xDE, u'\u00E9', 0}, "\x82"},
-    {"CharacterCodePage437Lacks", {0xDE, u'\u20AC', 0}, ""},
-    {"ShiftAlone", {VK_SHIFT, 0, SHIFT_PRESSED}, ""},
+    {"Letter", {'A', u'a', 0}, CharacterKey('a')},
+    {"ShiftedLetter", {'A', u'A', SHIFT_PRESSED}, CharacterKey('A')},
+    {"Digit", {'7', u'7', 0}, CharacterKey('7')},
+    {"Punctuation", {VK_OEM_PERIOD, u'.', 0}, CharacterKey('.')},
+    {"Enter", {VK_RETURN, u'\r', 0}, CharacterKey(KeyEnter)},
+    {"KeypadEnter", {VK_RETURN, u'\r', ENHANCED_KEY}, CharacterKey(KeyEnter)},
+    {"Space", {VK_SPACE, u' ', 0}, CharacterKey(KeySpace)},
+    {"Backspace", {VK_BACK, u'\b', 0}, CharacterKey(KeyBackspace)},
+    {"EscWithItsCharacter", {VK_ESCAPE, 27, 0}, CharacterKey(KeyEsc)},
+    {"EscWithNoCharacter", {VK_ESCAPE, 0, 0}, CharacterKey(KeyEsc)},
+    {"CtrlCIsCtrlBreak", {'C', 3, LEFT_CTRL_PRESSED}, BreakKey},
+    {"CtrlBreakIsCtrlBreak", {VK_CANCEL, 3, LEFT_CTRL_PRESSED}, BreakKey},
+    {"CtrlLetter", {'A', 1, LEFT_CTRL_PRESSED}, CharacterKey(1)},
+    {"Up", {VK_UP, 0, ENHANCED_KEY}, ExtendedKey(KeyUp)},
+    {"Down", {VK_DOWN, 0, ENHANCED_KEY}, ExtendedKey(KeyDown)},
+    {"Left", {VK_LEFT, 0, ENHANCED_KEY}, ExtendedKey(KeyLeft)},
+    {"Right", {VK_RIGHT, 0, ENHANCED_KEY}, ExtendedKey(KeyRight)},
+    {"Home", {VK_HOME, 0, ENHANCED_KEY}, ExtendedKey(KeyHome)},
+    {"End", {VK_END, 0, ENHANCED_KEY}, ExtendedKey(KeyEnd)},
+    {"PageUp", {VK_PRIOR, 0, ENHANCED_KEY}, ExtendedKey(KeyPageUp)},
+    {"PageDown", {VK_NEXT, 0, ENHANCED_KEY}, ExtendedKey(KeyPageDown)},
+    {"Insert", {VK_INSERT, 0, ENHANCED_KEY}, ExtendedKey(KeyInsert)},
+    {"Delete", {VK_DELETE, 0, ENHANCED_KEY}, ExtendedKey(KeyDelete)},
+    {"F1", {VK_F1, 0, 0}, ExtendedKey(KeyF1)},
+    {"F10", {VK_F10, 0, 0}, ExtendedKey(KeyF1 + 9)},
+    {"F11", {VK_F11, 0, 0}, ExtendedKey(KeyF11)},
+    {"F12", {VK_F12, 0, 0}, ExtendedKey(KeyF12)},
+    {"ShiftTab", {VK_TAB, u'\t', SHIFT_PRESSED}, ExtendedKey(KeyShiftTab)},
+    {"Tab", {VK_TAB, u'\t', 0}, CharacterKey(KeyTab)},
+    {"AltLetter", {'X', u'x', LEFT_ALT_PRESSED}, ExtendedKey(AltLetterCode('x'))},
+    {"AltGrTypesItsCharacter",
+     {'Q', u'@', RIGHT_ALT_PRESSED | LEFT_CTRL_PRESSED},
+     CharacterKey('@')},
+    {"KeypadDigitWithNumLock", {VK_NUMPAD5, u'5', NUMLOCK_ON}, CharacterKey('5')},
+    {"AccentedLetterInCodePage437", {0xDE, u'\u00E9', 0}, CharacterKey(0x82)},
+    {"CharacterCodePage437Lacks", {0xDE, u'\u20AC', 0}, PcKey{}},
+    {"ShiftAlone", {VK_SHIFT, 0, SHIFT_PRESSED}, PcKey{}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, ConsoleKeyTest, testing::ValuesIn(KeyCases),

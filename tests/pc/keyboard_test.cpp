@@ -78,8 +78,8 @@ TEST(PolledInputTest, MoreThanTheBufferHoldsWaitsInTheInput) {
 }
 
 TEST(BackEndKeysTest, KeyWithoutCharacterCodeReadsAsZeroThenItsCode) {
-  PcPushExtendedKey(77);
-  PcPushKey('s');
+  PcPushKey(ExtendedKey(77));
+  PcPushKey(CharacterKey('s'));
   EXPECT_TRUE(PcKeyPressed());
   EXPECT_EQ(ReadKeys(1), "0 ");
   EXPECT_TRUE(PcKeyPressed());  // the second part is still waiting
@@ -90,7 +90,7 @@ TEST(BackEndKeysTest, KeyWithoutCharacterCodeReadsAsZeroThenItsCode) {
 // The pump runs each time the keyboard looks for keys, before the keys are read: a back end's
 // events come in through it.
 TEST(BackEndKeysTest, ThePumpBringsKeysInBeforeTheyAreLookedFor) {
-  PcKeyboardSetPump([] { PcPushKey('m'); });
+  PcKeyboardSetPump([] { PcPushKey(CharacterKey('m')); });
   EXPECT_TRUE(PcKeyPressed());
   EXPECT_EQ(PcReadKey(), 'm');
 }
@@ -107,8 +107,8 @@ TEST(BackEndKeysTest, BreakDiscardsTheWaitingKeysAtTheNextKeyTestOrConsoleWrite)
     EXPECT_EXIT(
         {
           ConsoleToStandardError();
-          PcPushKey('x');
-          PcPushBreak();
+          PcPushKey(CharacterKey('x'));
+          PcPushKey(BreakKey);
           c.act();
         },
         testing::ExitedWithCode(255), "^\\^C\r\n$")

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/pc/child.h"
+#include "tests/support/child.h"
 
 namespace {
 

@@ -10,13 +10,37 @@ std::string Extended(int code) {
   return std::string(1, '\0') + static_cast<char>(code);
 }
 
+// Keys written as a user types them ahead on standard input: a character as itself, a key
+// without one as 0 and its code; Ctrl-Break, there byte 3, is written out, so that it is told
+// from a character 3.
+std::string AsKeyStream(const PcKeys& keys) {
+  std::string stream;
+  for (const PcKey key : keys) {
+    switch (key.kind) {
+      case PcKeyKind::Character:
+        stream += static_cast<char>(key.code);
+        break;
+      case PcKeyKind::Extended:
+        stream += Extended(key.code);
+        break;
+      case PcKeyKind::Break:
+        stream += "[break]";
+        break;
+      case PcKeyKind::None:
+        stream += "(none)";
+        break;
+    }
+  }
+  return stream;
+}
+
 // The keys of bytes that came together, followed by the short wait with nothing more.
 std::string Decode(const std::string& bytes) {
   TerminalDecoder decoder;
-  std::string keys;
+  PcKeys keys;
   for (const char byte : bytes) decoder.Feed(static_cast<uint8_t>(byte), keys);
   decoder.Expire(keys);
-  return keys;
+  return AsKeyStream(keys);
 }
 
 struct Sequence {
@@ -65,21 +89,21 @@ TEST(TerminalDecoderTest, AltLetterGivesTheScanCodeOfTheLetterKey) {
 }
 
 TEST(TerminalDecoderTest, SingleBytesAreKeysOfTheirOwn) {
-  EXPECT_EQ(Decode("a\r \x03"), "a\r \x03");  // Ctrl+C stays byte 3, the break
-  EXPECT_EQ(Decode("\x7f"), "\b");            // the terminal's Backspace
+  EXPECT_EQ(Decode("a\r \x03"), "a\r [break]");  // Ctrl+C where the terminal sends no signal
+  EXPECT_EQ(Decode("\x7f"), "\b");               // the terminal's Backspace
   EXPECT_EQ(Decode(std::string(1, '\0')), Extended(3));
   EXPECT_EQ(Decode("\x1b[Ax\x1bOP"), Extended(72) + "x" + Extended(59));
 }
 
 TEST(TerminalDecoderTest, LoneEscWaitsForTheShortWaitToEnd) {
   TerminalDecoder decoder;
-  std::string keys;
+  PcKeys keys;
   decoder.Feed(27, keys);
   EXPECT_TRUE(decoder.Holding());
-  EXPECT_EQ(keys, "");
+  EXPECT_EQ(AsKeyStream(keys), "");
   decoder.Expire(keys);
   EXPECT_FALSE(decoder.Holding());
-  EXPECT_EQ(keys, "\x1b");
+  EXPECT_EQ(AsKeyStream(keys), "\x1b");
 }
 
 TEST(TerminalDecoderTest, EscFollowedByAnotherKeyIsTwoKeys) {
@@ -88,7 +112,7 @@ TEST(TerminalDecoderTest, EscFollowedByAnotherKeyIsTwoKeys) {
             "\x1b"
             "1");
   EXPECT_EQ(Decode("\x1b\r"), "\x1b\r");
-  EXPECT_EQ(Decode("\x1b\x03"), "\x1b\x03");
+  EXPECT_EQ(Decode("\x1b\x03"), "\x1b[break]");
   EXPECT_EQ(Decode("\x1b\x1b[B"), "\x1b" + Extended(80));
 }
 

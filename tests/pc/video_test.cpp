@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/backends/window/window.h"
+#include "pc/backends/monitor.h"
 #include "pc/bios.h"
 #include "pc/console.h"
 #include "pc/exit.h"
@@ -54,7 +54,7 @@ class ScriptedWindow final : public PcBackend {
     return Answer("ShowText", frame.textMemory == PcTextMemory() ? "" : " elsewhere");
   }
   bool Poll() override {
-    if (script.pollPressesAKey) PcPushKey('x');
+    if (script.pollPressesAKey) PcPushKey(CharacterKey('x'));
     return Answer("Poll");
   }
   const PcBackendFailure& Failure() const override { return script.failure; }
@@ -265,11 +265,11 @@ TEST_F(VideoTest, ABackEndThatCannotGoOnEndsTheRunWithCode3AndItsReason) {
 
 }  // namespace
 
-bool PcWindowAlwaysThere() {
+bool PcMonitorAlwaysThere() {
   return script.page;
 }
 
-std::unique_ptr<PcBackend> PcCreateWindowBackend(const std::string& title, std::string& reason) {
+std::unique_ptr<PcBackend> PcCreateMonitorBackend(const std::string& title, std::string& reason) {
   script.calls.push_back("made: " + title);
   if (!script.available) {
     reason = script.refusal;

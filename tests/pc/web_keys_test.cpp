@@ -4,9 +4,11 @@
 
 #include <vector>
 
+#include "tests/pc/press_kind.h"
+
 namespace {
 
-using Kind = WindowKeyKind;
+using Kind = PressKind;
 
 struct WebCase {
   const char* name;
@@ -42,15 +44,21 @@ const WebCase Cases[] = {
     {"Alt+Enter", "Enter", "Enter", WebAlt, Kind::ToggleFullscreen, 0, {}},
     {"Shift alone", "Shift", "ShiftLeft", WebShift, Kind::None, 0, {}},
     {"a dead key", "Dead", "Quote", 0, Kind::None, 0, {}},
+    {"Pause alone types nothing", "Pause", "Pause", 0, Kind::None, 0, {}},
+    {"keypad 5 without Num Lock types nothing", "Clear", "Numpad5", 0, Kind::None, 0, {}},
+    {"Alt+keypad 5 with Num Lock", "5", "Numpad5", WebAlt | WebNumLock, Kind::None, 0, {}},
+    {"Alt+1", "1", "Digit1", WebAlt, Kind::Extended, 120, {}},
+    {"AltGr is not Alt: it types", "@", "KeyQ", 0, Kind::None, 0, {'@'}},
+    {"Ctrl+Shift+A", "A", "KeyA", WebCtrl | WebShift, Kind::Character, 1, {}},
 };
 
 TEST(WebKeys, PressesBecomeTheWindowsKeys) {
   for (const WebCase& c : Cases) {
     SCOPED_TRACE(c.name);
     const WebKeyPress press = WebKeyForPress(c.key, c.code, c.modifiers);
-    EXPECT_EQ(press.key.kind, c.kind);
+    EXPECT_EQ(KindOf(press.press), c.kind);
     if (c.kind != Kind::None) {
-      EXPECT_EQ(press.key.code, c.keyCode);
+      EXPECT_EQ(press.press.key.code, c.keyCode);
     }
     EXPECT_EQ(std::vector<uint8_t>(press.typed.codes, press.typed.codes + press.typed.count),
               c.typed);

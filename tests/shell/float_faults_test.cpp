@@ -5,12 +5,18 @@
 // made to meet, are rows of their build alone.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cfenv>
 #include <cfloat>
 #include <cmath>
+#include <csignal>
 
 #include "math3d/reals.h"
 #include "pc/errors.h"
-#include "tests/pc/child.h"
+#include "pc/exit.h"
+#include "pc/exit_signals.h"
+#include "tests/support/child.h"
 
 #if EXTENDED_SOFTWARE
 #include "shell/float_faults.h"
@@ -27,7 +33,7 @@ void ArmFaults() {
 #if EXTENDED_SOFTWARE
   ReportFloatFaults();
 #else
-  PcInstallFloatTraps(PcReportFloatFault);
+  PcInstallFloatTraps(PcReportFloatFault, PcEndBySignal);
 #endif
 }
 
@@ -111,5 +117,70 @@ TEST(FloatFaultTest, UnderflowAndInexactGoOn) {
   });
   EXPECT_EQ(run.exitCode, 0) << run.out;
 }
+
+void SayA() {
+  (void)!write(STDERR_FILENO, "A", 1);
+}
+void SayB() {
+  (void)!write(STDERR_FILENO, "B", 1);
+}
+
+// A SIGFPE that no arithmetic raised, from the program itself or from another process, is no
+// fault: it ends the program by SIGFPE, as every ending signal does, after only the signal-safe
+// way out (which puts the terminal back), with no report.
+TEST(FloatFaultTest, ASentSigfpeEndsTheProgramByTheSignalWithNoReport) {
+  const struct {
+    const char* name;
+    void (*send)();
+  } ways[] = {
+      {"raise", [] { raise(SIGFPE); }},
+      {"kill", [] { kill(getpid(), SIGFPE); }},
+      {"sigqueue", [] { sigqueue(getpid(), SIGFPE, sigval{}); }},
+      {"another process",
+       [] {
+         const pid_t parent = getpid();
+         if (fork() == 0) {
+           kill(parent, SIGFPE);
+           _exit(0);
+         }
+         for (;;) pause();
+       }},
+  };
+  for (const auto& way : ways) {
+    EXPECT_EXIT(
+        {
+          ArmFaults();
+          PcAtExit(SayA, PcExitSafety::SignalSafe);
+          PcAtExit(SayB);
+          way.send();
+          result = 1.0;  // not reached
+        },
+        testing::KilledBySignal(SIGFPE), "^A$")
+        << way.name;
+  }
+}
+
+#if !EXTENDED_SOFTWARE
+// The report of a fault runs after the signal handler has returned, with the unit's traps
+// masked and no fault pending: the console, the exit handlers and the window's close never run
+// inside the handler. Exit code 0 says so, 1 that it was still in the handler (SIGFPE blocked),
+// 2 that the unit could fault again.
+TEST(FloatFaultTest, TheReportRunsOutsideTheSignalHandler) {
+  EXPECT_EXIT(
+      {
+        PcInstallFloatTraps(
+            [](PcFloatFault, const void*) {
+              sigset_t blocked;
+              sigprocmask(SIG_BLOCK, nullptr, &blocked);
+              if (sigismember(&blocked, SIGFPE) == 1) _exit(1);
+              if (fegetexcept() != 0 || fetestexcept(FE_ALL_EXCEPT) != 0) _exit(2);
+              _exit(result == 0.0 ? 0 : 3);
+            },
+            PcEndBySignal);
+        result = static_cast<double>(Extended(1.0) / Extended(zero));
+      },
+      testing::ExitedWithCode(0), "");
+}
+#endif
 
 }  // namespace

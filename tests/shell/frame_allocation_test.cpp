@@ -8,28 +8,29 @@
 #include "pc/keyboard.h"
 #include "pc/memory.h"
 #include "shell/animation.h"
+#include "shell/demo.h"
 #include "shell/light.h"
-#include "shell/startup.h"
+#include "shell/scene.h"
 #include "tests/support/allocation_counter.h"
 
 namespace {
 
 void PushKeys(const char* keys) {
-  for (const char* key = keys; *key != '\0'; ++key) PcPushKey(static_cast<uint8_t>(*key));
+  for (const char* key = keys; *key != '\0'; ++key)
+    PcPushKey(CharacterKey(static_cast<uint8_t>(*key)));
 }
 
 // Both modes, the light turned behind the mesh (its marker then drawn first), a ramp change
 // and every frame's turn: a frame per key, then Esc.
 TEST(FrameAllocationTest, TheAnimationLoopAllocatesNothing) {
-  InitAngleTables();
-  InitGraphics();
-  Mesh = static_cast<MeshObject*>(PcGetMem(sizeof(MeshObject)));
-  ASSERT_TRUE(LoadAndPrepareMesh(MODELS_DIR "/toro.asc", *Mesh));
-  SetUpLightAndPalette();
+  StartDemoModules();
+  ASSERT_TRUE(LoadScene(MODELS_DIR "/toro.asc"));
+  Scene scene{};
+  StartScene(scene, DrawWireframeMode);
   PushKeys("s                                                  \rmx\x1B");
 
   const unsigned long before = CountedAllocations;
-  RunAnimation();
+  RunAnimation(scene);
   const unsigned long allocations = CountedAllocations - before;
 
   EXPECT_EQ(allocations, 0u);
@@ -39,8 +40,8 @@ TEST(FrameAllocationTest, TheAnimationLoopAllocatesNothing) {
 #if EDITION_SORTED
   EXPECT_EQ(FrameCount, 55);
 #endif
-  PcFreeMem(Mesh);
-  Mesh = nullptr;
+  EndScene(scene);
+  UnloadScene();
 }
 
 // The blocks go through volatile pointers, so that the compiler cannot drop the pairs.

@@ -1,4 +1,4 @@
-#include "shell/startup.h"
+#include "shell/scene.h"
 
 #include <gtest/gtest.h>
 

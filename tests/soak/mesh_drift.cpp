@@ -1,7 +1,7 @@
-// Prepares a mesh as polivista does and turns it by the animation's turns for a number of
-// frames, then prints how far its farthest vertex and the mean of its vertices lie from the
-// origin. The turns accumulate in the stored coordinates, so this is the drift a run of that
-// many frames leaves in the mesh. Exits 1 when the farthest vertex is off the fitted radius by
+// Starts a scene as polivista does and shows it for a number of frames, the mesh turned by the
+// animation's turns, then prints how far its farthest vertex and the mean of its vertices lie
+// from the origin. The turns accumulate in the stored coordinates, so this is the drift a run of
+// that many frames leaves in the mesh. Exits 1 when the farthest vertex is off the fitted radius by
 // more than the tolerance. The measures are taken in the host's long double, whatever the
 // build's extended type.
 //
@@ -9,17 +9,18 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 #include "math3d/math3d.h"
 #include "shell/animation.h"
-#include "shell/startup.h"
+#include "shell/scene.h"
 
 namespace {
 
-void TurnForFrames(MeshObject& mesh, long frames) {
-  int16_t frameIndex = 0;
-  for (long frame = 0; frame < frames; ++frame) TurnAfterFrame(mesh, frameIndex);
+void ShowFrames(long frames) {
+  Scene scene{};
+  StartScene(scene, DrawWireframeMode);
+  for (long frame = 0; frame < frames; ++frame) ShowSceneFrame(scene, Retrace::Skip);
+  EndScene(scene);
 }
 
 long double Distance(long double x, long double y, long double z) {
@@ -56,19 +57,18 @@ int main(int argc, char** argv) {
   }
   const long frames = std::atol(argv[2]);
   const long double tolerance = argc > 3 ? std::strtold(argv[3], nullptr) : 1e-6L;
-  InitAngleTables();
-  const auto mesh = std::make_unique<MeshObject>();
-  if (!LoadAndPrepareMesh(argv[1], *mesh)) {
+  StartDemoModules();
+  if (!LoadScene(argv[1])) {
     std::fprintf(stderr, "%s: nothing the program would show\n", argv[1]);
     return 2;
   }
-  const long double before = Farthest(*mesh);
-  TurnForFrames(*mesh, frames);
-  const long double after = Farthest(*mesh);
+  const long double before = Farthest(*Mesh);
+  ShowFrames(frames);
+  const long double after = Farthest(*Mesh);
   const long double deviation = after - FitRadius;
   std::printf("farthest vertex after fitting:   %.15Lf\n", before);
   std::printf("farthest vertex after %ld frames: %.15Lf (off the radius by %.3Le)\n", frames, after,
               deviation);
-  std::printf("mean of the vertices after them:  %.3Le from the origin\n", MeanOffset(*mesh));
+  std::printf("mean of the vertices after them:  %.3Le from the origin\n", MeanOffset(*Mesh));
   return std::fabs(deviation) <= tolerance ? 0 : 1;
 }

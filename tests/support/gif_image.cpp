@@ -90,3 +90,71 @@ bool ReadGif(const std::string& path, GifAnimation& gif, std::string* reason) {
   DGifCloseFile(file, &error);
   return true;
 }
+
+namespace {
+
+// The reader's place in the bytes; every read past their end leaves it ended.
+struct GifCursor {
+  const std::string& bytes;
+  size_t at = 0;
+  bool ended = false;
+
+  int Byte() {
+    if (at >= bytes.size()) {
+      ended = true;
+      return -1;
+    }
+    return static_cast<uint8_t>(bytes[at++]);
+  }
+  void Skip(size_t count) {
+    if (bytes.size() - at < count) {
+      ended = true;
+      at = bytes.size();
+      return;
+    }
+    at += count;
+  }
+  // Data sub-blocks up to their empty terminator.
+  void SkipSubBlocks() {
+    for (int size = Byte(); size > 0; size = Byte()) Skip(static_cast<size_t>(size));
+  }
+};
+
+size_t ColourTableSize(int flags) {
+  return (flags & 0x80) != 0 ? 3u << ((flags & 7) + 1) : 0;
+}
+
+}  // namespace
+
+GifLayout LayOutGif(const std::string& bytes) {
+  GifLayout layout;
+  if (bytes.compare(0, 6, "GIF89a") != 0 && bytes.compare(0, 6, "GIF87a") != 0) return layout;
+  GifCursor cursor{bytes, 6};
+  cursor.Skip(4);
+  const int flags = cursor.Byte();
+  cursor.Skip(2);
+  cursor.Skip(ColourTableSize(flags));
+  layout.valid = true;
+  while (!cursor.ended) {
+    const int introducer = cursor.Byte();
+    if (introducer == 0x3B) {
+      layout.trailer = true;
+      layout.bytesAfterTrailer = bytes.size() - cursor.at;
+      return layout;
+    }
+    if (introducer == 0x21) {
+      cursor.Byte();  // the extension's label
+      cursor.SkipSubBlocks();
+    } else if (introducer == 0x2C) {
+      cursor.Skip(8);
+      cursor.Skip(ColourTableSize(cursor.Byte()));
+      cursor.Byte();  // the LZW code size
+      cursor.SkipSubBlocks();
+      if (!cursor.ended) ++layout.wholeFrames;
+    } else if (introducer >= 0) {
+      layout.valid = false;
+      return layout;
+    }
+  }
+  return layout;
+}

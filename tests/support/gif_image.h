@@ -3,6 +3,7 @@
 // compare what a player shows rather than compressed bytes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,3 +38,14 @@ struct GifAnimation {
 
 // False, with the reason, unless giflib reads the file whole, its trailer included.
 bool ReadGif(const std::string& path, GifAnimation& gif, std::string* reason = nullptr);
+
+// A GIF's bytes walked block by block as a reader copying the file would walk them, without
+// decoding: how many frames are whole, and whether the trailer comes and what follows it.
+struct GifLayout {
+  bool valid = false;      // a GIF header, and nothing but GIF blocks up to where it ends
+  size_t wholeFrames = 0;  // images whose data ends in the file
+  bool trailer = false;    // the trailer is there
+  size_t bytesAfterTrailer = 0;
+};
+
+GifLayout LayOutGif(const std::string& bytes);

@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -20,9 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/bumpy_sphere.h"
 #include "tests/support/corpus.h"
 #include "tests/support/scratch_directory.h"
-#include "tests/tools/bumpy_sphere.h"
 #include "tests/tools/child_process.h"
 #include "tests/tools/converter.h"
 
@@ -126,6 +128,9 @@ TEST_F(Ascconv, AnswersItsCommandLine) {
       {{obj}, "give one model"},
       {{obj, asc, "extra.asc"}, "give one model"},
       {{obj, asc, "--bogus"}, "unknown option --bogus"},
+      {{obj, asc, "-x"}, "unknown option -x (-- ends the options, for a file named so)"},
+      {{obj, asc, "--scale", "1e400"}, "--scale takes a number that a double holds"},
+      {{obj, asc, "--scale", "0"}, "--scale takes a number above 0, not '0'"},
       {{obj, asc, "--for"}, "--for needs a value"},
       {{obj, asc, "--for", "doom"}, "--for takes polivista or dudidaz, not 'doom'"},
       {{obj, asc, "--max-vertices", "871"}, "--max-vertices for polivista takes a whole number"},
@@ -190,9 +195,7 @@ TEST_F(Ascconv, RefusesBadInputWithOneLineNamingTheFile) {
       {In("infinite.obj"), out, In("infinite.obj"), "a coordinate that is not a finite number"},
       {In("lines.obj"), out, In("lines.obj"), "holds no triangles, only points and lines"},
       {In("faceless.asc"), out, In("faceless.asc"), "holds no triangles"},
-      // 1e300 prints in 300 digits, past the loader's 255 characters a line, and a float
-      // cannot hold it.
-      {In("huge.asc"), out, In("huge.asc"), "coordinates too large to be written in the lines"},
+      // A float cannot hold 1e300 (an .asc can: see KeepsEveryVertexAtAnySize).
       {In("huge.asc"), In("out.glb"), In("out.glb"), "beyond the range of its 32-bit numbers"},
       {Model("cubo.asc"), In("nowhere/out.asc"), In("nowhere/out.asc"),
        "No such file or directory"},
@@ -280,6 +283,108 @@ TEST_F(Ascconv, WritesCoordinatesWithDigitsForTheModelsSize) {
   EXPECT_NE(refused.err.find("--scale takes a number above 0, not '-2'"), std::string::npos);
 }
 
+// A model of any size from 1e-300 to 1e300, anywhere, keeps every vertex distinct through the
+// .asc and its shape to six digits; where decimals cannot keep them apart (or would make lines
+// longer than the loader reads) each coordinate is written to the bit, whether the model was
+// read from an .asc or made that size with --scale. A model that six decimals hold keeps them.
+TEST_F(Ascconv, KeepsEveryVertexAtAnySize) {
+  // 800 vertices on a sphere of radius 1, each a face's corner with the next two.
+  std::vector<std::array<double, 3>> unit;
+  for (int i = 0; i < 800; ++i) {
+    const double z = 1 - (2 * i + 1) / 800.0, ring = std::sqrt(1 - z * z), turn = 2.39996 * i;
+    unit.push_back({ring * std::cos(turn), ring * std::sin(turn), z});
+  }
+  const auto asc = [&](double size, double offset) {
+    std::string text = "Tri-mesh, Vertices: 800     Faces: 798\r\nVertex list:\r\n";
+    char line[160];
+    for (size_t i = 0; i < unit.size(); ++i) {
+      std::snprintf(line, sizeof line, "Vertex %zu:  X:%.17g Y:%.17g Z:%.17g\r\n", i,
+                    unit[i][0] * size + offset, unit[i][1] * size, unit[i][2] * size);
+      text += line;
+    }
+    text += "Face list:\r\n";
+    for (int f = 0; f < 798; ++f) {
+      std::snprintf(line, sizeof line, "Face %d:  A:%d B:%d C:%d\r\n", f, f, f + 1, f + 2);
+      text += line;
+    }
+    return text + "end\r\n";
+  };
+  struct Case {
+    double size, offset;
+    bool exact;  // decimals cannot hold it: too many, or beyond a line
+  };
+  const Case cases[] = {{1e-300, 0, true},  {1e-9, 0, false}, {1e-9, 1, false}, {1, 0, false},
+                        {1e-3, 1e7, false}, {1e7, 0, false},  {1e300, 0, true}};
+  for (const Case& c : cases) {
+    const std::string what = std::to_string(c.size) + " at " + std::to_string(c.offset);
+    WriteFile(In("sized.asc"), asc(c.size, c.offset));
+    const LoadedMesh original = LoadAscFile(In("sized.asc"));
+    ASSERT_EQ(original.vertices.size(), 800u) << what;
+    const RunResult run = ::Ascconv({In("sized.asc"), In("out.asc")});
+    ASSERT_EQ(run.exitCode, 0) << what << run.err;
+    const LoadedMesh out = LoadAscFile(In("out.asc"));
+    ASSERT_EQ(out.vertices.size(), 800u) << what;
+    std::vector<std::array<double, 3>> distinct = out.vertices;
+    std::sort(distinct.begin(), distinct.end());
+    EXPECT_EQ(std::unique(distinct.begin(), distinct.end()) - distinct.begin(), 800) << what;
+    if (c.exact) {
+      EXPECT_EQ(out.vertices, original.vertices) << what;
+    } else {
+      for (size_t i = 0; i < 800; ++i) {
+        for (int k = 0; k < 3; ++k) {
+          EXPECT_NEAR(out.vertices[i][k], original.vertices[i][k], c.size * 1e-5) << what;
+        }
+      }
+    }
+  }
+  // Through --scale: the positions are the read ones times the factor, to the bit.
+  WriteFile(In("unit.asc"), asc(1, 0));
+  const LoadedMesh one = LoadAscFile(In("unit.asc"));
+  for (const double scale : {1e-300, 1e300}) {
+    char factor[32];
+    std::snprintf(factor, sizeof factor, "%.17g", scale);
+    const RunResult run = ::Ascconv({In("unit.asc"), In("out.asc"), "--scale", factor});
+    ASSERT_EQ(run.exitCode, 0) << scale << run.err;
+    const LoadedMesh scaled = LoadAscFile(In("out.asc"));
+    ASSERT_EQ(scaled.vertices.size(), 800u);
+    for (size_t i = 0; i < 800; ++i) {
+      for (int k = 0; k < 3; ++k) {
+        ASSERT_EQ(scaled.vertices[i][k], one.vertices[i][k] * scale) << scale << " vertex " << i;
+      }
+    }
+  }
+  // Six decimals where they hold the model.
+  const RunResult plain = ::Ascconv({Model("cubo.asc"), In("cube.asc")});
+  ASSERT_EQ(plain.exitCode, 0) << plain.err;
+  EXPECT_NE(ReadFile(In("cube.asc")).find("X:-50.000000 "), std::string::npos);
+}
+
+// assimp reads in single precision: a small model far from the origin gets a line saying that
+// its detail is lost there, and the same model near the origin none.
+TEST_F(Ascconv, SaysWhereSinglePrecisionLosesDetail) {
+  struct Case {
+    double offset;
+    bool lost;
+  };
+  for (const Case c : {Case{0, false}, Case{1e3, false}, Case{1e7, true}}) {
+    std::string obj;
+    for (int i = 0; i < 8; ++i) {
+      obj += "v " + std::to_string(c.offset + 5 * (i & 1)) + " " +
+             std::to_string(5 * (i >> 1 & 1)) + " " + std::to_string(5 * (i >> 2 & 1)) + "\n";
+    }
+    obj +=
+        "f 1 5 7\nf 7 3 1\nf 2 4 8\nf 8 6 2\nf 1 2 6\nf 6 5 1\n"
+        "f 3 7 8\nf 8 4 3\nf 1 3 4\nf 4 2 1\nf 5 6 8\nf 8 7 5\n";
+    WriteFile(In("far.obj"), obj);
+    const RunResult run = ::Ascconv({In("far.obj"), In("far.asc")});
+    ASSERT_EQ(run.exitCode, 0) << c.offset << run.err;
+    EXPECT_EQ(
+        run.err.find(": assimp reads coordinates in single precision, which ") != std::string::npos,
+        c.lost)
+        << c.offset << run.err;
+  }
+}
+
 // -o DIRECTORY: each model into the directory under its own name, one line each; exit 1 when
 // one failed, the others written all the same.
 TEST_F(Ascconv, ConvertsSeveralModelsIntoADirectory) {
@@ -295,25 +400,118 @@ TEST_F(Ascconv, ConvertsSeveralModelsIntoADirectory) {
                          "/toro.asc: 1 object, 435 vertices, 870 faces\n");
   EXPECT_EQ(Entries(In("out")), (std::vector<std::string>{"cube.asc", "toro.asc"}));
 
-  const RunResult clash =
-      ::Ascconv({"-o", In("out"), In("cube.obj"), Model("cubo.asc"), In("cube.obj")});
-  EXPECT_EQ(clash.exitCode, 2);
-  EXPECT_NE(clash.err.find(In("cube.obj") + " and " + In("cube.obj") +
-                           " would both be written to " + In("out") + "/cube.asc"),
-            std::string::npos)
-      << clash.err;
+  // Only the models that would be written to one output are refused; the others are converted.
+  fs::create_directory(In("other"));
+  WriteFile(In("other/cube.obj"), CubeObj());
+  fs::remove_all(In("out"));
+  fs::create_directory(In("out"));
+  const RunResult clash = ::Ascconv(
+      {"-o", In("out"), In("cube.obj"), Model("cubo.asc"), In("other/cube.obj"), In("cube.obj")});
+  EXPECT_EQ(clash.exitCode, 1);
+  const std::string refusal =
+      ": not converted: the models given 1, 3 and 4 would all be written to " + In("out") +
+      "/cube.asc\n";
+  EXPECT_EQ(clash.err, "ascconv: " + In("cube.obj") + refusal + "ascconv: wrote " + In("out") +
+                           "/cubo.asc: 1 object, 8 vertices, 12 faces\n" + "ascconv: " +
+                           In("other/cube.obj") + refusal + "ascconv: " + In("cube.obj") + refusal);
+  EXPECT_EQ(Entries(In("out")), std::vector<std::string>{"cubo.asc"});
 }
 
-// Faces of a piece that cannot run one way round are counted in one line.
-TEST_F(Ascconv, SaysWhichFacesMayNotShow) {
-  // A cube with a fin on one edge: that edge has three faces.
+// What each conversion says, single or one of -o's, as -q and -v ask: warnings (here the
+// lines the programs cannot show, and an object hidden inside another) in a batch too.
+TEST_F(Ascconv, SaysWarningsAlwaysAndTheRestAsAsked) {
+  // A cube inside another, and one line: fitted to 12 faces, the inner cube goes.
+  std::string obj = CubeObj();
+  obj += "o inner\n";
+  for (int i = 0; i < 8; ++i) {
+    obj += "v " + std::to_string(0.4 + 0.2 * (i & 1)) + " " + std::to_string(0.4 + 0.1 * (i & 2)) +
+           " " + std::to_string(0.4 + 0.05 * (i & 4)) + "\n";
+  }
+  for (const char* f : {"10 14 16", "16 12 10", "11 13 17", "17 15 11", "10 11 15", "15 14 10",
+                        "12 16 17", "17 13 12", "10 12 13", "13 11 10", "14 15 17", "17 16 14"}) {
+    obj += std::string("f ") + f + "\n";
+  }
+  obj += "l 1 2\n";
+  WriteFile(In("nested.obj"), obj);
+  fs::create_directory(In("out"));
+  const std::string dropped = "ascconv: " + In("nested.obj") + ": 1 line dropped";
+  const std::string read = "ascconv: " + In("nested.obj") + ": 2 objects, 16 vertices";
+  const std::string hidden =
+      "ascconv: " + In("nested.obj") + ": 1 object hidden from every side left out: inner\n";
+  const std::string fitted = "ascconv: simplified for polivista from 24 to 12 faces";
+  struct Case {
+    std::vector<std::string> options;
+    bool warnings, details, written;
+  };
+  const Case cases[] = {
+      {{}, true, true, true},
+      {{"-q"}, false, false, false},
+      {{"-v"}, true, true, true},
+      {{"-o", In("out")}, true, false, true},
+      {{"-o", In("out"), "-v"}, true, true, true},
+      {{"-o", In("out"), "--quiet"}, false, false, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"--max-faces", "12", In("nested.obj")});
+    if (c.options.empty() || c.options[0] != "-o") args.push_back(In("nested.asc"));
+    const RunResult run = ::Ascconv(args);
+    const std::string what = ::testing::PrintToString(c.options);
+    ASSERT_EQ(run.exitCode, 0) << what << run.err;
+    EXPECT_EQ(run.err.find(dropped) != std::string::npos, c.warnings) << what << run.err;
+    EXPECT_EQ(run.err.find(hidden) != std::string::npos, c.warnings) << what << run.err;
+    EXPECT_EQ(run.err.find(read) != std::string::npos, c.details) << what << run.err;
+    EXPECT_EQ(run.err.find(fitted) != std::string::npos, c.details) << what << run.err;
+    EXPECT_EQ(run.err.find("ascconv: wrote ") != std::string::npos, c.written) << what << run.err;
+  }
+}
+
+// After -- every argument is a file, even one whose name begins with -.
+TEST_F(Ascconv, TakesFilesNamedLikeOptionsAfterTwoDashes) {
+  WriteFile(In("-cube.obj"), CubeObj());
+  const RunResult refused = ::Ascconv({"-cube.obj", "-cube.asc"}, scratch_.Path());
+  EXPECT_EQ(refused.exitCode, 2);
+  const RunResult run = ::Ascconv({"--", "-cube.obj", "-cube.asc"}, scratch_.Path());
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(LoadAscFile(In("-cube.asc")).faces.size(), 12u);
+}
+
+// A face seen from behind is drawn from both sides where the capacity leaves room, and a line
+// says how many are not; faces of pieces that cannot run one way round are counted in it.
+TEST_F(Ascconv, DrawsWhatIsSeenFromBehindFromBothSidesAsFarAsItFits) {
+  // A cube with a fin on one edge: that edge has three faces, and the fin is seen from both
+  // sides.
   WriteFile(In("fin.obj"), CubeObj() + "v 0 3 3\nf 7 8 10\n");
   const RunResult run = ::Ascconv({In("fin.obj"), In("fin.asc")});
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_TRUE(run.err.starts_with("ascconv: " + In("fin.obj") +
-                                  ": 13 faces may not show: their pieces cannot run one way round "
-                                  "(an edge of more than two faces, or a twist)\n"))
+  EXPECT_NE(run.err.find(": 1 face seen from behind drawn from both sides\n"), std::string::npos)
       << run.err;
+  const LoadedMesh both = LoadAscFile(In("fin.asc"));
+  ASSERT_EQ(both.faces.size(), 14u);
+  // The last face is the fin's back: its corners, the other way round.
+  const auto& fin = both.faces[12];
+  const auto& back = both.faces[13];
+  EXPECT_EQ(back[0], fin[0]);
+  EXPECT_EQ(back[1], fin[2]);
+  EXPECT_EQ(back[2], fin[1]);
+  EXPECT_EQ(run.err.find("one side only"), std::string::npos) << run.err;
+
+  const RunResult full = ::Ascconv({In("fin.obj"), In("full.asc"), "--max-faces", "13"});
+  ASSERT_EQ(full.exitCode, 0) << full.err;
+  EXPECT_NE(full.err.find("ascconv: " + In("fin.obj") +
+                          ": 1 face seen from behind drawn from one side only: polivista's 13 "
+                          "faces are used up (13 faces are in pieces that cannot run one way "
+                          "round: an edge of more than two faces, or a twist)\n"),
+            std::string::npos)
+      << full.err;
+  EXPECT_EQ(LoadAscFile(In("full.asc")).faces.size(), 13u);
+
+  // A closed cube is seen from outside only: nothing added.
+  WriteFile(In("cube.obj"), CubeObj());
+  const RunResult closed = ::Ascconv({In("cube.obj"), In("cube.asc")});
+  ASSERT_EQ(closed.exitCode, 0) << closed.err;
+  EXPECT_EQ(closed.err.find("from both sides"), std::string::npos) << closed.err;
+  EXPECT_EQ(LoadAscFile(In("cube.asc")).faces.size(), 12u);
 }
 
 TEST_F(Ascconv, WritesNothingIntoAReadOnlyDirectory) {
@@ -659,7 +857,7 @@ void Ascconv::ExpectRoundTrips(const std::vector<std::string>& files) {
       const std::string there = In(std::string("there.") + format);
       const std::string what = file + " through " + format;
       ASSERT_EQ(::Ascconv({file, there}).exitCode, 0) << what;
-      const RunResult back = ::Ascconv({there, In("back.asc")});
+      const RunResult back = ::Ascconv({there, In("back.asc"), "--one-sided"});
       ASSERT_EQ(back.exitCode, 0) << what << ": " << back.err;
       if (fits) {
         ExpectSameFaces(original, LoadAscFile(In("back.asc")), what, TurnedOutward(back.err),
@@ -778,23 +976,11 @@ TEST_F(LargeModel, ReadingEndsAtItsTimeOrMemoryLimit) {
   }
 }
 
-// The private directories beside an output, by name.
-std::vector<std::string> PrivateDirectories(const std::string& dir) {
-  std::vector<std::string> found;
-  for (const std::string& name : Entries(dir)) {
-    if (name.find(".ascconv-") != std::string::npos) found.push_back(name);
-  }
-  return found;
-}
-
-// SIGKILL of ascconv while it reads: its reading child ends with it, and the next conversion
-// into the same place removes the directory that the killed one left. A directory whose owner
-// still runs stays.
+// SIGKILL of ascconv while it reads: its reading child ends with it, nothing is left beside the
+// output, and the next conversion writes it.
 TEST_F(LargeModel, AKilledConversionLeavesNothingRunningNorBehind) {
   const ScratchDirectory place("ascconv-killed");
   const std::string out = place.Path() + "/killed.asc";
-  const std::string running = ".killed.asc.ascconv-" + std::to_string(getpid()) + "-Abc123";
-  fs::create_directory(place.Path() + "/" + running);
   ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);  // the orphaned reading comes here
   const pid_t converter = fork();
   ASSERT_GE(converter, 0);
@@ -810,12 +996,11 @@ TEST_F(LargeModel, AKilledConversionLeavesNothingRunningNorBehind) {
   ASSERT_NE(reading, 0) << "the reading never started";
   int status = 0;
   EXPECT_TRUE(EndsSoon(reading, status)) << "the reading outlived ascconv";
-  EXPECT_EQ(PrivateDirectories(place.Path()).size(), 2u);
+  EXPECT_EQ(Entries(place.Path()), std::vector<std::string>{});
 
   const RunResult next = ::Ascconv({Model("cubo.asc"), out});
   ASSERT_EQ(next.exitCode, 0) << next.err;
-  EXPECT_EQ(PrivateDirectories(place.Path()), std::vector<std::string>{running});
-  EXPECT_TRUE(fs::exists(out));
+  EXPECT_EQ(Entries(place.Path()), std::vector<std::string>{"killed.asc"});
 }
 
 }  // namespace

@@ -13,8 +13,9 @@
 
 namespace fs = std::filesystem;
 
-RunResult Ascconv(const std::vector<std::string>& args) {
+RunResult Ascconv(const std::vector<std::string>& args, const std::string& directory) {
   RunOptions options;
+  options.directory = directory;
   options.env = {"PATH=/usr/bin:/bin"};
   options.timeoutMs = 60000;
   return Run(ASCCONV_PATH, args, {}, options);

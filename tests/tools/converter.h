@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/run_program.h"
 #include "tests/support/png_image.h"
+#include "tests/support/run_program.h"
 
-RunResult Ascconv(const std::vector<std::string>& args);
+// Runs ascconv in `directory`, or in the caller's working directory when it is empty.
+RunResult Ascconv(const std::vector<std::string>& args, const std::string& directory = {});
 
 // An .asc as the programs' loader reads it (built without their capacity): every block in one
 // mesh, vertices counted from 0.

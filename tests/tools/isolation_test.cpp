@@ -25,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 
 ChildOutcome InChild(const std::function<std::string()>& work, const std::string& folder = "") {
-  return RunInChild(work, {20, 512, folder}, [] {});
+  return RunIsolated(work, {20, 512, folder}, [] {});
 }
 
 TEST(Sandbox, StopsAndReportsWhatTheReadingMayNotDo) {

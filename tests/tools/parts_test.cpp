@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <set>
 #include <utility>
@@ -77,6 +78,14 @@ MeshPart Grid(int n, double x0) {
   return grid;
 }
 
+// Winds one part alone as a model of its own.
+Winding WindAlone(MeshPart& part) {
+  std::vector<MeshPart> model = {part};
+  const Winding winding = WindOutward(model);
+  part = model[0];
+  return winding;
+}
+
 TEST(Weld, JoinsSeparateTrianglesIntoTheClosedSurface) {
   MeshPart soup = Separated(Cube());
   ASSERT_EQ(soup.vertices.size(), 36u);
@@ -84,7 +93,7 @@ TEST(Weld, JoinsSeparateTrianglesIntoTheClosedSurface) {
   EXPECT_EQ(soup.vertices.size(), 8u);
   EXPECT_EQ(soup.FaceCount(), 12u);
   EXPECT_GT(Volume(soup), 0);
-  EXPECT_EQ(WindOutward(soup, {0, 0, 0}).turned, 0u);  // closed and one way round: nothing to turn
+  EXPECT_EQ(WindAlone(soup).turned, 0u);  // closed and one way round: nothing to turn
 }
 
 TEST(Weld, DropsCollapsedTrianglesAndUnusedVerticesAndKeepsTheOrderOfUse) {
@@ -119,7 +128,7 @@ TEST(WindOutward, TurnsEveryPieceOutward) {
   for (const Case& c : cases) {
     MeshPart cube = Cube();
     for (const size_t f : c.turnedInInput) TurnOver(cube, f);
-    const Winding winding = WindOutward(cube, {0, 0, 0});
+    const Winding winding = WindAlone(cube);
     EXPECT_EQ(winding.turned, c.expectTurned) << c.what;
     EXPECT_EQ(winding.unsure, 0u) << c.what;
     const MeshPart outward = Cube();
@@ -155,7 +164,7 @@ TEST(WindOutward, WindsOpenAndSeparatePiecesOutwardToo) {
   for (const uint32_t i : second.indices) two.indices.push_back(i + 8);
   two.vertices.insert(two.vertices.end(), second.vertices.begin(), second.vertices.end());
   for (size_t f = 12; f < 24; ++f) TurnOver(two, f);  // the second cube inside out
-  EXPECT_EQ(WindOutward(two, {2.5, 0, 0}).turned, 12u);
+  EXPECT_EQ(WindAlone(two).turned, 12u);
   EXPECT_GT(Volume(two), 0);
 
   // Cubes with faces missing, turned every way: each comes out facing away from its centre.
@@ -174,16 +183,21 @@ TEST(WindOutward, WindsOpenAndSeparatePiecesOutwardToo) {
     MeshPart cube = Cube();
     for (const size_t f : c.turned) TurnOver(cube, f);
     cube = Without(cube, c.missing);
-    const Winding winding = WindOutward(cube, {0, 0, 0});
+    const Winding winding = WindAlone(cube);
     EXPECT_TRUE(FacesAwayFrom(cube, {0, 0, 0})) << c.what;
     EXPECT_EQ(winding.unsure, 0u) << c.what;
   }
 
-  // A flat piece faces away from the model's centre, each face turned to run like the others.
+  // A flat piece faces away from the model's centre, each face turned to run like the others:
+  // a small triangle far above or below it moves the centre.
   for (const double side : {-5.0, 5.0}) {
     MeshPart grid = Grid(2, 0);
     TurnOver(grid, 3);
-    WindOutward(grid, {1, 1, side});
+    const MeshPart far{
+        "far", {{1, 1, 2 * side}, {1.1, 1, 2 * side}, {1, 1.1, 2 * side}}, {0, 1, 2}};
+    std::vector<MeshPart> model = {grid, far};
+    WindOutward(model);
+    grid = model[0];
     MeshPart expected = Grid(2, 0);  // facing +z
     if (side > 0) {
       for (size_t f = 0; f < expected.FaceCount(); ++f) TurnOver(expected, f);
@@ -216,17 +230,231 @@ MeshPart MoebiusStrip(int segments) {
 TEST(WindOutward, CountsThePiecesThatCannotRunOneWay) {
   const MeshPart strip = MoebiusStrip(12);
   MeshPart twisted = strip;
-  EXPECT_EQ(WindOutward(twisted, {0, 0, 0}).unsure, 24u);
+  EXPECT_EQ(WindAlone(twisted).unsure, 24u);
 
   // A fin on one edge of a cube: that edge has three faces.
   MeshPart finned = Cube();
   finned.vertices.push_back({0, 3, 3});
   finned.indices.insert(finned.indices.end(), {6, 7, 8});  // on the edge from 6 to 7
-  EXPECT_EQ(WindOutward(finned, {0, 0, 0}).unsure, 13u);
+  EXPECT_EQ(WindAlone(finned).unsure, 13u);
 
   // A clean piece beside them counts nothing.
   MeshPart cube = Cube();
-  EXPECT_EQ(WindOutward(cube, {0, 0, 0}).unsure, 0u);
+  EXPECT_EQ(WindAlone(cube).unsure, 0u);
+}
+
+// Adds the triangle to the part as separate corners, turned to face along `out`.
+void AddFacing(MeshPart& part, const Position& a, Position b, Position c, const Vector& out) {
+  if (DotOf(CrossOf(Minus(b, a), Minus(c, a)), out) < 0) std::swap(b, c);
+  for (const Position& p : {a, b, c}) {
+    part.indices.push_back(static_cast<uint32_t>(part.vertices.size()));
+    part.vertices.push_back(p);
+  }
+}
+
+void AddQuadFacing(MeshPart& part, const Position& a, const Position& b, const Position& c,
+                   const Position& d, const Vector& out) {
+  AddFacing(part, a, b, c, out);
+  AddFacing(part, a, c, d, out);
+}
+
+Position Between(const Position& a, const Position& b) {
+  return {(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2};
+}
+
+// A washer whose faces all face outward, and whose flat rings meet its walls in T-junctions:
+// each ring has a vertex halfway along every edge it shares with a wall, which the wall does
+// not have. Welded, the rings and the walls are four pieces that share no edge.
+MeshPart CrackedWasher(int segments) {
+  MeshPart washer{"washer", {}, {}};
+  const double inner = 1, outer = 2, height = 0.6, pi = std::numbers::pi;
+  const auto at = [&](double radius, int i, double z) {
+    const double turn = 2 * pi * i / segments;
+    return Position{radius * std::cos(turn), radius * std::sin(turn), z};
+  };
+  for (int i = 0; i < segments; ++i) {
+    const double middle = 2 * pi * (i + 0.5) / segments;
+    const Vector radial = {std::cos(middle), std::sin(middle), 0};
+    AddQuadFacing(washer, at(outer, i, 0), at(outer, i + 1, 0), at(outer, i + 1, height),
+                  at(outer, i, height), radial);
+    AddQuadFacing(washer, at(inner, i, 0), at(inner, i + 1, 0), at(inner, i + 1, height),
+                  at(inner, i, height), {-radial.x, -radial.y, 0});
+    for (const double z : {0.0, height}) {
+      const Vector up = {0, 0, z > 0 ? 1.0 : -1.0};
+      const Position in0 = at(inner, i, z), in1 = at(inner, i + 1, z);
+      const Position out0 = at(outer, i, z), out1 = at(outer, i + 1, z);
+      const Position inMiddle = Between(in0, in1), outMiddle = Between(out0, out1);
+      AddFacing(washer, in0, out0, outMiddle, up);
+      AddFacing(washer, in0, outMiddle, inMiddle, up);
+      AddFacing(washer, inMiddle, outMiddle, out1, up);
+      AddFacing(washer, inMiddle, out1, in1, up);
+    }
+  }
+  Weld(washer);
+  return washer;
+}
+
+// A plate of 5 x 5 squares with two square holes, its faces outward; the holes' rims are an
+// object of their own, which meets the plate along the holes' edges only.
+std::vector<MeshPart> PlateWithHoles() {
+  MeshPart plate{"plate", {}, {}}, rims{"rims", {}, {}};
+  const double thick = 0.4;
+  const auto hole = [](int i, int j) { return (i == 1 && j == 1) || (i == 3 && j == 2); };
+  const auto corner = [](double x, double y, double z) { return Position{x, y, z}; };
+  for (int j = 0; j < 5; ++j) {
+    for (int i = 0; i < 5; ++i) {
+      if (hole(i, j)) {
+        const double x0 = i, x1 = i + 1, y0 = j, y1 = j + 1;
+        AddQuadFacing(rims, corner(x0, y0, 0), corner(x0, y1, 0), corner(x0, y1, thick),
+                      corner(x0, y0, thick), {1, 0, 0});
+        AddQuadFacing(rims, corner(x1, y0, 0), corner(x1, y1, 0), corner(x1, y1, thick),
+                      corner(x1, y0, thick), {-1, 0, 0});
+        AddQuadFacing(rims, corner(x0, y0, 0), corner(x1, y0, 0), corner(x1, y0, thick),
+                      corner(x0, y0, thick), {0, 1, 0});
+        AddQuadFacing(rims, corner(x0, y1, 0), corner(x1, y1, 0), corner(x1, y1, thick),
+                      corner(x0, y1, thick), {0, -1, 0});
+        continue;
+      }
+      for (const double z : {0.0, thick}) {
+        AddQuadFacing(plate, corner(i, j, z), corner(i + 1, j, z), corner(i + 1, j + 1, z),
+                      corner(i, j + 1, z), {0, 0, z > 0 ? 1.0 : -1.0});
+      }
+    }
+  }
+  for (int k = 0; k < 5; ++k) {
+    AddQuadFacing(plate, corner(0, k, 0), corner(0, k + 1, 0), corner(0, k + 1, thick),
+                  corner(0, k, thick), {-1, 0, 0});
+    AddQuadFacing(plate, corner(5, k, 0), corner(5, k + 1, 0), corner(5, k + 1, thick),
+                  corner(5, k, thick), {1, 0, 0});
+    AddQuadFacing(plate, corner(k, 0, 0), corner(k + 1, 0, 0), corner(k + 1, 0, thick),
+                  corner(k, 0, thick), {0, -1, 0});
+    AddQuadFacing(plate, corner(k, 5, 0), corner(k + 1, 5, 0), corner(k + 1, 5, thick),
+                  corner(k, 5, thick), {0, 1, 0});
+  }
+  Weld(plate);
+  Weld(rims);
+  return {plate, rims};
+}
+
+// Whether the ray from `from` along `along` crosses the triangle (Moeller and Trumbore).
+bool Crosses(const Position& from, const Vector& along, const Position& a, const Position& b,
+             const Position& c) {
+  const Vector ab = Minus(b, a), ac = Minus(c, a);
+  const Vector p = CrossOf(along, ac);
+  const double det = DotOf(ab, p);
+  if (std::fabs(det) < 1e-15) return false;
+  const Vector s = Minus(from, a);
+  const double u = DotOf(s, p) / det;
+  if (u < 0 || u > 1) return false;
+  const Vector q = CrossOf(s, ab);
+  const double v = DotOf(along, q) / det;
+  if (v < 0 || u + v > 1) return false;
+  return DotOf(ac, q) / det > 0;
+}
+
+// Whether `p` lies inside the model's surface, whatever way its faces run: by the parity of the
+// faces that rays from it cross, the majority of three rays along directions no fixture's face
+// or edge lies along.
+bool InsideByRays(const std::vector<MeshPart>& model, const Position& p) {
+  const Vector rays[] = {{0.31, 0.52, 0.79}, {-0.63, 0.27, 0.41}, {0.12, -0.71, -0.36}};
+  int inside = 0;
+  for (const Vector& ray : rays) {
+    int crossed = 0;
+    for (const MeshPart& part : model) {
+      for (size_t t = 0; t < part.indices.size(); t += 3) {
+        crossed += Crosses(p, ray, part.vertices[part.indices[t]],
+                           part.vertices[part.indices[t + 1]], part.vertices[part.indices[t + 2]])
+                       ? 1
+                       : 0;
+      }
+    }
+    inside += crossed % 2;
+  }
+  return inside >= 2;
+}
+
+// The faces of `wound` (numbered through its parts) whose front is not outside the original
+// model by the ray test, or whose back is not inside it.
+std::vector<size_t> FacingInward(const std::vector<MeshPart>& wound,
+                                 const std::vector<MeshPart>& original) {
+  std::vector<size_t> wrong;
+  size_t number = 0;
+  for (const MeshPart& part : wound) {
+    for (size_t t = 0; t < part.indices.size(); t += 3, ++number) {
+      const Position& a = part.vertices[part.indices[t]];
+      const Position& b = part.vertices[part.indices[t + 1]];
+      const Position& c = part.vertices[part.indices[t + 2]];
+      const Vector n = CrossOf(Minus(b, a), Minus(c, a));
+      const double step = 1e-3 / std::sqrt(DotOf(n, n));
+      const Position middle = {(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3, (a.z + b.z + c.z) / 3};
+      const Position front = {middle.x + n.x * step, middle.y + n.y * step, middle.z + n.z * step};
+      const Position back = {middle.x - n.x * step, middle.y - n.y * step, middle.z - n.z * step};
+      if (InsideByRays(original, front) || !InsideByRays(original, back)) wrong.push_back(number);
+    }
+  }
+  return wrong;
+}
+
+// The part with copies of the faces listed, as they run, after its own.
+MeshPart WithCopies(MeshPart part, const std::vector<size_t>& faces) {
+  for (const size_t f : faces) {
+    const uint32_t a = part.indices[f * 3], b = part.indices[f * 3 + 1],
+                   c = part.indices[f * 3 + 2];
+    part.indices.insert(part.indices.end(), {a, b, c});
+  }
+  return part;
+}
+
+// Every face of models whose pieces meet in cracks and T-junctions, or that repeat faces, ends
+// facing outward by a ray test of the model; a face outward in the file is never turned.
+TEST(WindOutward, DecidesTheOutsideByTheWholeModelThroughCracks) {
+  std::vector<size_t> rings;  // the washer's ring faces, which follow each segment's four walls
+  for (size_t f = 0; f < 12 * 8; ++f) rings.push_back((f / 8) * 12 + 4 + f % 8);
+  struct Fixture {
+    const char* what;
+    std::vector<MeshPart> solid;
+    std::vector<size_t> repeated;  // faces of the first part that the file has twice
+  };
+  const Fixture fixtures[] = {
+      {"cracked washer", {CrackedWasher(24)}, {}},
+      {"plate with holes", PlateWithHoles(), {}},
+      {"cracked washer with its rings twice", {CrackedWasher(12)}, rings},
+  };
+  struct Turning {
+    const char* what;
+    std::function<bool(size_t)> turn;  // which faces the file has turned over
+  };
+  const Turning turnings[] = {
+      {"as made", [](size_t) { return false; }},
+      {"mixed", [](size_t f) { return f % 3 == 1 || f % 7 == 0; }},
+      {"inside out", [](size_t) { return true; }},
+  };
+  for (const Fixture& fixture : fixtures) {
+    ASSERT_TRUE(FacingInward(fixture.solid, fixture.solid).empty()) << fixture.what;
+    std::vector<MeshPart> outward = fixture.solid;
+    outward[0] = WithCopies(outward[0], fixture.repeated);
+    for (const Turning& turning : turnings) {
+      std::vector<MeshPart> model = fixture.solid;
+      size_t number = 0;
+      for (MeshPart& part : model) {
+        for (size_t f = 0; f < part.FaceCount(); ++f, ++number) {
+          if (turning.turn(number)) TurnOver(part, f);
+        }
+      }
+      model[0] = WithCopies(model[0], fixture.repeated);
+      size_t turnedInFile = 0;
+      for (size_t k = 0; k < model.size(); ++k) {
+        for (size_t f = 0; f < model[k].FaceCount(); ++f)
+          turnedInFile += model[k].indices[f * 3 + 1] != outward[k].indices[f * 3 + 1] ? 1 : 0;
+      }
+      const Winding winding = WindOutward(model);
+      const std::string what = std::string(fixture.what) + ", " + turning.what;
+      EXPECT_EQ(FacingInward(model, fixture.solid), std::vector<size_t>()) << what;
+      EXPECT_EQ(winding.turned, turnedInFile) << what;
+      for (size_t k = 0; k < model.size(); ++k)
+        EXPECT_EQ(model[k].indices, outward[k].indices) << what;
+    }
+  }
 }
 
 TEST(FitCapacity, SharesTheBudgetBySizeAndMeetsBothMaxima) {
@@ -269,7 +497,7 @@ TEST(FitCapacity, SharesByWhatShowsAndKeepsWholeThePartsThatFit) {
   std::vector<MeshPart> scene = {Grid(30, 0), floor};
   const Fit fit = FitCapacity(scene, 870, 300);
   ASSERT_EQ(scene.size(), 2u);
-  EXPECT_EQ(fit.droppedParts, 0u);
+  EXPECT_TRUE(fit.droppedParts.empty());
   EXPECT_EQ(scene[1].indices, floor.indices);
   EXPECT_GE(scene[0].FaceCount() + 2, 300u * 95 / 100);
   EXPECT_LE(scene[0].FaceCount() + 2, 300u);
@@ -383,11 +611,12 @@ TEST(KeepWhatShows, DropsTheFacesNoViewSees) {
   // A cube inside a larger one goes whole; of two cubes side by side, the squares where they
   // touch go.
   MeshPart outer = Cube();
+  outer.name = "outer";
   for (Position& p : outer.vertices) p = {p.x * 3, p.y * 3, p.z * 3};
   std::vector<MeshPart> nested = {outer, Cube()};
   const Hidden inside = KeepWhatShows(nested);
   EXPECT_EQ(inside.faces, 12u);
-  EXPECT_EQ(inside.parts, 1u);
+  EXPECT_EQ(inside.parts, (std::vector<std::string>{"cube"}));
   ASSERT_EQ(nested.size(), 1u);
   EXPECT_EQ(nested[0].indices, outer.indices);
 
@@ -414,7 +643,7 @@ TEST(KeepWhatShows, DropsTheFacesNoViewSees) {
   std::vector<MeshPart> touching = {Cube(), Cube({2, 0, 0})};
   const Hidden between = KeepWhatShows(touching);
   EXPECT_EQ(between.faces, 4u);
-  EXPECT_EQ(between.parts, 0u);
+  EXPECT_TRUE(between.parts.empty());
   ASSERT_EQ(touching.size(), 2u);
   EXPECT_EQ(touching[0].FaceCount() + touching[1].FaceCount(), 20u);
 }

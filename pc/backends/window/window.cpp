@@ -150,6 +150,7 @@ class WindowBackend final : public PcBackend {
   bool Poll() override;
   const PcBackendFailure& Failure() const override { return failure_; }
   bool Closed() const override { return closed_; }
+  bool Retitle(const std::string& title) override;
 
  private:
   enum class Shown { Nothing, Graphics, Text };
@@ -178,6 +179,9 @@ class WindowBackend final : public PcBackend {
   void FitCanvasColumns(int width);
   PictureRect Draw(const Canvas& canvas, const uint8_t* videoMemory) const;
   PictureSpan NoteTextScreenChanges(const PcTextFrame& frame, const SDL_PixelFormat* format);
+  Canvas TextPicture();
+  bool FitScaledTexture(const PictureRect& area);
+  bool Upload(SDL_Texture* texture, int width, int height);
   void ShowTextThroughRenderer(const PcTextFrame& frame);
   void ShowTextOnSurface(const PcTextFrame& frame);
   void Present(SDL_Texture* texture);
@@ -190,8 +194,12 @@ class WindowBackend final : public PcBackend {
   SDL_Window* window_ = nullptr;
   bool drawsOnSurface_ = false;  // the back end scales into the window's surface: no renderer
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;      // the graphics screen at its own size, for the renderer
-  SDL_Texture* textTexture_ = nullptr;  // the text screen at its own size, for the renderer
+  SDL_Texture* texture_ = nullptr;        // the graphics screen at its own size, for the renderer
+  SDL_Texture* textTexture_ = nullptr;    // the text screen at its own size, for the renderer
+  SDL_Texture* scaledTexture_ = nullptr;  // the text screen shrunk to the picture's area
+  int scaledWidth_ = 0;                   // scaledTexture_'s size
+  int scaledHeight_ = 0;
+  const SDL_Texture* textUploaded_ = nullptr;  // the texture that holds the text picture drawn
   SDL_PixelFormat* textureFormat_ = nullptr;
   const SDL_Surface* surface_ = nullptr;  // the window's surface last drawn on
   int realWidth_ = 0;                     // the window's size as the X server has it; 0 unknown
@@ -215,6 +223,7 @@ class WindowBackend final : public PcBackend {
   TextShown textShown_;                         // the text screen the picture drawn shows
   uint32_t textColours_[TextColourCount] = {};  // TextColours in the canvas' pixel format
   const SDL_PixelFormat* textColoursFormat_ = nullptr;
+  uint32_t textPicture_[TextPictureWidth * TextPictureHeight] = {};  // at its own size
 };
 
 // Runs a step of the back end, guarded against the loss of the display: false when the step
@@ -275,6 +284,14 @@ bool WindowBackend::ShowText(const PcTextFrame& frame) {
   });
 }
 
+bool WindowBackend::Retitle(const std::string& title) {
+  title_ = title;
+  return WatchingDisplay([this] {
+    if (window_ != nullptr) SDL_SetWindowTitle(window_, title_.c_str());
+    return true;
+  });
+}
+
 bool WindowBackend::Poll() {
   return WatchingDisplay([this] {
     if (window_ != nullptr) HandleEvents();
@@ -282,12 +299,14 @@ bool WindowBackend::Poll() {
   });
 }
 
-// The first window is sized for the screen it opens on, centred on it; SDL_WINDOW_HIDDEN until
-// the renderer is made, as making it may remake the window.
+// The first window is sized for the screen it opens on, made centred on it for a display with no
+// window manager, and left for one to place; SDL_WINDOW_HIDDEN until the renderer is made, as
+// making it may remake the window.
 bool WindowBackend::OpenWindow() {
   SDL_Rect usable{0, 0, 0, 0};
   SDL_GetDisplayUsableBounds(0, &usable);
-  const PictureRect place = FirstWindowArea({usable.x, usable.y, usable.w, usable.h});
+  const PictureRect place =
+      FirstWindowArea({usable.x, usable.y, usable.w, usable.h}, TextPictureWidth);
   window_ = SDL_CreateWindow(title_.c_str(), place.x, place.y, place.width, place.height,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (window_ != nullptr) {
@@ -299,6 +318,7 @@ bool WindowBackend::OpenWindow() {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, ScreenWidth, ScreenHeight * 6 / 5);
+  LeavePlacementToWindowManager(window_);
   SetIcon();
   SDL_ShowWindow(window_);
   SDL_StartTextInput();
@@ -344,7 +364,7 @@ bool WindowBackend::MakeTextures() {
 }
 
 void WindowBackend::CloseWindow() {
-  for (SDL_Texture* texture : {texture_, textTexture_}) {
+  for (SDL_Texture* texture : {texture_, textTexture_, scaledTexture_}) {
     if (texture != nullptr) SDL_DestroyTexture(texture);
   }
   if (textureFormat_ != nullptr) SDL_FreeFormat(textureFormat_);
@@ -352,6 +372,8 @@ void WindowBackend::CloseWindow() {
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   texture_ = nullptr;
   textTexture_ = nullptr;
+  scaledTexture_ = nullptr;
+  textUploaded_ = nullptr;
   textureFormat_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
@@ -391,19 +413,17 @@ void WindowBackend::HandleEvents() {
 void WindowBackend::HandleClose() {
   closed_ = true;
   if (shown_ == Shown::Graphics) {
-    keyboard_.pushKey(KeyEsc);
+    keyboard_.push(CharacterKey(KeyEsc));
   } else {
-    keyboard_.pushBreak();
+    keyboard_.push(BreakKey);
   }
 }
 
 void WindowBackend::HandlePress(const SDL_KeyboardEvent& event) {
-  const WindowKey key = WindowKeyForPress(event.keysym.sym, event.keysym.mod);
-  pressTookText_ = key.kind != WindowKeyKind::None;
-  if (!PushWindowKey(key, keyboard_) && key.kind == WindowKeyKind::ToggleFullscreen &&
-      event.repeat == 0) {
-    fullscreenWanted_ = !fullscreenWanted_;
-  }
+  const PcKeyPress press = WindowKeyForPress(event.keysym.sym, event.keysym.mod);
+  pressTookText_ = press.key.kind != PcKeyKind::None || press.toggleFullscreen;
+  keyboard_.push(press.key);
+  if (press.toggleFullscreen && event.repeat == 0) fullscreenWanted_ = !fullscreenWanted_;
 }
 
 void WindowBackend::HandleTypedText(const char* text) {
@@ -411,8 +431,8 @@ void WindowBackend::HandleTypedText(const char* text) {
     pressTookText_ = false;
     return;
   }
-  const WindowTypedKeys keys = WindowKeysForText(text);
-  for (int i = 0; i < keys.count; ++i) keyboard_.pushKey(keys.codes[i]);
+  const PcTypedKeys keys = PcKeysForText(text);
+  for (int i = 0; i < keys.count; ++i) keyboard_.push(CharacterKey(keys.codes[i]));
 }
 
 // Full screen as Alt+Enter last left it, at most once for each picture shown: with no window
@@ -580,43 +600,78 @@ PictureSpan WindowBackend::NoteTextScreenChanges(const PcTextFrame& frame,
   return textShown_.Show(frame);
 }
 
-// The text screen is drawn whole at its own size when anything changed, and the renderer scales
-// it into the window.
+Canvas WindowBackend::TextPicture() {
+  return {reinterpret_cast<uint8_t*>(textPicture_), TextPictureWidth * 4, TextPictureWidth,
+          TextPictureHeight};
+}
+
+// A texture of the picture's area, made anew when that changed size; true when it was.
+bool WindowBackend::FitScaledTexture(const PictureRect& area) {
+  if (scaledTexture_ != nullptr && area.width == scaledWidth_ && area.height == scaledHeight_) {
+    return false;
+  }
+  if (scaledTexture_ != nullptr) SDL_DestroyTexture(scaledTexture_);
+  scaledTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                     area.width, area.height);
+  scaledWidth_ = area.width;
+  scaledHeight_ = area.height;
+  return scaledTexture_ != nullptr;
+}
+
+// The text picture scaled into the whole of a texture `width` x `height` (whose locked pixels
+// are undefined); false when it cannot be locked.
+bool WindowBackend::Upload(SDL_Texture* texture, int width, int height) {
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return false;
+  ScalePicture(TextPicture(), {static_cast<uint8_t*>(pixels), pitch, width, height}, {0, height});
+  SDL_UnlockTexture(texture);
+  return true;
+}
+
+// The rows of the text screen that changed are drawn at its own size, and the picture handed to
+// the renderer: at that size for the renderer to enlarge, or shrunk here to the picture's area,
+// as the renderer's own shrinking would drop columns.
 void WindowBackend::ShowTextThroughRenderer(const PcTextFrame& frame) {
   const PictureSpan rows = NoteTextScreenChanges(frame, textureFormat_);
   if (!rows.Empty()) {
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(textTexture_, nullptr, &pixels, &pitch) != 0) {
-      textShown_.Forget();
+    DrawTextRows(TextPicture(), frame, textColours_, rows.first, rows.end);
+    textUploaded_ = nullptr;
+  }
+  int width = 0;
+  int height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  ClampToRealSize(width, height);
+  const PictureRect area = PictureArea(width, height);
+  if (area.Empty()) return;
+  const bool shrunk = area.width < TextPictureWidth || area.height < TextPictureHeight;
+  if (shrunk && FitScaledTexture(area)) textUploaded_ = nullptr;
+  SDL_Texture* texture = shrunk ? scaledTexture_ : textTexture_;
+  if (texture == nullptr) return;
+  if (texture != textUploaded_) {
+    if (!Upload(texture, shrunk ? area.width : TextPictureWidth,
+                shrunk ? area.height : TextPictureHeight)) {
       return;
     }
-    const Canvas canvas{static_cast<uint8_t*>(pixels), pitch, TextPictureWidth, TextPictureHeight};
-    DrawTextRows(canvas, frame, textColours_, 0, TextRows);
-    SDL_UnlockTexture(textTexture_);
+    textUploaded_ = texture;
     presentNeeded_ = true;
   }
-  if (presentNeeded_) Present(textTexture_);
+  if (presentNeeded_) Present(texture);
 }
 
-// The back end draws the rows that changed at the window's size, and hands the X server only
-// those.
+// The back end draws the rows that changed at the text screen's own size, scales them to the
+// window's, and hands the X server only those.
 void WindowBackend::ShowTextOnSurface(const PcTextFrame& frame) {
   PictureRect area{};
   SDL_Surface* surface = SurfaceArea(area);
   if (surface == nullptr) return;
   const PictureSpan rows = NoteTextScreenChanges(frame, surface->format);
   if (rows.Empty()) return;
-  DrawTextRows(AreaCanvas(surface, area), frame, textColours_, rows.first, rows.end);
-  int top = area.height;
-  int bottom = 0;
-  for (int y = 0; y < area.height; ++y) {
-    const int row = NearestSource(y, area.height, TextPictureHeight) / TextCellHeight;
-    if (row < rows.first || row >= rows.end) continue;
-    top = std::min(top, y);
-    bottom = y + 1;
-  }
-  UpdateSurface({area.x, area.y + top, area.width, bottom - top});
+  DrawTextRows(TextPicture(), frame, textColours_, rows.first, rows.end);
+  const PictureSpan lines = ScaleSide{TextPictureHeight, area.height}.Outputs(
+      {rows.first * TextCellHeight, rows.end * TextCellHeight});
+  ScalePicture(TextPicture(), AreaCanvas(surface, area), lines);
+  UpdateSurface({area.x, area.y + lines.first, area.width, lines.end - lines.first});
 }
 
 // Shows a texture scaled into the picture's area, in output pixels (which on a high-density

@@ -12,13 +12,13 @@
 #include <string>
 #include <string_view>
 
-#include "pc/backends/window/window.h"
+#include "pc/backends/monitor.h"
 #include "pc/backends/window/window_module.h"
 #include "pc/keyboard.h"
 
 namespace {
 
-const PcWindowKeyboard Keyboard = {PcPushKey, PcPushExtendedKey, PcPushBreak};
+const PcWindowKeyboard Keyboard = {PcPushKey};
 
 // The directory of the running program's file; false when the system does not say.
 bool ProgramDirectory(std::filesystem::path& directory) {
@@ -67,12 +67,12 @@ PcWindowModuleCreator FindModule(std::string& reason) {
 
 }  // namespace
 
-std::unique_ptr<PcBackend> PcCreateWindowBackend(const std::string& title, std::string& reason) {
+std::unique_ptr<PcBackend> PcCreateMonitorBackend(const std::string& title, std::string& reason) {
   const PcWindowModuleCreator create = FindModule(reason);
   if (create == nullptr) return nullptr;
   return std::unique_ptr<PcBackend>(create(Keyboard, title, reason));
 }
 
-bool PcWindowAlwaysThere() {
+bool PcMonitorAlwaysThere() {
   return false;
 }

@@ -8,12 +8,11 @@
 #include <string>
 
 #include "pc/backends/backend.h"
+#include "pc/keycodes.h"
 
-// The keyboard's pushes (pc/keyboard.h), the program's own.
+// The keyboard's push (pc/keyboard.h), the program's own.
 struct PcWindowKeyboard {
-  void (*pushKey)(uint8_t code);
-  void (*pushExtendedKey)(uint8_t extendedCode);
-  void (*pushBreak)();
+  void (*push)(PcKey key);
 };
 
 // The module's file, and the name of its one function.

@@ -1,0 +1,8 @@
+// The clock calls the VGA, which calls the clock.
+#include "pc/clock.h"
+
+#include "pc/vga.h"
+
+void ClockTick() {
+  VgaRetrace();
+}

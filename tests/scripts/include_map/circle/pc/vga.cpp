@@ -1,0 +1,7 @@
+#include "pc/vga.h"
+
+#include "pc/clock.h"
+
+void VgaRetrace() {
+  ClockTick();
+}

@@ -1,0 +1,7 @@
+#include "shell/animation.h"
+
+#include "shell/startup.h"
+
+void RunAnimation() {
+  StartProgram();
+}

@@ -1,0 +1,3 @@
+// The host, beneath the captures and the devices, includes one of each.
+#include "pc/capture/capture.h"
+#include "pc/clock.h"

@@ -1,0 +1,2 @@
+// A folder the rules do not name.
+#include "mesh/mesh.h"
