@@ -56,23 +56,31 @@ void ForEachSource(const Axis& axis, int i, Take take) {
   }
 }
 
-using Colour = std::array<double, 3>;
+// Red, green and blue weighted by the share of the area drawn, and that share.
+using Colour = std::array<double, 4>;
+constexpr int Coverage = 3;
+
+// The side of the square around the drawing, in units, its margin included.
+double SquareSide(const Box& box) {
+  const double width = (box.right - box.left) * UnitsAcross;
+  const double height = (box.bottom - box.top) * UnitsDown;
+  return std::max(width, height) / (1 - 2 * MarginShare);
+}
 
 }  // namespace
 
 RgbaPicture SquareAroundDrawing(const uint8_t* screen, const uint8_t* dac, int size) {
   const Box box = DrawnBox(screen);
-  const double width = (box.right - box.left) * UnitsAcross;
-  const double height = (box.bottom - box.top) * UnitsDown;
-  const double side = std::max(width, height) / (1 - 2 * MarginShare);
+  const double side = SquareSide(box);
   const double step = side / size;
   const Axis across{(box.left + box.right) * UnitsAcross / 2 - side / 2, step, UnitsAcross,
                     ScreenWidth};
   const Axis down{(box.top + box.bottom) * UnitsDown / 2 - side / 2, step, UnitsDown, ScreenHeight};
 
-  Colour colours[DacEntries];
-  for (int i = 0; i < DacEntries; ++i) {
+  Colour colours[DacEntries] = {};  // the background's covers nothing
+  for (int i = 1; i < DacEntries; ++i) {
     for (int c = 0; c < 3; ++c) colours[i][c] = PcDacLevelTo8Bit(dac[3 * i + c]);
+    colours[i][Coverage] = 1;
   }
   // Across first, every screen row into `size` columns; then down.
   std::vector<Colour> rows(static_cast<size_t>(ScreenHeight) * size, Colour{});
@@ -81,7 +89,7 @@ RgbaPicture SquareAroundDrawing(const uint8_t* screen, const uint8_t* dac, int s
       Colour& sum = rows[y * size + i];
       ForEachSource(across, i, [&](int x, double weight) {
         const Colour& colour = colours[screen[y * ScreenWidth + x]];
-        for (int c = 0; c < 3; ++c) sum[c] += weight * colour[c];
+        for (int c = 0; c < 4; ++c) sum[c] += weight * colour[c];
       });
     }
   }
@@ -90,12 +98,24 @@ RgbaPicture SquareAroundDrawing(const uint8_t* screen, const uint8_t* dac, int s
     for (int column = 0; column < size; ++column) {
       Colour sum{};
       ForEachSource(down, i, [&](int y, double weight) {
-        for (int c = 0; c < 3; ++c) sum[c] += weight * rows[y * size + column][c];
+        for (int c = 0; c < 4; ++c) sum[c] += weight * rows[y * size + column][c];
       });
       uint8_t* pixel = &picture.pixels[(static_cast<size_t>(i) * size + column) * 4];
-      for (int c = 0; c < 3; ++c) pixel[c] = static_cast<uint8_t>(std::min(255.0, sum[c] + 0.5));
-      pixel[3] = 255;
+      const double covered = sum[Coverage];
+      for (int c = 0; c < 3; ++c) {
+        const double level = covered > 0 ? sum[c] / covered : 0;
+        pixel[c] = static_cast<uint8_t>(std::min(255.0, level + 0.5));
+      }
+      pixel[3] = static_cast<uint8_t>(std::min(255.0, covered * 255 + 0.5));
     }
   }
   return picture;
+}
+
+double DrawingShareOfSquare(const uint8_t* screen) {
+  const Box box = DrawnBox(screen);
+  int drawn = 0;
+  for (int i = 0; i < SurfaceSize; ++i) drawn += screen[i] != 0 ? 1 : 0;
+  const double inner = SquareSide(box) * (1 - 2 * MarginShare);
+  return drawn * UnitsAcross * UnitsDown / (inner * inner);
 }

@@ -13,7 +13,12 @@ struct RgbaPicture {
 
 // The part of a 320x200 screen that holds anything but colour 0, the background, centred with a
 // margin in a square of `size` x `size` pixels, as the screen is shown at 4:3 (its pixels 5 wide
-// by 6 tall): each pixel is the average of the area of the screen it covers, the background
-// black and opaque. A screen of nothing but background gives a black square. `dac` holds the 256
-// entries' red, green and blue levels 0-63.
+// by 6 tall): each pixel is the average of what is drawn in the area of the screen it covers,
+// and as opaque as the share of that area drawn, the background transparent. A screen of
+// nothing but background gives a transparent square. `dac` holds the 256 entries' red, green
+// and blue levels 0-63.
 RgbaPicture SquareAroundDrawing(const uint8_t* screen, const uint8_t* dac, int size);
+
+// The share of that square (the margin left out) that the drawing covers, from 0 to 1: how much
+// of the picture the model's silhouette fills.
+double DrawingShareOfSquare(const uint8_t* screen);

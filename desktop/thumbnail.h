@@ -1,5 +1,6 @@
-// The desktop's picture of a model: its first frame shaded as the program draws it, in the
-// square view of the screen (desktop/picture.h). The emulated PC must have been started.
+// The desktop's picture of a model: shaded as the program draws it, without the light's marker,
+// from the frame of the spin that fills the picture most, in the square view of the screen
+// (desktop/picture.h). The emulated PC must have been started.
 #pragma once
 
 #include "desktop/picture.h"

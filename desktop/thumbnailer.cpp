@@ -1,7 +1,8 @@
 // polivista-thumbnailer: the picture of an .asc model for the file manager, after the
 // freedesktop thumbnailer convention (polivista.thumbnailer runs it with -s SIZE INPUT OUTPUT):
-// the first frame shaded as polivista draws it, headless, as a square PNG of SIZE pixels. A
-// file that is not a model gives no picture and an exit code other than 0; a run longer than
+// the model shaded as polivista draws it, from the frame of its spin that fills the picture
+// most, headless, as a square PNG of SIZE pixels with a transparent background. A file that is
+// not a model gives no picture and an exit code other than 0; a run longer than
 // TimeLimitSeconds is ended. `--raw` writes the pixels' bytes instead, for the build.
 #include <fcntl.h>
 #include <unistd.h>

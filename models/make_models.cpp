@@ -22,16 +22,20 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <numbers>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "mesh/asc_loader.h"
 #include "mesh/asc_writer.h"
-#include "mesh/mesh_settings.h"
 
 namespace {
+
+// The vertices and faces polivista, the smaller edition, holds: the models must fit it.
+constexpr int PolivistaCapacity = POLIVISTA_CAPACITY;
 
 using Vec3 = AscVertex;
 using Tri = AscFace;
@@ -282,53 +286,46 @@ struct Problems {
   }
 };
 
-// The file's lines, which must all end in CR LF.
-std::vector<std::string> ReadLines(const std::filesystem::path& path, Problems& problems) {
+// Every line of the file must end in CR LF; false when it cannot be read or is empty.
+bool CheckLineEnds(const std::filesystem::path& path, Problems& problems) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
-  std::vector<std::string> lines;
-  std::string line;
-  while (std::getline(text, line)) {
+  size_t lines = 0;
+  for (std::string line; std::getline(text, line);) {
+    ++lines;
     if (line.empty() || line.back() != '\r' || text.eof()) {
-      problems.Report("line " + std::to_string(lines.size() + 1) + " does not end in CR LF");
-    } else {
-      line.pop_back();
+      problems.Report("line " + std::to_string(lines) + " does not end in CR LF");
     }
-    lines.push_back(line);
   }
-  if (lines.empty()) problems.Report("cannot be read or is empty");
-  return lines;
+  if (lines == 0) problems.Report("cannot be read or is empty");
+  return lines > 0;
 }
 
-// Reads the blocks back from the lines: a Tri-mesh line starts a block, then its numbered
-// Vertex and Face lines, each counted from 0.
-std::vector<Block> ParseBlocks(const std::vector<std::string>& lines, Problems& problems) {
+// Reads the blocks back with the programs' loader, in its unbounded build: each block's faces
+// over its own vertices, counted from 0, as they are written.
+std::vector<Block> LoadBlocks(const std::filesystem::path& path, Problems& problems) {
+  const auto mesh = std::make_unique<MeshObject>();
+  std::vector<AscBlockRead> read;
+  LoadAsc(path.c_str(), *mesh, false, &read);
   std::vector<Block> blocks;
-  std::vector<std::pair<int, int>> declared;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const char* line = lines[i].c_str();
-    int n = 0, m = 0, a = 0, b = 0, c = 0;
-    Vec3 v{};
-    if (std::sscanf(line, "Tri-mesh, Vertices: %d Faces: %d", &n, &m) == 2) {
-      blocks.push_back({});
-      declared.push_back({n, m});
-    } else if (blocks.empty()) {
-      continue;
-    } else if (std::sscanf(line, "Vertex %d: X:%lf Y:%lf Z:%lf", &n, &v.x, &v.y, &v.z) == 4) {
-      if (n != static_cast<int>(blocks.back().vertices.size())) problems.Report("vertex numbering");
-      blocks.back().vertices.push_back(v);
-    } else if (std::sscanf(line, "Face %d: A:%d B:%d C:%d", &n, &a, &b, &c) == 4) {
-      if (n != static_cast<int>(blocks.back().faces.size())) problems.Report("face numbering");
-      if (i + 1 == lines.size()) problems.Report("a face line is the last line");
-      blocks.back().faces.push_back({a, b, c});
+  for (const AscBlockRead& r : read) {
+    Block block{r.name, {}, {}};
+    for (int i = r.firstVertex; i <= r.lastVertex; ++i) {
+      const Point3D& v = mesh->vertices[i];
+      block.vertices.push_back({v.x, v.y, v.z});
     }
-  }
-  for (size_t i = 0; i < blocks.size(); ++i) {
-    if (static_cast<int>(blocks[i].vertices.size()) != declared[i].first ||
-        static_cast<int>(blocks[i].faces.size()) != declared[i].second) {
-      problems.Report("block " + std::to_string(i) + " differs from its declared counts");
+    for (int i = r.firstFace; i <= r.lastFace; ++i) {
+      const FaceRec& f = mesh->faces[i];
+      block.faces.push_back(
+          {f.idx[1] - r.firstVertex, f.idx[2] - r.firstVertex, f.idx[3] - r.firstVertex});
     }
+    if (static_cast<int>(block.vertices.size()) != r.declaredVertices ||
+        static_cast<int>(block.faces.size()) != r.declaredFaces) {
+      problems.Report("block " + std::to_string(blocks.size()) +
+                      " differs from its declared counts");
+    }
+    blocks.push_back(std::move(block));
   }
   return blocks;
 }
@@ -366,7 +363,10 @@ void CheckWinding(const Block& block, Problems& problems) {
 int CheckModel(const std::filesystem::path& dir, const Model& model, bool mustFit) {
   Problems problems{model.file};
   int vertices = 0, faces = 0;
-  for (const Block& block : ParseBlocks(ReadLines(dir / model.file, problems), problems)) {
+  const std::filesystem::path path = dir / model.file;
+  const std::vector<Block> blocks =
+      CheckLineEnds(path, problems) ? LoadBlocks(path, problems) : std::vector<Block>();
+  for (const Block& block : blocks) {
     vertices += static_cast<int>(block.vertices.size());
     faces += static_cast<int>(block.faces.size());
     CheckWinding(block, problems);
@@ -376,7 +376,7 @@ int CheckModel(const std::filesystem::path& dir, const Model& model, bool mustFi
                     " faces, expected " + std::to_string(model.vertices) + " and " +
                     std::to_string(model.faces));
   }
-  if (mustFit && (vertices > MaxVertices || faces > MaxFaces)) {
+  if (mustFit && (vertices > PolivistaCapacity || faces > PolivistaCapacity)) {
     problems.Report("too big for polivista");
   }
   if (problems.count == 0) std::printf("%s: %d vertices, %d faces\n", model.file, vertices, faces);

@@ -3,9 +3,13 @@
 // What ends the program from outside is each host's (exit_signals.cpp, exit_signals_windows.cpp).
 #include "pc/exit.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+#include "pc/host/host_files.h"
 
 namespace {
 
@@ -33,15 +37,30 @@ int PcExitCode() {
   return exitCode;
 }
 
-void PcExit(int code) {
-  exitCode = code;
+namespace {
+
+void RunHandlers() {
   while (handlerCount > 0) {
     const PcExitHandler handler = handlers[handlerCount - 1].handler;
     handlerCount = handlerCount - 1;
     handler();
   }
   std::fflush(stdout);
+}
+
+}  // namespace
+
+void PcExit(int code) {
+  exitCode = code;
+  RunHandlers();
   std::_Exit(code);
+}
+
+void PcRestartWith(const char* name, const char* argument) {
+  RunHandlers();
+  PcHostRestart(name, argument);
+  std::fprintf(stderr, "No se puede volver a empezar: %s.\n", std::strerror(errno));
+  std::_Exit(1);
 }
 
 void PcExitForSignal() {

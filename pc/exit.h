@@ -21,6 +21,11 @@ void PcAtExit(PcExitHandler handler, PcExitSafety safety = PcExitSafety::Ordinar
 // The code the program is ending with, for the exit handlers: 0 before PcExit.
 int PcExitCode();
 
+// Ends the program as PcExit does, its handlers run, and starts it again in its place, the same
+// executable under the name `name`, with `argument` as its one argument. Where that cannot be
+// done it says why on standard error and ends with exit code 1.
+[[noreturn]] void PcRestartWith(const char* name, const char* argument);
+
 // Runs the signal-safe handlers not yet run and forgets the rest: what an ending signal (or, on
 // Windows, the console's closing or an unhandled fault) does before the process ends.
 void PcExitForSignal();

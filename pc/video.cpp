@@ -38,13 +38,14 @@ constexpr int ExitNoWindow = 3;
 constexpr int CursorBlinkFrames = 8;  // shown for 8 display frames, hidden for 8
 constexpr int KeepWaitMs = 10;        // between looks for the key that ends the last screen
 
-// Owned here and deleted only by PcVideoStop and PcVideoReset: held in a unique_ptr of static
-// storage, it would also be torn down by the static destructors that an exit() from inside a
+// Owned here and deleted only by PcVideoStop, PcVideoReset and a restart: held in a unique_ptr of
+// static storage, it would also be torn down by the static destructors that an exit() from inside a
 // host library runs, on a display that may be gone.
 PcBackend* backend = nullptr;
 bool windowPending = false;  // the window is wanted and not yet made
 bool windowMade = false;     // and made since, and it has not failed
 bool dacChanged = true;      // since the last frame handed to the back end
+bool restarting = false;     // on a file dropped: the program starts again, nothing is kept
 
 const uint8_t* VideoMemory() {
   return PcPointer(ScreenSegment, 0);
@@ -219,6 +220,22 @@ void ShowTextScreen() {
   UseBackend([&frame](PcBackend& b) { return b.ShowText(frame); });
 }
 
+// A file dropped on the window while the program waits in text mode (at its first prompt, or
+// on its last screen kept) starts the program again on that file, as if started with it: the
+// window is closed first, and the new run opens its own. One dropped in graphics is dropped.
+void RestartOnDroppedFile() {
+  std::string dropped;
+  {
+    PcTrapGuard guard;
+    dropped = backend->TakeDroppedFile();
+  }
+  if (dropped.empty() || InGraphics()) return;
+  restarting = true;
+  windowMade = false;
+  EndBackend();
+  PcRestartWith(PcParamStr(0), dropped.c_str());
+}
+
 // The keyboard wants its keys: the window is needed from the first wait on. In text mode the
 // back end is shown the text screen first, as it stands.
 void PollBackend() {
@@ -226,6 +243,7 @@ void PollBackend() {
   if (backend == nullptr) return;
   if (!InGraphics()) ShowTextScreen();
   UseBackend([](PcBackend& b) { return b.Poll(); });
+  RestartOnDroppedFile();
 }
 
 // True when no cell of the text screen holds a character, as after a mode set with nothing
@@ -257,7 +275,7 @@ bool WindowForLastScreen() {
 // for it, so that a program refused before it waited for anything still leaves its message on
 // the screen.
 void KeepLastTextScreen() {
-  if (InGraphics()) return;
+  if (InGraphics() || restarting) return;
   if (windowPending && PcMonitorAlwaysThere()) MakePendingWindow();
   if (windowMade && backend->KeepsLastPicture()) {
     ShowTextScreen();
@@ -304,6 +322,7 @@ void PcVideoStop() {
 }
 
 void PcVideoReset() {
+  restarting = false;
   windowPending = false;
   windowMade = false;
   dacChanged = true;

@@ -1,8 +1,5 @@
 #include "shell/scene.h"
 
-#include <cfloat>
-#include <cmath>
-
 #include "math3d/math3d.h"
 #include "mesh/asc_loader.h"
 #include "pc/machine.h"
@@ -24,16 +21,6 @@ bool AllAtOnePoint(const MeshObject& mesh) {
   return true;
 }
 
-double LargestCoordinate(const MeshObject& mesh) {
-  double largest = 0.0;
-  for (int i = 1; i <= mesh.vertexCount; ++i) {
-    const Point3D& vertex = mesh.vertices[i];
-    largest = std::fmax(largest, std::fmax(std::fabs(vertex.x), std::fabs(vertex.y)));
-    largest = std::fmax(largest, std::fabs(vertex.z));
-  }
-  return largest;
-}
-
 }  // namespace
 
 bool PrepareMesh(MeshObject& mesh) {
@@ -49,11 +36,11 @@ bool LoadAndPrepareMesh(const char* path, MeshObject& mesh) {
   return PrepareMesh(mesh);
 }
 
+// Two vertices that differ leave one away from the origin after centring: the fit has a distance
+// to scale. Where its scale is beyond the largest real (a mesh smaller than about 1e-306), the
+// fit faults with the run-time error of an overflow, as any arithmetic of the program does.
 bool IsDisplayable(const MeshObject& mesh) {
-  // The farthest vertex is at least as far as its largest coordinate; beyond this margin the
-  // scale FitRadius / distance cannot overflow.
-  constexpr double SmallestExtent = 2 * (FitRadius / DBL_MAX);
-  return !AllAtOnePoint(mesh) && LargestCoordinate(mesh) >= SmallestExtent;
+  return !AllAtOnePoint(mesh);
 }
 
 void StartModules(int argc, char** argv) {

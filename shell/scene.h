@@ -42,7 +42,7 @@ bool PrepareMesh(MeshObject& mesh);
 bool LoadAndPrepareMesh(const char* path, MeshObject& mesh);
 
 // Whether the centred mesh can be fitted to FitRadius and shown: its vertices are not all at one
-// point, and one lies far enough from the origin for the scale to stay a finite real.
+// point, so that one lies away from the origin.
 bool IsDisplayable(const MeshObject& mesh);
 
 // Loads the named file into Mesh, allocated first when there is none, and prepares it as the

@@ -94,6 +94,23 @@ std::string Listed(const std::vector<std::string>& names) {
   return list;
 }
 
+// The model given as "-", read whole before the reading's child starts.
+std::string standardInput;
+
+// The memory the reading may take: --memory-limit, or by the file's size, so that a small file
+// that unpacks or claims to hold far more (a decompression bomb) stops within a few hundred
+// megabytes while a large model has the room it needs.
+long MemoryFor(const Options& options) {
+  if (options.memoryLimitMegabytes > 0) return options.memoryLimitMegabytes;
+  constexpr long Base = 256, PerMegabyte = 128, Most = 4096;
+  std::error_code error;
+  const auto bytes =
+      options.input == "-" ? standardInput.size() : fs::file_size(options.input, error);
+  if (error) return Most;
+  const auto megabytes = static_cast<long>((bytes + (1 << 20) - 1) >> 20);
+  return std::min(Most, Base + PerMegabyte * megabytes);
+}
+
 // The child's end, as the cause of a failed reading.
 [[noreturn]] void ReportReading(const ChildOutcome& outcome, const Options& options) {
   const std::string& path = options.input;
@@ -101,9 +118,12 @@ std::string Listed(const std::vector<std::string>& names) {
     case ChildOutcome::Kind::Refused:
       throw Failure(ExitBadInput, "", outcome.bytes);
     case ChildOutcome::Kind::OutOfMemory:
-      throw BadFile(path, "reading it needs more than " +
-                              std::to_string(options.memoryLimitMegabytes) +
-                              " MB of memory (see --memory-limit)");
+      throw BadFile(path,
+                    "reading it needs more than " + std::to_string(MemoryFor(options)) +
+                        " MB of memory" +
+                        (options.memoryLimitMegabytes > 0 ? std::string()
+                                                          : ", the limit for a file of its size") +
+                        " (see --memory-limit)");
     case ChildOutcome::Kind::TimedOut:
       throw BadFile(path, "reading it took longer than " + Number(options.timeLimitSeconds) +
                               " s (see --time-limit)");
@@ -136,12 +156,20 @@ std::string ModelFolder(const std::string& path) {
 Model ReadModel(const Options& options, Progress& progress) {
   progress.Stage("reading");
   const std::string& path = options.input;
+  const bool fromStandardInput = path == "-";
   const auto work = [&] {
-    return EncodeModel(options.inputIsAsc ? ReadAsc(path) : ImportScene(path));
+    if (fromStandardInput) return EncodeModel(ImportBytes(standardInput, path, options.allowed));
+    return EncodeModel(options.inputIsAsc ? ReadAsc(path) : ImportScene(path, options.allowed));
   };
-  const ChildOutcome outcome =
-      RunIsolated(work, {options.timeLimitSeconds, options.memoryLimitMegabytes, ModelFolder(path)},
-                  [&] { progress.Tick(); });
+  std::vector<std::string> folders;
+  if (const std::string folder = fromStandardInput ? "" : ModelFolder(path); !folder.empty()) {
+    folders = {folder};
+  }
+  if (!folders.empty() || fromStandardInput) {
+    folders.insert(folders.end(), options.allowed.begin(), options.allowed.end());
+  }
+  const ChildOutcome outcome = RunIsolated(
+      work, {options.timeLimitSeconds, MemoryFor(options), folders}, [&] { progress.Tick(); });
   progress.KeepTicking();
   if (!outcome.sandboxed) {
     progress.Clear();
@@ -151,6 +179,8 @@ Model ReadModel(const Options& options, Progress& progress) {
   if (outcome.kind != ChildOutcome::Kind::Done || !DecodeModel(outcome.bytes, model)) {
     ReportReading(outcome, options);
   }
+  progress.Clear();
+  for (const std::string& note : model.facts.notes) Warn(path + ": " + note);
   return model;
 }
 
@@ -351,8 +381,26 @@ void Scale(Model& model, const Options& options) {
   }
 }
 
+// Reads the model given as "-" whole.
+void ReadStandardInput() {
+  standardInput.clear();
+  char chunk[65536];
+  for (;;) {
+    const ssize_t got = read(STDIN_FILENO, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw BadFile("-", std::string("cannot be read: ") + std::strerror(errno));
+    if (got == 0) break;
+    standardInput.append(chunk, static_cast<size_t>(got));
+  }
+  if (standardInput.empty()) throw BadFile("-", "is empty");
+}
+
 void Convert(const Options& options) {
-  CheckInput(options.input);
+  if (options.input == "-") {
+    ReadStandardInput();
+  } else {
+    CheckInput(options.input);
+  }
   CheckBuffer(options);
   const bool toStandardOutput = options.output == "-";
   std::optional<OutputFiles> place;

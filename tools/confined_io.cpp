@@ -1,7 +1,9 @@
-// Every name is resolved with realpath and must then lie below the folder (a name that is not
-// there is tried once more with its URI escapes decoded); the file is looked at with lstat
-// before it is opened (so that opening has no effect on a device), opened with O_NOFOLLOW and
-// O_NONBLOCK (a FIFO put there meanwhile cannot hang the reading) and checked again with fstat.
+// Every name is resolved with realpath and must then lie below one of the folders (a name that is
+// not there is tried once more with its URI escapes decoded, and as the absolute name that
+// assimp may have put the folder before); the file is
+// looked at with lstat before it is opened (so that opening has no effect on a device), opened with
+// O_NOFOLLOW and O_NONBLOCK (a FIFO put there meanwhile cannot hang the reading) and checked again
+// with fstat.
 #include "tools/confined_io.h"
 
 #include <fcntl.h>
@@ -10,10 +12,13 @@
 
 #include <assimp/IOStream.hpp>
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
 namespace {
 
@@ -42,6 +47,17 @@ std::string PercentDecoded(const std::string& name) {
     i += 2;
   }
   return decoded;
+}
+
+// Material libraries and pictures: the conversion keeps positions and faces only.
+bool UnusedByConversion(const std::string& name) {
+  constexpr std::array<std::string_view, 16> unused = {
+      ".mtl",  ".png",  ".jpg", ".jpeg", ".tga",  ".bmp", ".dds", ".ktx",
+      ".ktx2", ".webp", ".gif", ".tif",  ".tiff", ".hdr", ".exr", ".psd"};
+  std::string lower = std::filesystem::path(name).extension().string();
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return std::find(unused.begin(), unused.end(), lower) != unused.end();
 }
 
 std::string Resolved(const std::string& path) {
@@ -90,10 +106,25 @@ class FileStream : public Assimp::IOStream {
 
 }  // namespace
 
-ConfinedIOSystem::ConfinedIOSystem(const std::string& model) {
+ConfinedIOSystem::ConfinedIOSystem(const std::string& model,
+                                   const std::vector<std::string>& allowed) {
   const std::string resolved = Resolved(model);
-  folder_ = std::filesystem::path(resolved.empty() ? model : resolved).parent_path().string();
-  if (!folder_.ends_with('/')) folder_ += '/';
+  if (!model.empty()) {
+    folders_.push_back(
+        std::filesystem::path(resolved.empty() ? model : resolved).parent_path().string());
+  }
+  for (const std::string& folder : allowed) {
+    const std::string real = Resolved(folder);
+    if (!real.empty()) folders_.push_back(real);
+  }
+  for (std::string& folder : folders_) {
+    if (!folder.ends_with('/')) folder += '/';
+  }
+}
+
+bool ConfinedIOSystem::Inside(const std::string& path) const {
+  return std::any_of(folders_.begin(), folders_.end(),
+                     [&](const std::string& folder) { return path.starts_with(folder); });
 }
 
 std::string ConfinedIOSystem::Allowed(const char* file) const {
@@ -108,16 +139,31 @@ std::string ConfinedIOSystem::Allowed(const char* file) const {
   if (lstat(path.c_str(), &status) != 0) {
     // Not there as written: perhaps as a URI means it.
     path = PercentDecoded(name);
-    if (path.empty() || path == name || lstat(path.c_str(), &status) != 0) return {};
+    if (path.empty() || path == name || lstat(path.c_str(), &status) != 0) {
+      // assimp puts the model's folder before an absolute name (a buffer at /dev/zero): where
+      // that name is there, it is what the model names, and it lies outside.
+      const std::string folder = folders_.empty() ? std::string() : folders_.front();
+      const bool absolute = !folder.empty() && name.starts_with(folder) &&
+                            name.size() > folder.size() && name[folder.size()] == '/';
+      if (absolute && lstat(name.c_str() + folder.size(), &status) == 0) {
+        Refuse(name.substr(folder.size()));
+      }
+      return {};
+    }
   }
   const std::string resolved = Resolved(path);
-  if (resolved.empty() || !resolved.starts_with(folder_)) return refuse();
+  if (resolved.empty() || !Inside(resolved)) return refuse();
   if (lstat(resolved.c_str(), &status) != 0) return {};
   if (!S_ISREG(status.st_mode)) return refuse();
   return resolved;
 }
 
 void ConfinedIOSystem::Refuse(const std::string& name) const {
+  if (UnusedByConversion(name)) {
+    if (std::find(skipped_.begin(), skipped_.end(), name) == skipped_.end())
+      skipped_.push_back(name);
+    return;
+  }
   if (refused_.empty()) refused_ = name.empty() ? "(a file without a name)" : name;
 }
 

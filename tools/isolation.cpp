@@ -72,7 +72,8 @@ void KeepOnlyReport(int out) {
   KeepOnlyReport(out);
   out = ReportFd;
   LimitChild(limits.megabytes);
-  if (!limits.folder.empty() && ReadOnlyBeneath(limits.folder) &&
+  DropCapabilities();
+  if (!limits.folders.empty() && ReadOnlyBeneath(limits.folders) &&
       !PcWriteAll(out, &TagConfined, 1)) {
     _exit(1);
   }

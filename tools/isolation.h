@@ -4,11 +4,12 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 struct ChildLimits {
   double seconds;
-  long megabytes;      // address space the child may take beyond what it starts with
-  std::string folder;  // the one folder the child may read, where the kernel has Landlock
+  long megabytes;                    // address space the child may take beyond what it starts with
+  std::vector<std::string> folders;  // the folders the child may read, where there is Landlock
 };
 
 struct ChildOutcome {

@@ -55,6 +55,7 @@ struct SourceFacts {
   uint64_t readVertices = 0;  // before welding
   uint64_t droppedPoints = 0;
   uint64_t droppedLines = 0;
+  std::vector<std::string> notes;  // what the reading skipped or left unread, a line each
 };
 
 struct Model {

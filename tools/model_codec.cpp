@@ -73,6 +73,8 @@ std::string EncodeModel(const Model& model) {
   PutValue(out, model.facts.readVertices);
   PutValue(out, model.facts.droppedPoints);
   PutValue(out, model.facts.droppedLines);
+  PutValue(out, static_cast<uint64_t>(model.facts.notes.size()));
+  for (const std::string& note : model.facts.notes) PutString(out, note);
   PutValue(out, static_cast<uint64_t>(model.parts.size()));
   for (const MeshPart& part : model.parts) {
     PutString(out, part.name);
@@ -84,13 +86,20 @@ std::string EncodeModel(const Model& model) {
 
 bool DecodeModel(const std::string& bytes, Model& model) {
   Reader in{bytes};
-  uint64_t parts = 0;
+  uint64_t parts = 0, notes = 0;
   if (!in.String(model.facts.format) || !in.Value(model.facts.upAxis) ||
       !in.Value(model.facts.upAxisSign) || !in.Value(model.facts.turnUndone) ||
       !in.Value(model.facts.readVertices) || !in.Value(model.facts.droppedPoints) ||
-      !in.Value(model.facts.droppedLines) || !in.Value(parts)) {
+      !in.Value(model.facts.droppedLines) || !in.Value(notes)) {
     return false;
   }
+  model.facts.notes.clear();
+  for (uint64_t i = 0; i < notes; ++i) {
+    std::string note;
+    if (!in.String(note)) return false;
+    model.facts.notes.push_back(std::move(note));
+  }
+  if (!in.Value(parts)) return false;
   model.parts.clear();
   for (uint64_t i = 0; i < parts; ++i) {
     MeshPart part;

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cfloat>
 #include <cstdlib>
+#include <filesystem>
 #include <string_view>
 #include <vector>
 
@@ -76,6 +77,16 @@ double Factor(const std::string& option, const std::string& text) {
                    "'");
   }
   return value;
+}
+
+// A folder that is there, its symbolic links resolved.
+std::string Folder(const std::string& option, const std::string& text) {
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::canonical(text, error);
+  if (error || !std::filesystem::is_directory(folder, error)) {
+    throw BadUsage(option + " takes a folder that is there, not '" + text + "'");
+  }
+  return folder.string();
 }
 
 const Capacity& CapacityOf(const std::string& program) {
@@ -174,6 +185,8 @@ Options ParseOptions(int argc, char** argv) {
       options.scale = Factor(arg, value());
     } else if (arg == "--up") {
       options.up = UpOf(value());
+    } else if (arg == "--allow") {
+      options.allowed.push_back(Folder(arg, value()));
     } else if (arg == "--time-limit") {
       options.timeLimitSeconds = Seconds(arg, value());
     } else if (arg == "--memory-limit") {
@@ -262,15 +275,17 @@ const char* UsageText() {
          "  -q, --quiet         say only what failed\n"
          "  -v, --verbose       say for each of -o's models what was read and fitted\n"
          "  --force             let a .gltf's .bin replace a file of that name\n"
+         "  --allow DIR         let the model name files below DIR too, besides its folder\n"
          "  --time-limit S      give up reading the model after S seconds (default 120)\n"
-         "  --memory-limit MB   give up reading the model beyond MB megabytes (default 4096)\n"
+         "  --memory-limit MB   give up reading the model beyond MB megabytes (default 256,\n"
+         "                      and 128 for each megabyte of the file, up to 4096)\n"
          "  --version           the version of ascconv\n"
          "  -h, --help          this text\n"
          "  --                  the arguments that follow are files, even if they begin with -\n"
          "\n"
          "OUT is written beside it with no name and put under its name at the end; '-' writes\n"
-         "the .asc to standard output. An .asc is read as the programs read it, every object\n"
-         "of it as one mesh.\n"
+         "the .asc to standard output, and as MODEL reads it from standard input. An .asc is\n"
+         "read as the programs read it, every object of it as one mesh.\n"
          "\n"
          "Exit codes: 0 done, 1 a file that cannot be read, converted or written, 2 a command\n"
          "line that is not understood.\n";

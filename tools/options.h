@@ -30,12 +30,13 @@ struct Options {
   int maxVertices = 0;
   int maxFaces = 0;
   UpAxis up = UpAxis::Guess;
-  double scale = 1;               // --scale: every coordinate times this
-  bool join = false;              // --merge: the scene as one object before fitting
-  bool oneSided = false;          // --one-sided: no face drawn from behind too
-  bool force = false;             // --force: a .gltf's .bin may replace a file of that name
-  double timeLimitSeconds = 120;  // for reading the input, in a child process
-  long memoryLimitMegabytes = 4096;
+  double scale = 1;                  // --scale: every coordinate times this
+  bool join = false;                 // --merge: the scene as one object before fitting
+  bool oneSided = false;             // --one-sided: no face drawn from behind too
+  bool force = false;                // --force: a .gltf's .bin may replace a file of that name
+  std::vector<std::string> allowed;  // --allow: folders besides the model's that it may name
+  double timeLimitSeconds = 120;     // for reading the input, in a child process
+  long memoryLimitMegabytes = 0;     // --memory-limit; 0: by the input's size (MemoryFor)
 };
 
 // Throws Failure (exit code 2) when the command line is not understood.

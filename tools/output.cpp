@@ -68,7 +68,7 @@ void OutputFiles::Publish(const ExportedFiles& files) {
 
 void OutputFiles::Open(One& one) {
   HostPublishFailure failure;
-  if (HostPublishOpen(one.path, one.file, failure)) return;
+  if (HostPublishOpen(one.path, HostPublishInPlace::Never, one.file, failure)) return;
   const char* notAFile = NotAFile(failure.refusal);
   if (notAFile != nullptr) throw BadFile(one.path, notAFile);
   throw BadFile(one.path,

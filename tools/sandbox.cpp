@@ -6,6 +6,7 @@
 #include "tools/sandbox.h"
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <linux/landlock.h>
 #include <seccomp.h>
 #include <signal.h>
@@ -136,7 +137,19 @@ uint64_t HandledRights(long version) {
 
 }  // namespace
 
-bool ReadOnlyBeneath(const std::string& folder) {
+// Lets the ruleset read below `folder`.
+bool AddReadBeneath(int rules, const std::string& folder) {
+  landlock_path_beneath_attr beneath = {};
+  beneath.allowed_access = LANDLOCK_ACCESS_FS_READ_FILE | LANDLOCK_ACCESS_FS_READ_DIR;
+  beneath.parent_fd = open(folder.c_str(), O_PATH | O_CLOEXEC | O_DIRECTORY);
+  const bool added =
+      beneath.parent_fd >= 0 &&
+      syscall(SYS_landlock_add_rule, rules, LANDLOCK_RULE_PATH_BENEATH, &beneath, 0) == 0;
+  if (beneath.parent_fd >= 0) close(beneath.parent_fd);
+  return added;
+}
+
+bool ReadOnlyBeneath(const std::vector<std::string>& folders) {
   const long version =
       syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
   if (version < 1) return false;
@@ -145,17 +158,22 @@ bool ReadOnlyBeneath(const std::string& folder) {
   const auto rules =
       static_cast<int>(syscall(SYS_landlock_create_ruleset, &ruleset, sizeof ruleset, 0));
   if (rules < 0) return false;
-  landlock_path_beneath_attr beneath = {};
-  beneath.allowed_access = LANDLOCK_ACCESS_FS_READ_FILE | LANDLOCK_ACCESS_FS_READ_DIR;
-  beneath.parent_fd = open(folder.c_str(), O_PATH | O_CLOEXEC | O_DIRECTORY);
-  const bool restricted =
-      beneath.parent_fd >= 0 &&
-      syscall(SYS_landlock_add_rule, rules, LANDLOCK_RULE_PATH_BENEATH, &beneath, 0) == 0 &&
-      prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-      syscall(SYS_landlock_restrict_self, rules, 0) == 0;
-  if (beneath.parent_fd >= 0) close(beneath.parent_fd);
+  bool added = !folders.empty();
+  for (const std::string& folder : folders) added = added && AddReadBeneath(rules, folder);
+  const bool restricted = added && prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+                          syscall(SYS_landlock_restrict_self, rules, 0) == 0;
   close(rules);
   return restricted;
+}
+
+void DropCapabilities() {
+  for (int capability = 0; prctl(PR_CAPBSET_READ, capability, 0, 0, 0) >= 0; ++capability) {
+    prctl(PR_CAPBSET_DROP, capability, 0, 0, 0);
+  }
+  prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0);
+  __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3] = {};
+  syscall(SYS_capset, &header, none);
 }
 
 bool SandboxAvailable() {

@@ -5,8 +5,15 @@
 #include <assimp/scene.h>
 #include <assimp/Importer.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <new>
+#include <sstream>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -135,23 +142,90 @@ bool TurnsToYUp(const std::string& importer) {
          importer == "Collada Importer";
 }
 
-}  // namespace
+// The JSON of a glTF: the whole of a .gltf, the first chunk of a binary .glb; empty for any
+// other file.
+std::string GltfJson(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  char header[20] = {};
+  file.read(header, sizeof header);
+  if (file.gcount() == sizeof header && std::string_view(header, 4) == "glTF") {
+    uint32_t length = 0;
+    std::memcpy(&length, header + 12, sizeof length);
+    std::string json(std::min<uint32_t>(length, 64U << 20), '\0');
+    file.read(json.data(), static_cast<std::streamsize>(json.size()));
+    json.resize(static_cast<size_t>(file.gcount()));
+    return json;
+  }
+  std::string lower = std::filesystem::path(path).extension().string();
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lower != ".gltf") return {};
+  file.clear();
+  file.seekg(0);
+  std::ostringstream json;
+  json << file.rdbuf();
+  return json.str();
+}
 
-Model ImportScene(const std::string& path) {
-  Assimp::Importer importer;
-  // Only the positions and the faces are kept: the rest would cost memory for nothing.
+// The names in the glTF's "extensionsUsed" list.
+std::vector<std::string> ExtensionsUsed(const std::string& json) {
+  std::vector<std::string> names;
+  const size_t key = json.find("\"extensionsUsed\"");
+  if (key == std::string::npos) return names;
+  const size_t open = json.find('[', key), close = json.find(']', key);
+  if (open == std::string::npos || close == std::string::npos || close < open) return names;
+  for (size_t at = json.find('"', open); at != std::string::npos && at < close;) {
+    const size_t end = json.find('"', at + 1);
+    if (end == std::string::npos || end > close) break;
+    names.push_back(json.substr(at + 1, end - at - 1));
+    at = json.find('"', end + 1);
+  }
+  return names;
+}
+
+// Whether assimp reads what the extension adds (FB_ngon_encoding: polygons as triangle fans,
+// which assimp's own exporter writes), or what it adds (materials, pictures, lights) is nothing
+// the conversion keeps.
+bool ReadOrUnneeded(const std::string& extension) {
+  for (const char* prefix :
+       {"KHR_materials_", "KHR_texture_", "EXT_texture_", "MSFT_texture_", "KHR_lights_",
+        "KHR_binary_glTF", "KHR_draco_mesh_compression", "FB_ngon_encoding"}) {
+    if (extension.starts_with(prefix)) return true;
+  }
+  return false;
+}
+
+// A line for each glTF extension whose additions are missing from what assimp read.
+void NoteUnreadExtensions(const std::string& path, std::vector<std::string>& notes) {
+  for (const std::string& extension : ExtensionsUsed(GltfJson(path))) {
+    if (ReadOrUnneeded(extension)) continue;
+    notes.push_back(
+        "uses the glTF extension " + extension +
+        ", which assimp does not read: what it adds is missing" +
+        (extension == "EXT_mesh_gpu_instancing" ? " (each instanced mesh is there once)" : ""));
+  }
+}
+
+constexpr unsigned Steps =
+    aiProcess_RemoveComponent | aiProcess_Triangulate | aiProcess_SortByPType;
+
+// Only the positions and the faces are kept: the rest would cost memory for nothing.
+void KeepOnlyShape(Assimp::Importer& importer) {
   importer.SetPropertyInteger(
       AI_CONFIG_PP_RVC_FLAGS,
       aiComponent_NORMALS | aiComponent_TANGENTS_AND_BITANGENTS | aiComponent_COLORS |
           aiComponent_TEXCOORDS | aiComponent_BONEWEIGHTS | aiComponent_ANIMATIONS |
           aiComponent_TEXTURES | aiComponent_LIGHTS | aiComponent_CAMERAS | aiComponent_MATERIALS);
-  auto* files = new ConfinedIOSystem(path);  // the importer owns it
-  importer.SetIOHandler(files);
-  const aiScene* scene = importer.ReadFile(
-      path, aiProcess_RemoveComponent | aiProcess_Triangulate | aiProcess_SortByPType);
-  if (!files->Refused().empty()) {
-    throw BadFile(path, "refers to " + files->Refused() +
-                            ", not a regular file inside the model's folder: not read");
+}
+
+// The model of the scene assimp read from `path` (or from bytes), `files` telling what it
+// refused and skipped; `source` is the file whose glTF extensions are looked at, or empty.
+Model ModelOf(const Assimp::Importer& importer, const aiScene* scene, const ConfinedIOSystem& files,
+              const std::string& path, const std::vector<std::string>& allowed,
+              const std::string& source) {
+  if (!files.Refused().empty()) {
+    throw BadFile(path, "refers to " + files.Refused() + ", not a regular file inside the " +
+                            (allowed.empty() ? "model's folder" : "folders it may read") +
+                            ": not read (--allow DIR lets it read another)");
   }
   if (scene == nullptr) {
     const std::string reason = importer.GetErrorString();
@@ -159,6 +233,12 @@ Model ImportScene(const std::string& path) {
     throw BadFile(path, reason.empty() ? "assimp cannot read it" : "assimp: " + reason);
   }
   Model model;
+  for (const std::string& name : files.Skipped()) {
+    model.facts.notes.push_back("refers to " + name +
+                                ", not a regular file inside the folder, but a material or "
+                                "picture, which the conversion does not use: skipped");
+  }
+  if (!source.empty()) NoteUnreadExtensions(source, model.facts.notes);
   model.facts.format = MetadataText(*scene, AI_METADATA_SOURCE_FORMAT);
   ReadUpAxis(*scene, model.facts);
   if (scene->mRootNode == nullptr || scene->mMeshes == nullptr) return model;
@@ -169,4 +249,28 @@ Model ImportScene(const std::string& path) {
   }
   AddNodes(*scene, start, model, path);
   return model;
+}
+
+}  // namespace
+
+Model ImportScene(const std::string& path, const std::vector<std::string>& allowed) {
+  Assimp::Importer importer;
+  KeepOnlyShape(importer);
+  auto* files = new ConfinedIOSystem(path, allowed);  // the importer owns it
+  importer.SetIOHandler(files);
+  // Through a symbolic link the files it names are beside its target.
+  std::error_code error;
+  const std::filesystem::path target = std::filesystem::canonical(path, error);
+  const std::string source = error ? path : target.string();
+  return ModelOf(importer, importer.ReadFile(source, Steps), *files, path, allowed, source);
+}
+
+Model ImportBytes(const std::string& bytes, const std::string& name,
+                  const std::vector<std::string>& allowed) {
+  Assimp::Importer importer;
+  KeepOnlyShape(importer);
+  auto* files = new ConfinedIOSystem("", allowed);  // the importer owns it
+  importer.SetIOHandler(files);
+  const aiScene* scene = importer.ReadFileFromMemory(bytes.data(), bytes.size(), Steps);
+  return ModelOf(importer, scene, *files, name, allowed, "");
 }

@@ -4,8 +4,16 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "tools/model.h"
 
-// Throws Failure when assimp refuses the file or the scene holds invalid faces.
-Model ImportScene(const std::string& path);
+// Reads the model at `path`, through its symbolic links from its own folder, which with the
+// `allowed` folders holds every file the model may name. Throws Failure when assimp refuses
+// the file or the scene holds invalid faces, or the model names a file it may not read.
+Model ImportScene(const std::string& path, const std::vector<std::string>& allowed = {});
+
+// Reads a model from its bytes (standard input), its format told by them; it may name files
+// below the `allowed` folders only. `name` is what the lines call it.
+Model ImportBytes(const std::string& bytes, const std::string& name,
+                  const std::vector<std::string>& allowed);

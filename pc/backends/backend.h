@@ -48,6 +48,10 @@ class PcBackend {
   // is ending, and its last screen is not kept.
   virtual bool Closed() const { return false; }
 
+  // The file last dropped on the monitor (a path, in the host's bytes), taken: empty when none
+  // was dropped since the last call.
+  virtual std::string TakeDroppedFile() { return {}; }
+
   // Names the monitor anew (the window's title), in UTF-8; false when the back end cannot go
   // on. A monitor without a name ignores it.
   [[nodiscard]] virtual bool Retitle(const std::string& title) {

@@ -37,7 +37,7 @@ bool GifFileOnDisk::Create(const std::string& path, const uint8_t* bytes, size_t
   length_ = 0;
   HostPublishedFile published;
   HostPublishFailure failure;
-  if (!HostPublishOpen(path, published, failure)) {
+  if (!HostPublishOpen(path, HostPublishInPlace::WhereOnlyTheFileIsWritable, published, failure)) {
     failure_ = HostPublishReason(failure);
     return false;
   }

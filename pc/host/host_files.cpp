@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -22,4 +23,9 @@ PcHostFileKind PcHostKindOf(const char* path) {
   if (stat(path, &status) != 0) return PcHostFileKind::Missing;
   if (S_ISREG(status.st_mode)) return PcHostFileKind::Regular;
   return S_ISDIR(status.st_mode) ? PcHostFileKind::Directory : PcHostFileKind::Other;
+}
+
+void PcHostRestart(const char* name, const char* argument) {
+  char* const arguments[] = {const_cast<char*>(name), const_cast<char*>(argument), nullptr};
+  execv("/proc/self/exe", arguments);
 }

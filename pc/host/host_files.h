@@ -16,3 +16,8 @@ enum class PcHostFileKind { Missing, Regular, Directory, Other };
 
 // What `path` names; Missing, with errno set, where it names nothing that can be looked at.
 PcHostFileKind PcHostKindOf(const char* path);
+
+// Starts the same executable again in the program's place, under the name `name` with `argument`
+// as its one argument: on Linux by exec; on Windows as a new process that the program waits for
+// and whose exit code it ends with. Returns only when that cannot be done, with errno set.
+void PcHostRestart(const char* name, const char* argument);

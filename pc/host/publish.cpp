@@ -224,7 +224,7 @@ void OnEndingSignal(int signal) {
 
 }  // namespace
 
-bool HostPublishOpen(const std::string& name, HostPublishedFile& file,
+bool HostPublishOpen(const std::string& name, HostPublishInPlace inPlace, HostPublishedFile& file,
                      HostPublishFailure& failure) {
   file = {};
   failure = {};
@@ -240,7 +240,8 @@ bool HostPublishOpen(const std::string& name, HostPublishedFile& file,
   if (file.fd < 0) {
     const int error = errno;
     const bool directoryRefuses = error == EACCES || error == EPERM || error == EROFS;
-    if (exists && directoryRefuses && access(file.target.c_str(), W_OK) == 0) {
+    if (inPlace == HostPublishInPlace::WhereOnlyTheFileIsWritable && exists && directoryRefuses &&
+        access(file.target.c_str(), W_OK) == 0) {
       return OpenInPlace(file, failure);
     }
     return Refuse(failure, HostPublishRefusal::SystemError, error);

@@ -14,7 +14,8 @@
 // the file system has no unnamed files, the file is written under such a hidden name from the
 // start; an ending signal whose handler calls HostPublishRemovePending removes it, SIGKILL leaves
 // it. Where the directory cannot take a new file but the file itself can be written (a writable
-// file in a read-only directory), it is written in place: then it is not whole at every moment.
+// file in a read-only directory), it may be written in place, where the caller allows it: then it
+// is not whole at every moment, and a failure leaves it cut short.
 #pragma once
 
 #include <string>
@@ -35,6 +36,9 @@ struct HostPublishFailure {
   int error = 0;  // errno, for SystemError
 };
 
+// Whether a file may be written in place where it cannot be published beside it.
+enum class HostPublishInPlace { Never, WhereOnlyTheFileIsWritable };
+
 struct HostPublishedFile {
   int fd = -1;            // open for writing from its start
   std::string target;     // the file written: the name, or what its symbolic links lead to
@@ -46,7 +50,8 @@ struct HostPublishedFile {
 
 // Opens the file that `name` is to be published under; false, with the reason, when it cannot
 // be.
-bool HostPublishOpen(const std::string& name, HostPublishedFile& file, HostPublishFailure& failure);
+bool HostPublishOpen(const std::string& name, HostPublishInPlace inPlace, HostPublishedFile& file,
+                     HostPublishFailure& failure);
 
 // Puts what has been written under the name; the descriptor stays open, for more to be written
 // in place. False, with the reason, when it cannot be: then HostPublishAbandon takes it away.

@@ -1,3 +1,5 @@
+// What publishing is built of on every host: the reasons' words, and a file published whole
+// through a stream, over the host's open, commit and abandon (publish.cpp, publish_windows.cpp).
 #include "pc/host/publish_streams.h"
 
 #include <unistd.h>
@@ -5,8 +7,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-
-#include "pc/host/write_all.h"
 
 namespace {
 
@@ -38,26 +38,12 @@ const char* HostPublishReason(const HostPublishFailure& failure) {
   return std::strerror(failure.error);
 }
 
-bool HostPublishBytes(const std::string& name, const std::string& bytes,
-                      HostPublishFailure& failure) {
-  HostPublishedFile file;
-  if (!HostPublishOpen(name, file, failure)) return false;
-  if (!PcWriteAll(file.fd, bytes.data(), bytes.size())) {
-    SystemError(failure);
-    HostPublishAbandon(file);
-    close(file.fd);
-    return false;
-  }
-  const bool published = HostPublishCommit(file, failure);
-  if (!published) HostPublishAbandon(file);
-  close(file.fd);
-  return published;
-}
-
 bool HostPublishThroughStream(const std::string& name, HostPublishFailure& failure,
                               bool (*write)(FILE* file, void* context), void* context) {
   HostPublishedFile published;
-  if (!HostPublishOpen(name, published, failure)) return false;
+  if (!HostPublishOpen(name, HostPublishInPlace::WhereOnlyTheFileIsWritable, published, failure)) {
+    return false;
+  }
   FILE* file = fdopen(published.fd, "wb");
   if (file == nullptr) {
     SystemError(failure);

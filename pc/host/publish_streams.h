@@ -1,6 +1,6 @@
 // What publishing is built of on every host, over its open, commit and abandon
-// (pc/host/publish.h): the reasons in the programs' words, and a whole file published from bytes
-// or through a stdio stream. Includes nothing else of the PC.
+// (pc/host/publish.h): the reasons in the programs' words, and a whole file published through a
+// stdio stream. Includes nothing else of the PC.
 #pragma once
 
 #include <cstdio>
@@ -12,13 +12,10 @@
 // programs' own for a name that no file may be put under.
 const char* HostPublishReason(const HostPublishFailure& failure);
 
-// `bytes` published whole under `name`.
-bool HostPublishBytes(const std::string& name, const std::string& bytes,
-                      HostPublishFailure& failure);
-
-// A whole file published under `name` through a stdio stream that `write` fills: true when
-// `write` did and the file is under the name. On false nothing new is under the name; `failure`
-// says why, but stays None when `write` returned false, which keeps its own account of it.
+// A whole file published under `name` (in place where only the file is writable) through a stdio
+// stream that `write` fills: true when `write` did and the file is under the name. On false nothing
+// new is under the name; `failure` says why, but stays None when `write` returned false, which
+// keeps its own account of it.
 bool HostPublishThroughStream(const std::string& name, HostPublishFailure& failure,
                               bool (*write)(FILE* file, void* context), void* context);
 

@@ -157,7 +157,7 @@ void ForgetPending(HostPublishedFile& file) {
 
 }  // namespace
 
-bool HostPublishOpen(const std::string& name, HostPublishedFile& file,
+bool HostPublishOpen(const std::string& name, HostPublishInPlace inPlace, HostPublishedFile& file,
                      HostPublishFailure& failure) {
   file = {};
   failure = {};
@@ -167,7 +167,8 @@ bool HostPublishOpen(const std::string& name, HostPublishedFile& file,
   HANDLE handle = MakeHidden(file);
   if (handle != INVALID_HANDLE_VALUE) return TakeDescriptor(handle, file, failure);
   // A folder that cannot take a new file, holding a file that can be written.
-  if (exists && GetLastError() == ERROR_ACCESS_DENIED) {
+  if (inPlace == HostPublishInPlace::WhereOnlyTheFileIsWritable && exists &&
+      GetLastError() == ERROR_ACCESS_DENIED) {
     handle = Create(Wide(name), TRUNCATE_EXISTING);
     if (handle != INVALID_HANDLE_VALUE) {
       file.inPlace = true;

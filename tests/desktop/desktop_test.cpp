@@ -2,6 +2,7 @@
 // DESTDIR, with XDG_DATA_DIRS pointing into it before the system's own, as a desktop session
 // finds an installed package.
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -236,6 +237,54 @@ TEST_F(InstalledTree, MeshesAreKnownByTheirContentAndPgpFilesStayPgp) {
   }
 }
 
+// What gpg itself writes of a mesh, armoured and named .asc: a clear-signed copy (the mesh's
+// words in it), a detached signature, the key, an encrypted copy. None is taken for a mesh.
+TEST_F(InstalledTree, WhatGpgWritesOfAMeshIsNeverAMesh) {
+  if (!OnPath("gpg")) GTEST_SKIP() << "gpg is not installed";
+  const std::string keys = Scratch() + "/gnupg";
+  fs::create_directory(keys);
+  fs::permissions(keys, fs::perms::owner_all);
+  const std::string mesh = Scratch() + "/cubo.asc";
+  fs::copy_file(MODELS_DIR "/cubo.asc", mesh, fs::copy_options::overwrite_existing);
+  const auto gpg = [&keys](std::vector<std::string> args) {
+    RunOptions options;
+    options.hostTool = true;
+    options.timeoutMs = 60000;
+    options.env = {"PATH=/usr/bin:/bin", "GNUPGHOME=" + keys};
+    args.insert(args.begin(), {"gpg", "--batch", "--yes", "--pinentry-mode", "loopback",
+                               "--passphrase", "clave"});
+    return ::Run("/usr/bin/env", args, {}, options);
+  };
+  const RunResult made =
+      gpg({"--quick-generate-key", "Prueba <prueba@ejemplo.invalid>", "ed25519", "sign", "never"});
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    const char* type;
+  } cases[] = {
+      {"firmado.asc", {"--clearsign", "-o"}, "application/pgp-signature"},
+      {"firma.asc", {"--armor", "--detach-sign", "-o"}, "application/pgp-signature"},
+      {"cifrado.asc", {"--armor", "--symmetric", "-o"}, "application/pgp-encrypted"},
+      {"clave.asc", {"--armor", "--export", "-o"}, "application/pgp-keys"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = Scratch() + "/gpg-" + c.name;
+    std::vector<std::string> args = c.args;
+    args.push_back(path);
+    if (std::string(c.name) != "clave.asc") args.push_back(mesh);
+    const RunResult run = gpg(args);
+    ASSERT_EQ(run.exitCode, 0) << c.name << run.err;
+    EXPECT_EQ(TypeOf(path), c.type) << c.name;
+  }
+  EXPECT_NE(Slurp(Scratch() + "/gpg-firmado.asc").find("Tri-mesh,"), std::string::npos);
+  // The agent gpg started for the keys goes with them.
+  RunOptions options;
+  options.hostTool = true;
+  options.env = {"PATH=/usr/bin:/bin", "GNUPGHOME=" + keys};
+  ::Run("/usr/bin/env", {"gpgconf", "--kill", "gpg-agent"}, {}, options);
+}
+
 // The thumbnailer as its entry runs it: a square PNG of the size asked for a model, none for a
 // file that is not one, and never a crash.
 TEST_F(InstalledTree, TheThumbnailerDrawsModelsAndNothingElse) {
@@ -282,6 +331,117 @@ TEST_F(InstalledTree, TheThumbnailerDrawsModelsAndNothingElse) {
   // Nothing but the pictures asked is left beside them.
   for (const auto& file : fs::directory_iterator(Scratch())) {
     EXPECT_EQ(file.path().string().find(".png."), std::string::npos) << file.path();
+  }
+}
+
+// A thumbnail read back as 8-bit red, green, blue and alpha; empty when it cannot be read.
+struct RgbaImage {
+  unsigned width = 0;
+  unsigned height = 0;
+  std::vector<uint8_t> pixels;
+  uint8_t Alpha(unsigned x, unsigned y) const { return pixels[(y * width + x) * 4 + 3]; }
+};
+
+RgbaImage ReadRgba(const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  RgbaImage read;
+  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return read;
+  image.format = PNG_FORMAT_RGBA;
+  read.pixels.resize(PNG_IMAGE_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, read.pixels.data(), 0, nullptr) == 0) return {};
+  read.width = image.width;
+  read.height = image.height;
+  return read;
+}
+
+// The opaque share of a picture, and whether its pixels that are not wholly transparent are all
+// one piece (4-connected): the model, and no light's marker apart from it.
+struct Silhouette {
+  double opaque = 0;
+  bool onePiece = false;
+};
+
+Silhouette SilhouetteOf(const RgbaImage& image) {
+  Silhouette silhouette;
+  std::vector<bool> seen(image.pixels.size() / 4, false);
+  int shown = 0;
+  int pieces = 0;
+  for (unsigned start = 0; start < seen.size(); ++start) {
+    if (image.pixels[start * 4 + 3] == 0) continue;
+    ++shown;
+    if (seen[start]) continue;
+    ++pieces;
+    std::vector<unsigned> stack{start};
+    seen[start] = true;
+    while (!stack.empty()) {
+      const unsigned at = stack.back();
+      stack.pop_back();
+      const unsigned x = at % image.width;
+      const unsigned y = at / image.width;
+      const auto visit = [&](unsigned nx, unsigned ny) {
+        const unsigned next = ny * image.width + nx;
+        if (image.Alpha(nx, ny) == 0 || seen[next]) return;
+        seen[next] = true;
+        stack.push_back(next);
+      };
+      if (x > 0) visit(x - 1, y);
+      if (x + 1 < image.width) visit(x + 1, y);
+      if (y > 0) visit(x, y - 1);
+      if (y + 1 < image.height) visit(x, y + 1);
+    }
+  }
+  silhouette.opaque = static_cast<double>(shown) / static_cast<double>(seen.size());
+  silhouette.onePiece = pieces == 1;
+  return silhouette;
+}
+
+// The thumbnail is the model on a transparent background, without the light's marker: its
+// corners transparent, the model one piece. A flat square lying in the plane the viewer first
+// sees edge-on is shown from the frame of the spin where it fills the picture most; the same
+// file gives the same bytes every time.
+TEST_F(InstalledTree, ThumbnailsAreTheModelAloneOnTransparencyFromItsFullestFrame) {
+  const std::string installed = Root() + ThumbnailerEntryProgram();
+  Write(Scratch() + "/suelo.asc",
+        "Tri-mesh, Vertices: 4     Faces: 4\r\nVertex list:\r\n"
+        "Vertex 0:  X:0  Y:0  Z:0\r\nVertex 1:  X:10  Y:0  Z:0\r\n"
+        "Vertex 2:  X:10  Y:0  Z:10\r\nVertex 3:  X:0  Y:0  Z:10\r\nFace list:\r\n"
+        "Face 0:    A:0 B:1 C:2\r\nFace 1:    A:0 B:2 C:3\r\n"
+        "Face 2:    A:0 B:2 C:1\r\nFace 3:    A:0 B:3 C:2\r\n");
+  const struct {
+    std::string input;
+    double leastOpaque;
+  } cases[] = {
+      {MODELS_DIR "/cubo.asc", 0.3},
+      {MODELS_DIR "/toro.asc", 0.3},
+      {MODELS_DIR "/icosfera.asc", 0.5},
+      {Scratch() + "/suelo.asc", 0.3},
+  };
+  RunOptions options;
+  options.env = {"PATH=/usr/bin:/bin"};
+  for (const auto& c : cases) {
+    std::string bytes;
+    for (const char* name : {"/uno.png", "/otro.png"}) {
+      const std::string output = Scratch() + name;
+      ASSERT_EQ(::Run(installed, {"-s", "128", c.input, output}, {}, options).exitCode, 0)
+          << c.input;
+      if (bytes.empty()) {
+        bytes = Slurp(output);
+      } else {
+        EXPECT_EQ(Slurp(output), bytes) << c.input << ": not the same picture twice";
+      }
+    }
+    const RgbaImage image = ReadRgba(Scratch() + "/uno.png");
+    ASSERT_EQ(image.width, 128u) << c.input;
+    for (const auto& corner :
+         {std::pair{0u, 0u}, std::pair{127u, 0u}, std::pair{0u, 127u}, std::pair{127u, 127u}}) {
+      EXPECT_EQ(image.Alpha(corner.first, corner.second), 0) << c.input;
+    }
+    EXPECT_EQ(image.Alpha(64, 64) == 255, c.input.find("toro") == std::string::npos)
+        << c.input << ": the centre (the torus' hole)";
+    const Silhouette silhouette = SilhouetteOf(image);
+    EXPECT_TRUE(silhouette.onePiece) << c.input;
+    EXPECT_GE(silhouette.opaque, c.leastOpaque) << c.input;
   }
 }
 
@@ -386,7 +546,9 @@ TEST(AscconvCompletion, OffersTheOptionsOfTheHelpTextAndTheirValues) {
   if (ascconv.empty()) GTEST_SKIP() << "ascconv is not part of this build";
   ScratchDirectory scratch("completion");
   fs::create_directory(scratch.Path() + "/salida");
+  fs::create_directory(scratch.Path() + "/otra salida");
   Write(scratch.Path() + "/modelo.obj", "");
+  Write(scratch.Path() + "/otro modelo.obj", "");
   const auto complete = [&](const std::string& line) {
     const std::string script = "source '" COMPLETION_PATH "'; cd '" + scratch.Path() +
                                "'; read -ra COMP_WORDS <<< \"$LINE\"; "
@@ -423,12 +585,20 @@ TEST(AscconvCompletion, OffersTheOptionsOfTheHelpTextAndTheirValues) {
     const char* line;
     const char* offered;
   } cases[] = {
-      {"--fo", "--for\n--force\n"},    {"--max-v", "--max-vertices\n"},
-      {"--forc", "--force\n"},         {"--for ", "polivista\ndudidaz\n"},
-      {"--for d", "dudidaz\n"},        {"--up ", "y\nz\n"},
-      {"--max-faces ", "\n"},          {"-o sal", "salida\n"},
-      {"-o salida --sc", "--scale\n"}, {"mod", "modelo.obj\n"},
+      {"--fo", "--for\n--force\n"},
+      {"--max-v", "--max-vertices\n"},
+      {"--forc", "--force\n"},
+      {"--for ", "polivista\ndudidaz\n"},
+      {"--for d", "dudidaz\n"},
+      {"--up ", "y\nz\n"},
+      {"--max-faces ", "\n"},
+      {"-o sal", "salida\n"},
+      {"-o salida --sc", "--scale\n"},
+      {"mod", "modelo.obj\n"},
       {"modelo.obj sal", "salida\n"},
+      // Names with blanks, whole.
+      {"otro", "otro modelo.obj\n"},
+      {"-o otr", "otra salida\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(complete(c.line), c.offered) << c.line;
 }

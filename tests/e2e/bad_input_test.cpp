@@ -115,6 +115,12 @@ std::vector<Triple> SquareVertices(const std::string& side) {
 
 const std::vector<Triple> SquareFaces = {{"0", "1", "2"}, {"0", "2", "3"}};
 
+// (extent, 0, 0), (-extent, 0, 0) and the origin, without faces: centred as they are, their
+// farthest distance is the extent, exactly.
+std::vector<std::string> Segment(const std::string& extent) {
+  return Block({{extent, "0", "0"}, {"-" + extent, "0", "0"}, {"0", "0", "0"}}, {});
+}
+
 // The square of two faces, in ten lines; line 9 holds its second face.
 std::vector<std::string> Square(const std::string& side = "10") {
   return Block(SquareVertices(side), SquareFaces);
@@ -220,8 +226,14 @@ std::vector<FileCase> FileCases() {
       {"coordinates 1e300 without faces", Joined(Block(SquareVertices("1e300"), {})),
        ShownWith(4, 0)},
       {"coordinates 1e-300", Joined(Square("1e-300")), ShownWith(4, 2)},
-      // Fitting them would scale by more than the largest double.
-      {"subnormal coordinates", Joined(Square("1e-310")), RefusedWith(4, 2)},
+      // The fit scales the farthest vertex, at a distance R, by 180 / R, a double: it overflows
+      // for R up to 1.0012832363282406e-306, and one double more is fitted.
+      {"extent 1.5e-306", Joined(Segment("1.5e-306")), ShownWith(3, 0)},
+      {"the smallest extent fitted", Joined(Segment("1.0012832363282408e-306")), ShownWith(3, 0)},
+      {"the largest extent that overflows", Joined(Segment("1.0012832363282406e-306")),
+       RunTimeError(FloatOverflow)},
+      {"extent 5e-307", Joined(Segment("5e-307")), RunTimeError(FloatOverflow)},
+      {"subnormal coordinates", Joined(Square("1e-310")), RunTimeError(FloatOverflow)},
       // Numbers beyond a double, and what is not a decimal number, read as 0.
       {"coordinates 1e400", Joined(Square("1e400")), RefusedWith(4, 2)},
       {"coordinates nan", Joined(Square("nan")), RefusedWith(4, 2)},

@@ -7,10 +7,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -28,6 +31,7 @@
 #include "tests/support/staged_install.h"
 
 // Last: Xlib defines macros (None, Bool, ...) that clash with names above.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -35,6 +39,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
 
 constexpr auto PictureTimeout = 20s;
 
@@ -268,6 +273,117 @@ std::string NetWmName(const std::string& window) {
   if (bytes != nullptr) XFree(bytes);
   XCloseDisplay(display);
   return name;
+}
+
+// ----- Drag and drop -----
+
+// Whether `window` says it takes drops (XdndAware), as a file manager asks before it drags.
+bool TakesDrops(Display* display, Window window) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* bytes = nullptr;
+  const bool aware =
+      XGetWindowProperty(display, window, XInternAtom(display, "XdndAware", False), 0, 1, False,
+                         XA_ATOM, &type, &format, &count, &after, &bytes) == Success &&
+      type == XA_ATOM && count == 1;
+  if (bytes != nullptr) XFree(bytes);
+  return aware;
+}
+
+// The next event for `source` within `timeout`; false when none came.
+bool NextEvent(Display* display, XEvent& event, std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (XPending(display) == 0) {
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(5ms);
+  }
+  XNextEvent(display, &event);
+  return true;
+}
+
+// Drags `uris` (a text/uri-list) onto `target` and drops it there as a file manager does, by
+// the X drag-and-drop protocol, version 5: XdndEnter and XdndPosition, the target's XdndStatus,
+// XdndDrop, the selection converted for the target, its XdndFinished. Empty when it went so;
+// else what went wrong.
+std::string DropUriList(const std::string& displayName, const std::string& target,
+                        const std::string& uris) {
+  Display* display = XOpenDisplay(displayName.c_str());
+  if (display == nullptr) return "no display";
+  const Window to = std::stoul(target);
+  const Window source =
+      XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+  const auto atom = [display](const char* name) { return XInternAtom(display, name, False); };
+  const Atom selection = atom("XdndSelection");
+  const Atom uriList = atom("text/uri-list");
+  const auto send = [&](const char* message, long l1, long l2, long l3, long l4) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = to;
+    event.xclient.message_type = atom(message);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(source);
+    event.xclient.data.l[1] = l1;
+    event.xclient.data.l[2] = l2;
+    event.xclient.data.l[3] = l3;
+    event.xclient.data.l[4] = l4;
+    XSendEvent(display, to, False, NoEventMask, &event);
+    XFlush(display);
+  };
+  std::string problem;
+  if (!TakesDrops(display, to)) problem = "the window is not XdndAware";
+  XSetSelectionOwner(display, selection, source, CurrentTime);
+  send("XdndEnter", 5L << 24, static_cast<long>(uriList), 0, 0);
+  send("XdndPosition", 0, 100L << 16 | 100, CurrentTime, static_cast<long>(atom("XdndActionCopy")));
+  bool finished = false;
+  bool dropped = false;
+  XEvent event;
+  while (problem.empty() && !finished && NextEvent(display, event, 10000ms)) {
+    if (event.type == ClientMessage && event.xclient.message_type == atom("XdndStatus")) {
+      if ((event.xclient.data.l[1] & 1) == 0) problem = "the window refused the drop";
+      if (!dropped) send("XdndDrop", 0, CurrentTime, 0, 0);
+      dropped = true;
+    } else if (event.type == SelectionRequest) {
+      const XSelectionRequestEvent& request = event.xselectionrequest;
+      XEvent reply{};
+      reply.xselection.type = SelectionNotify;
+      reply.xselection.requestor = request.requestor;
+      reply.xselection.selection = request.selection;
+      reply.xselection.target = request.target;
+      reply.xselection.time = request.time;
+      reply.xselection.property = None;
+      if (request.target == uriList) {
+        XChangeProperty(display, request.requestor, request.property, uriList, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(uris.data()),
+                        static_cast<int>(uris.size()));
+        reply.xselection.property = request.property;
+      }
+      XSendEvent(display, request.requestor, False, NoEventMask, &reply);
+      XFlush(display);
+    } else if (event.type == ClientMessage && event.xclient.message_type == atom("XdndFinished")) {
+      finished = true;
+    }
+  }
+  if (problem.empty() && !finished) problem = "no XdndFinished";
+  XDestroyWindow(display, source);
+  XCloseDisplay(display);
+  return problem;
+}
+
+// A file's URI, its bytes outside the unreserved ones percent-encoded.
+std::string FileUri(const std::string& path) {
+  std::string uri = "file://";
+  for (const unsigned char c : path) {
+    if (std::isalnum(c) != 0 || std::strchr("/-._~", c) != nullptr) {
+      uri += static_cast<char>(c);
+    } else {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+      uri += escaped;
+    }
+  }
+  return uri;
 }
 
 // ----- The X server -----
@@ -824,6 +940,55 @@ TEST_F(WindowTest, AKeptScreensTitleSaysHowTheProgramEnded) {
     Press(window, "x");
     const RunResult result = session.Finish();
     EXPECT_EQ(result.exitCode, c.exitCode) << c.name << result.err;
+    EXPECT_FALSE(result.timedOut) << c.name;
+  }
+}
+
+// A mesh dropped on the window, as a file manager drops it, at the first prompt or on a kept last
+// screen, starts the program again on it, as if started with it: a window titled with its name,
+// the dialogue with its counts (the cube's 8 vertices and 12 faces). Its name holds a blank and a
+// letter beyond ASCII, which the URI escapes.
+TEST_F(WindowTest, AMeshDroppedOnTheWindowIsShownInItsPlace) {
+  const ScratchDirectory scratch("dropped");
+  const std::string mesh = scratch.Path() + "/mi cubo \u00f1.asc";
+  fs::copy_file(MODELS_DIR "/cubo.asc", mesh);
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<ShownCharacter> shown;  // before the drop
+  } cases[] = {
+      // "Demostración de las rutinas básicas de 3D."
+      {"at the first prompt", {"icosfera.asc"}, {{0, 1, U'D'}, {10, 1, U'ó'}}},
+      // "No existe el archivo falta.asc".
+      {"on a kept screen", {"falta.asc"}, {{0, 1, U'N'}, {21, 1, U'f'}}},
+  };
+  // "Número de vértices: 8", "Número de caras:    12", below the name, which may take two lines.
+  const int row = 14 + (22 + static_cast<int>(mesh.size()) + 79) / 80;
+  const std::vector<ShownCharacter> counts = {
+      {1, row, U'ú'}, {20, row, U'8'}, {20, row + 1, U'1'}, {21, row + 1, U'2'}};
+  for (const auto& c : cases) {
+    Session session(POLIVISTA_PATH, c.args, Session::Input::Pipe, DemoOptions());
+    session.CloseInput();
+    const std::string first = FindWindow();
+    ASSERT_FALSE(first.empty()) << c.name << session.Finish().err;
+    WaitForShot(first, [&c](const Shot& s) { return ShowsCharacters(s, c.shown); });
+    EXPECT_EQ(DropUriList(TestDisplay(), first, FileUri(mesh) + "\r\n"), "") << c.name;
+    // The new run's window (which may get the X id the first one had) once it is titled.
+    const std::string title = "UTF8_STRING: polivista \u2014 " + mesh;
+    std::string window;
+    const auto deadline = Clock::now() + PictureTimeout;
+    do {
+      window = FindWindow();
+      if (NetWmName(window) == title) break;
+      std::this_thread::sleep_for(50ms);
+    } while (Clock::now() < deadline);
+    EXPECT_EQ(NetWmName(window), title) << c.name;
+    const Shot shot =
+        WaitForShot(window, [&counts](const Shot& s) { return ShowsCharacters(s, counts); });
+    EXPECT_TRUE(ShowsCharacters(shot, counts)) << c.name;
+    RequestClose(window);
+    const RunResult result = session.Finish();
+    EXPECT_EQ(result.exitCode, 255) << c.name << result.err;
     EXPECT_FALSE(result.timedOut) << c.name;
   }
 }

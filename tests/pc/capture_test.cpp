@@ -411,7 +411,9 @@ TEST_F(Capture, AnEndingSignalRemovesTheTemporaryFile) {
         PcExitOnSignals();
         HostPublishedFile file;
         HostPublishFailure failure;
-        if (!HostPublishOpen(dir_ / "toma.png", file, failure)) std::_Exit(1);
+        if (!HostPublishOpen(dir_ / "toma.png", HostPublishInPlace::Never, file, failure)) {
+          std::_Exit(1);
+        }
         if (write(file.fd, "a medias", 8) != 8) std::_Exit(1);
         raise(SIGTERM);
       },

@@ -16,12 +16,11 @@
 #include "pc/errors.h"
 #include "pc/exit.h"
 #include "pc/exit_signals.h"
+#include "pc/host/float_traps.h"
 #include "tests/support/child.h"
 
 #if EXTENDED_SOFTWARE
 #include "shell/float_faults.h"
-#else
-#include "pc/host/float_traps.h"
 #endif
 
 namespace {
@@ -29,11 +28,12 @@ namespace {
 volatile double zero = 0.0;
 volatile double result = 0.0;
 
+// As the program arms them: the traps (none to arm in the software build, but SIGFPE handled),
+// and the software arithmetic's reports.
 void ArmFaults() {
+  PcInstallFloatTraps(PcReportFloatFault, PcEndBySignal);
 #if EXTENDED_SOFTWARE
   ReportFloatFaults();
-#else
-  PcInstallFloatTraps(PcReportFloatFault, PcEndBySignal);
 #endif
 }
 

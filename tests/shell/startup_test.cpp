@@ -32,8 +32,9 @@ INSTANTIATE_TEST_SUITE_P(
         Vertices{"AllAtOnePointOffTheOrigin",
                  {{0.1, 0.1, 0.1, 0, 0}, {0.1, 0.1, 0.1, 0, 0}, {0.1, 0.1, 0.1, 0, 0}},
                  false},
-        // Fitting these would scale by more than the largest real.
-        Vertices{"TooSmallToScale", {{0, 0, 0, 0, 0}, {1e-306, 0, 0, 0, 0}}, false},
+        // Fitting these scales by more than the largest real, which is an overflow, not a mesh
+        // that shows nothing.
+        Vertices{"TooSmallToScale", {{0, 0, 0, 0, 0}, {1e-306, 0, 0, 0, 0}}, true},
         Vertices{"Tiny", {{0, 0, 0, 0, 0}, {0, 0, 1e-300, 0, 0}}, true},
         Vertices{"Segment", {{-1, 0, 0, 0, 0}, {1, 0, 0, 0, 0}}, true}),
     [](const auto& info) { return std::string(info.param.name); });

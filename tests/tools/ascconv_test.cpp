@@ -225,13 +225,22 @@ TEST_F(Ascconv, TellsItsVersion) {
   EXPECT_EQ(run.err, "");
 }
 
-// Files cut short are called truncated, and an .asc beyond the loader's capacity says so.
+// Files cut short are called truncated, as is a PLY whose counts need more than it holds, and
+// an .asc beyond the loader's capacity says so.
 TEST_F(Ascconv, CallsATruncatedFileTruncated) {
   ASSERT_EQ(::Ascconv({Model("toro.asc"), In("toro.glb")}).exitCode, 0);
   ASSERT_EQ(::Ascconv({Model("toro.asc"), In("toro.stl")}).exitCode, 0);
+  ASSERT_EQ(::Ascconv({Model("toro.asc"), In("toro.ply")}).exitCode, 0);
   const std::string glb = ReadFile(In("toro.glb")), stl = ReadFile(In("toro.stl"));
+  const std::string ply = ReadFile(In("toro.ply"));
   WriteFile(In("cut.glb"), glb.substr(0, glb.size() / 2));
   WriteFile(In("cut.stl"), stl.substr(0, stl.size() - 10));
+  // Its vertices' bytes cut: its faces may hold any number of corners, and then none.
+  WriteFile(In("cut.ply"), ply.substr(0, ply.size() / 4));
+  WriteFile(In("lying.ply"),
+            "ply\nformat ascii 1.0\nelement vertex 1000000000\nproperty float x\n"
+            "property float y\nproperty float z\nelement face 1\n"
+            "property list uchar int vertex_indices\nend_header\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n");
   const std::string asc = ReadFile(Model("toro.asc"));
   WriteFile(In("cut.asc"), asc.substr(0, asc.size() / 2));
   WriteFile(In("large.asc"),
@@ -246,6 +255,10 @@ TEST_F(Ascconv, CallsATruncatedFileTruncated) {
       {"cut.glb", "is truncated: its header says " + std::to_string(glb.size()) +
                       " bytes, and it holds " + std::to_string(glb.size() / 2)},
       {"cut.stl", "is truncated: its header says " + std::to_string(stl.size())},
+      {"cut.ply", "is truncated or its counts are wrong: the counts of its header need at least "},
+      {"lying.ply",
+       "is truncated or its counts are wrong: the counts of its header need at least "
+       "6000000"},
       {"cut.asc", "is truncated: it declares 435 vertices and 870 faces, and holds "},
       {"large.asc",
        "holds 3 vertices and 40000 faces, more than the 32766 of each that the "
@@ -257,6 +270,29 @@ TEST_F(Ascconv, CallsATruncatedFileTruncated) {
     EXPECT_TRUE(IsOneLine(run.err)) << run.err;
     EXPECT_TRUE(run.err.starts_with("ascconv: " + In(c.file) + ": " + c.says)) << run.err;
   }
+}
+
+// A small file that asks for far more memory than its size (a face of 2^28 corners) is stopped
+// at the limit for its size, a few hundred megabytes, and says so.
+TEST_F(Ascconv, StopsAReadingThatTakesFarMoreMemoryThanTheFilesSize) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's allocator needs room beyond the limit";
+#endif
+  const float corners[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+  const uint32_t count = 1u << 28;
+  std::string ply =
+      "ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty float x\n"
+      "property float y\nproperty float z\nelement face 1\n"
+      "property list uint int vertex_indices\nend_header\n";
+  ply.append(reinterpret_cast<const char*>(corners), sizeof corners);
+  ply.append(reinterpret_cast<const char*>(&count), sizeof count);
+  ply.append(64, '\0');
+  WriteFile(In("bomb.ply"), ply);
+  const RunResult run = ::Ascconv({In("bomb.ply"), In("out.asc")});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "ascconv: " + In("bomb.ply") +
+                         ": reading it needs more than 384 MB of memory, the limit for a file of "
+                         "its size (see --memory-limit)\n");
 }
 
 // A model of any size keeps its shape in the .asc's lines; --scale makes it another size.
@@ -464,6 +500,84 @@ TEST_F(Ascconv, SaysWarningsAlwaysAndTheRestAsAsked) {
     EXPECT_EQ(run.err.find(fitted) != std::string::npos, c.details) << what << run.err;
     EXPECT_EQ(run.err.find("ascconv: wrote ") != std::string::npos, c.written) << what << run.err;
   }
+}
+
+// A glTF extension that assimp does not read is named, in a .gltf and a .glb alike; one that
+// adds only what the conversion does not keep (a material) is not.
+TEST_F(Ascconv, NamesTheGltfExtensionsThatAreNotRead) {
+  // The triangle (0,0,0), (1,0,0), (0,1,0), in a data URI or, with `binary`, in the chunk after
+  // the JSON of a .glb.
+  const auto gltf = [](const std::string& extensions, bool binary) {
+    const std::string uri = binary ? ""
+                                   : R"("uri":"data:application/octet-stream;base64,)"
+                                     R"(AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAA",)";
+    return R"({"asset":{"version":"2.0"},"extensionsUsed":[)" + extensions +
+           R"(],"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0}],)"
+           R"("meshes":[{"primitives":[{"attributes":{"POSITION":0}}]}],"accessors":[{)"
+           R"("bufferView":0,"componentType":5126,"count":3,"type":"VEC3","min":[0,0,0],)"
+           R"("max":[1,1,0]}],"bufferViews":[{"buffer":0,"byteLength":36}],"buffers":[{)" +
+           uri + R"("byteLength":36}]})";
+  };
+  const auto glb = [](std::string json) {
+    while (json.size() % 4 != 0) json += ' ';
+    const auto word = [](uint32_t value) {
+      return std::string(reinterpret_cast<const char*>(&value), 4);
+    };
+    const float corners[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    const std::string bin(reinterpret_cast<const char*>(corners), sizeof corners);
+    return "glTF" + word(2) + word(static_cast<uint32_t>(28 + json.size() + bin.size())) +
+           word(static_cast<uint32_t>(json.size())) + "JSON" + json +
+           word(static_cast<uint32_t>(bin.size())) + "BIN" + std::string(1, '\0') + bin;
+  };
+  struct Case {
+    std::string extensions;
+    std::vector<std::string> named;
+  };
+  const Case cases[] = {
+      {R"("EXT_mesh_gpu_instancing")", {"EXT_mesh_gpu_instancing"}},
+      {R"("KHR_materials_unlit", "EXT_meshopt_compression", "ACME_wings")",
+       {"EXT_meshopt_compression", "ACME_wings"}},
+      {R"("KHR_materials_unlit", "KHR_texture_transform")", {}},
+  };
+  for (const Case& c : cases) {
+    WriteFile(In("model.gltf"), gltf(c.extensions, false));
+    WriteFile(In("model.glb"), glb(gltf(c.extensions, true)));
+    for (const char* model : {"model.gltf", "model.glb"}) {
+      const RunResult run = ::Ascconv({In(model), In("out.asc")});
+      ASSERT_EQ(run.exitCode, 0) << model << run.err;
+      size_t lines = 0;
+      for (size_t at = run.err.find("uses the glTF extension"); at != std::string::npos;
+           at = run.err.find("uses the glTF extension", at + 1)) {
+        ++lines;
+      }
+      EXPECT_EQ(lines, c.named.size()) << model << run.err;
+      for (const std::string& name : c.named) {
+        EXPECT_NE(run.err.find(In(model) + ": uses the glTF extension " + name +
+                               ", which assimp does not read: what it adds is missing"),
+                  std::string::npos)
+            << model << run.err;
+      }
+    }
+  }
+}
+
+// "-" reads the model from standard input, its format told by its bytes.
+TEST_F(Ascconv, ReadsAModelFromStandardInput) {
+  const RunResult run = ::Ascconv({"-", In("cube.asc")}, {}, CubeObj());
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.err.find("ascconv: -: 1 object, 8 vertices, 12 faces"), std::string::npos)
+      << run.err;
+  EXPECT_EQ(LoadAscFile(In("cube.asc")).faces.size(), 12u);
+  // It may name no file: it has no folder.
+  WriteFile(In("a.mtl"), "newmtl a\nKd 1 0 0\n");
+  const RunResult named =
+      ::Ascconv({"-", In("named.asc")}, {}, "mtllib " + In("a.mtl") + "\n" + CubeObj());
+  ASSERT_EQ(named.exitCode, 0) << named.err;
+  EXPECT_NE(named.err.find("a.mtl, not a regular file inside the folder"), std::string::npos)
+      << named.err;
+  const RunResult empty = ::Ascconv({"-", In("empty.asc")});
+  EXPECT_EQ(empty.exitCode, 1);
+  EXPECT_EQ(empty.err, "ascconv: -: is empty\n");
 }
 
 // After -- every argument is a file, even one whose name begins with -.

@@ -55,7 +55,7 @@ TEST(ConfinedIO, OpensOnlyRegularFilesInsideTheModelsFolder) {
       {folder + "/out%2Ebin", false},
   };
   for (const Case& c : cases) {
-    ConfinedIOSystem files(folder + "/model.gltf");
+    ConfinedIOSystem files(folder + "/model.gltf", {});
     EXPECT_EQ(files.Exists(c.name.c_str()), c.opened) << c.name;
     Assimp::IOStream* stream = files.Open(c.name.c_str(), "rb");
     EXPECT_EQ(stream != nullptr, c.opened) << c.name;
@@ -72,7 +72,7 @@ TEST(ConfinedIO, OpensOnlyRegularFilesInsideTheModelsFolder) {
     }
   }
   // A missing file is simply not there, and nothing is opened for writing.
-  ConfinedIOSystem files(folder + "/model.gltf");
+  ConfinedIOSystem files(folder + "/model.gltf", {});
   for (const char* missing : {"/missing.bin", "/a%20b%231", "/a%2", "/a%zzb.bin", "/data.bin%00"}) {
     EXPECT_FALSE(files.Exists((folder + missing).c_str())) << missing;
   }

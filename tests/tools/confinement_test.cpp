@@ -184,21 +184,31 @@ TEST(Confinement, ReadsNothingOutsideTheModelsFolder) {
     int exitCode;
     std::string says;  // what the last line says
   };
-  const std::string refusal = ", not a regular file inside the model's folder: not read\n";
+  const std::string refusal =
+      ", not a regular file inside the model's folder: not read (--allow DIR lets it read "
+      "another)\n";
+  // A material library is not needed for the conversion: it is skipped, in one line.
+  const std::string skipped =
+      ", not a regular file inside the folder, but a material or picture, which the conversion "
+      "does not use: skipped\n";
   const Case cases[] = {
       {"up.gltf", TriangleGltf("../secret/secret.bin"), 1, "../secret/secret.bin" + refusal},
       {"linked.gltf", TriangleGltf("link.bin"), 1, "link.bin" + refusal},
       {"fifo.gltf", TriangleGltf("pipe.bin"), 1, "pipe.bin" + refusal},
       {"scheme.gltf", TriangleGltf("file://" + secret + "/secret.bin"), 1,
        "file://" + secret + "/secret.bin" + refusal},
-      {"up.obj", TriangleObj("../secret/secret.mtl"), 1, "../secret/secret.mtl" + refusal},
-      {"linked.obj", TriangleObj("link.mtl"), 1, "link.mtl" + refusal},
-      {"fifo.obj", TriangleObj("pipe.mtl"), 1, "pipe.mtl" + refusal},
+      {"up.obj", TriangleObj("../secret/secret.mtl"), 0, "../secret/secret.mtl" + skipped},
+      {"linked.obj", TriangleObj("link.mtl"), 0, "link.mtl" + skipped},
+      {"fifo.obj", TriangleObj("pipe.mtl"), 0, "pipe.mtl" + skipped},
       {"inline.x3d", X3d(R"(<Inline url="../secret/inner.x3d"/>)"), 1,
        "secret/inner.x3d" + refusal},
-      // assimp looks for an absolute name inside the folder, where it is not.
-      {"absolute.gltf", TriangleGltf(secret + "/secret.bin"), 1, "could not open referenced"},
-      {"absolute.obj", TriangleObj(secret + "/secret.mtl"), 0, "1 object, 3 vertices, 1 face"},
+      // assimp looks for an absolute name inside the folder: the name is refused all the same,
+      // be it a file, a device or in /proc.
+      {"absolute.gltf", TriangleGltf(secret + "/secret.bin"), 1, secret + "/secret.bin" + refusal},
+      {"device.gltf", TriangleGltf("/dev/zero"), 1, "refers to /dev/zero" + refusal},
+      {"proc.gltf", TriangleGltf("/proc/self/environ"), 1,
+       "refers to /proc/self/environ" + refusal},
+      {"absolute.obj", TriangleObj(secret + "/secret.mtl"), 0, secret + "/secret.mtl" + skipped},
       // Pictures (FBX: textures and their clips) are named in the scene but never opened.
       {"image.gltf",
        TriangleGltf("data:application/octet-stream;base64,AAAAAAAAAAAAAAAAAACAPw"
@@ -231,6 +241,59 @@ TEST(Confinement, ReadsNothingOutsideTheModelsFolder) {
       EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
       EXPECT_TRUE(run.err.starts_with("ascconv: " + model + ": ")) << run.err;
       EXPECT_FALSE(fs::exists(out)) << c.model;
+    }
+    fs::remove(out);
+  }
+}
+
+// The triangle of TriangleGltf as its 36-byte buffer: (0,0,0), (1,0,0), (0,1,0) in floats.
+std::string TriangleBuffer() {
+  const float corners[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+  return {reinterpret_cast<const char*>(corners), sizeof corners};
+}
+
+// A model given through a symbolic link is read beside its target; --allow widens the folder,
+// and the refusal says it would.
+TEST(Confinement, ReadsALinkedModelBesideItsTargetAndWhatAllowSays) {
+  const ScratchDirectory scratch("ascconv-allowed");
+  const std::string top = scratch.Path(), models = top + "/models", links = top + "/links",
+                    buffers = top + "/buffers";
+  for (const std::string& folder : {models, links, buffers}) fs::create_directories(folder);
+  std::ofstream(models + "/ok.gltf") << TriangleGltf("ok.bin");
+  std::ofstream(models + "/ok.bin", std::ios::binary) << TriangleBuffer();
+  fs::create_symlink("../models/ok.gltf", links + "/ok.gltf");
+  std::ofstream(models + "/apart.gltf") << TriangleGltf("../buffers/apart.bin");
+  std::ofstream(buffers + "/apart.bin", std::ios::binary) << TriangleBuffer();
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string says;
+  };
+  const std::string out = top + "/out.asc";
+  const Case cases[] = {
+      {{links + "/ok.gltf", out}, 0, "1 object, 3 vertices, 1 face"},
+      {{models + "/apart.gltf", out},
+       1,
+       "refers to " + models +
+           "/../buffers/apart.bin, not a regular file inside the model's "
+           "folder: not read (--allow DIR lets it read another)\n"},
+      {{models + "/apart.gltf", out, "--allow", buffers}, 0, "1 object, 3 vertices, 1 face"},
+      {{models + "/apart.gltf", out, "--allow", links},
+       1,
+       "not a regular file inside the folders it may read: not read"},
+      {{models + "/apart.gltf", out, "--allow", top + "/nowhere"},
+       2,
+       "--allow takes a folder that is there, not '" + top + "/nowhere'"},
+  };
+  for (const Case& c : cases) {
+    const RunResult run = Ascconv(c.args);
+    const std::string what = ::testing::PrintToString(c.args);
+    EXPECT_EQ(run.exitCode, c.exitCode) << what << ": " << run.err;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << what << ": " << run.err;
+    if (c.exitCode == 0) {
+      EXPECT_EQ(LoadAscFile(out).vertices,
+                (std::vector<std::array<double, 3>>{{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}))
+          << what;
     }
     fs::remove(out);
   }

@@ -13,12 +13,13 @@
 
 namespace fs = std::filesystem;
 
-RunResult Ascconv(const std::vector<std::string>& args, const std::string& directory) {
+RunResult Ascconv(const std::vector<std::string>& args, const std::string& directory,
+                  std::string_view input) {
   RunOptions options;
   options.directory = directory;
   options.env = {"PATH=/usr/bin:/bin"};
   options.timeoutMs = 60000;
-  return Run(ASCCONV_PATH, args, {}, options);
+  return Run(ASCCONV_PATH, args, input, options);
 }
 
 LoadedMesh LoadAscFile(const std::string& path) {

@@ -4,13 +4,16 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/png_image.h"
 #include "tests/support/run_program.h"
 
-// Runs ascconv in `directory`, or in the caller's working directory when it is empty.
-RunResult Ascconv(const std::vector<std::string>& args, const std::string& directory = {});
+// Runs ascconv in `directory`, or in the caller's working directory when it is empty, with
+// `input` on its standard input.
+RunResult Ascconv(const std::vector<std::string>& args, const std::string& directory = {},
+                  std::string_view input = {});
 
 // An .asc as the programs' loader reads it (built without their capacity): every block in one
 // mesh, vertices counted from 0.

@@ -25,7 +25,9 @@ namespace {
 namespace fs = std::filesystem;
 
 ChildOutcome InChild(const std::function<std::string()>& work, const std::string& folder = "") {
-  return RunIsolated(work, {20, 512, folder}, [] {});
+  std::vector<std::string> folders;
+  if (!folder.empty()) folders.push_back(folder);
+  return RunIsolated(work, {20, 512, folders}, [] {});
 }
 
 TEST(Sandbox, StopsAndReportsWhatTheReadingMayNotDo) {
@@ -122,6 +124,26 @@ TEST(Sandbox, TheChildEndsWithItsParent) {
   int status = 0;
   EXPECT_TRUE(EndsSoon(child, status)) << "the child outlived its parent";
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+}
+
+// The child keeps no capability: as root, none in its bounding set either.
+TEST(Sandbox, TheChildHoldsNoCapability) {
+  const ChildOutcome outcome = InChild([] {
+    std::ifstream status("/proc/self/status");
+    std::string line, capabilities;
+    while (std::getline(status, line)) {
+      if (line.starts_with("Cap")) capabilities += line + "\n";
+    }
+    return capabilities;
+  });
+  ASSERT_EQ(outcome.kind, ChildOutcome::Kind::Done) << outcome.bytes;
+  const std::string none = "0000000000000000";
+  std::vector<std::string> sets = {"CapInh", "CapPrm", "CapEff", "CapAmb"};
+  if (geteuid() == 0) sets.push_back("CapBnd");
+  for (const std::string& set : sets) {
+    EXPECT_NE(outcome.bytes.find(set + ":\t" + none + "\n"), std::string::npos) << set << " in\n"
+                                                                                << outcome.bytes;
+  }
 }
 
 }  // namespace

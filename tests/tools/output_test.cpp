@@ -21,6 +21,7 @@
 
 #include "tests/support/bumpy_sphere.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/support/test_user.h"
 #include "tests/tools/child_process.h"
 #include "tests/tools/converter.h"
 
@@ -80,6 +81,33 @@ TEST(Output, GoesThroughLinksAndKeepsTheModeOfWhatItReplaces) {
       return sorted;
     }());
   }
+}
+
+// A file that the user may write in a directory the user may not: the captures write it in
+// place, but a conversion, which must never leave a good file cut short, is refused and leaves
+// it as it was. Run as an ordinary user, whom the directory's mode binds.
+TEST(Output, AWritableFileInAReadOnlyDirectoryIsNotWrittenInPlace) {
+  if (geteuid() == 0 && !UnprivilegedUser()) GTEST_SKIP() << "no user but root to run ascconv as";
+  const ScratchDirectory scratch("output-locked", ScratchDirectory::Reach::Everyone);
+  ASSERT_FALSE(scratch.Path().empty());
+  const fs::path locked = fs::path(scratch.Path()) / "cerrada";
+  fs::create_directory(locked);
+  fs::copy_file(Cube, fs::path(scratch.Path()) / "cubo.asc");
+  chmod((fs::path(scratch.Path()) / "cubo.asc").c_str(), 0644);
+  const fs::path out = locked / "cubo.obj";
+  std::ofstream(out) << "an older conversion";
+  chmod(out.c_str(), 0666);
+  chmod(locked.c_str(), 0555);
+  RunOptions options;
+  options.unprivileged = true;
+  const RunResult run = ::Run(
+      ASCCONV_PATH, {(fs::path(scratch.Path()) / "cubo.asc").string(), out.string()}, {}, options);
+  chmod(locked.c_str(), 0755);
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  EXPECT_EQ(run.err, "ascconv: " + out.string() + ": cannot write in " + locked.string() +
+                         ": Permission denied\n");
+  EXPECT_EQ(ReadFile(out), "an older conversion");
+  EXPECT_EQ(Entries(locked), std::vector<std::string>{"cubo.obj"});
 }
 
 // ascconv run with its standard error on a pipe and a file size limit of `bytes` (the system's

@@ -5,7 +5,6 @@
 // at any moment leaves. Each case runs in a child process of its own, under a time limit.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <seccomp.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -15,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -30,54 +30,11 @@
 #include "pc/host/publish_streams.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/tools/file_systems.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Where the files are published: a file system with unnamed files, as a privileged process or
-// a recent kernel links them (through their descriptor), or as an ordinary process on an older
-// kernel does (through /proc); or one without unnamed files.
-enum class FileSystem { WithUnnamedFiles, WithUnnamedFilesLinkedThroughProc, WithoutUnnamedFiles };
-
-const char* NameOf(FileSystem fileSystem) {
-  switch (fileSystem) {
-    case FileSystem::WithUnnamedFiles:
-      return "unnamed files";
-    case FileSystem::WithUnnamedFilesLinkedThroughProc:
-      return "unnamed files linked through /proc";
-    case FileSystem::WithoutUnnamedFiles:
-      break;
-  }
-  return "no unnamed files";
-}
-
-constexpr FileSystem FileSystems[] = {FileSystem::WithUnnamedFiles,
-                                      FileSystem::WithUnnamedFilesLinkedThroughProc,
-                                      FileSystem::WithoutUnnamedFiles};
-
-// From now on the system refuses what `fileSystem` cannot do, as it refuses it: an open with
-// O_TMPFILE where there are no unnamed files, a link of a descriptor (AT_EMPTY_PATH) where the
-// kernel wants a privilege for it.
-void BehaveAs(FileSystem fileSystem) {
-  if (fileSystem == FileSystem::WithUnnamedFiles) return;
-  scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ALLOW);
-  if (filter == nullptr) _exit(90);
-  if (fileSystem == FileSystem::WithoutUnnamedFiles) {
-    const scmp_datum_t flag = O_TMPFILE & ~O_DIRECTORY;
-    seccomp_rule_add(filter, SCMP_ACT_ERRNO(EOPNOTSUPP), SCMP_SYS(openat), 1,
-                     SCMP_A2(SCMP_CMP_MASKED_EQ, flag, flag));
-#ifdef __NR_open
-    seccomp_rule_add(filter, SCMP_ACT_ERRNO(EOPNOTSUPP), SCMP_SYS(open), 1,
-                     SCMP_A1(SCMP_CMP_MASKED_EQ, flag, flag));
-#endif
-  } else {
-    seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOENT), SCMP_SYS(linkat), 1,
-                     SCMP_A4(SCMP_CMP_MASKED_EQ, AT_EMPTY_PATH, AT_EMPTY_PATH));
-  }
-  if (seccomp_load(filter) != 0) _exit(91);
-  seccomp_release(filter);
-}
 
 // Runs `body` in a child on `fileSystem`; its exit code is 0 unless it ends the child itself.
 RunResult InChild(FileSystem fileSystem, const std::function<void()>& body) {
@@ -117,11 +74,26 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
+// `bytes` published under `name`, as the captures publish through a stream. A write that fails is
+// told as the system's error.
+bool Publish(const fs::path& name, const std::string& bytes, HostPublishFailure& failure) {
+  int writeError = 0;
+  const bool published = HostPublishThroughStream(name, failure, [&](FILE* file) {
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    writeError = errno;
+    return written;
+  });
+  if (!published && failure.refusal == HostPublishRefusal::None) {
+    failure = {HostPublishRefusal::SystemError, writeError};
+  }
+  return published;
+}
+
 // Publishes `bytes` under `name` in the child; exits 1 with the reason on standard error when
 // it cannot.
 void PublishOrSay(const fs::path& name, const std::string& bytes) {
   HostPublishFailure failure;
-  if (HostPublishBytes(name, bytes, failure)) return;
+  if (Publish(name, bytes, failure)) return;
   std::fprintf(stderr, "%d %d", static_cast<int>(failure.refusal), failure.error);
   _exit(1);
 }
@@ -269,7 +241,7 @@ TEST(Publish, RefusesWhatNoFileMayReplace) {
       const RunResult run = InChild(fileSystem, [&] {
         if (c.inChild) c.inChild(dir);
         HostPublishFailure failure;
-        const bool published = HostPublishBytes(name, "nuevo", failure);
+        const bool published = Publish(name, "nuevo", failure);
         _exit(!published && failure.refusal == c.refusal && failure.error == c.error ? 0 : 1);
       });
       EXPECT_EQ(run.exitCode, 0);
@@ -292,7 +264,7 @@ TEST(Publish, AnEndingSignalRemovesTheHiddenFileOfItsOwnProcess) {
       HostPublishRemovePendingOnSignals();
       HostPublishedFile file;
       HostPublishFailure failure;
-      if (!HostPublishOpen(dir / "toma", file, failure)) _exit(1);
+      if (!HostPublishOpen(dir / "toma", HostPublishInPlace::Never, file, failure)) _exit(1);
       if (write(file.fd, "a medias", 8) != 8) _exit(1);
       if (inherited) {
         const pid_t child = fork();
@@ -328,7 +300,7 @@ TEST(Publish, AFileSizeLimitFailsThePublishingAndKeepsWhatWasThere) {
         const rlimit limit{4096, 4096};
         setrlimit(RLIMIT_FSIZE, &limit);
         HostPublishFailure failure;
-        const bool published = HostPublishBytes(dir / "toma", std::string(10000, 'x'), failure);
+        const bool published = Publish(dir / "toma", std::string(10000, 'x'), failure);
         _exit(!published && failure.refusal == HostPublishRefusal::SystemError &&
                       failure.error == EFBIG
                   ? 0

@@ -28,7 +28,8 @@ const std::map<std::string, std::string> Refused = {
     {"OFF/invalid.off", "only points and lines"},
     {"PLY/issue623.ply", "holds no triangles"},
     {"PLY/points.ply", "holds no triangles"},
-    {"PLY/pond.0.ply", "holds no triangles"},
+    // 69 bytes short of the 70051 vertices its header counts (and points only).
+    {"PLY/pond.0.ply", "is truncated or its counts are wrong"},
     {"STL/triangle_with_empty_solid.stl", "assimp: Mesh with invalid primitive type"},
     {"glTF2/BoxWithInfinites-glTF-Binary/BoxWithInfinites.glb", "not a finite number"},
     {"glTF2/IndexOutOfRange/AllIndicesOutOfRange.gltf", "assimp: Mesh \"Mesh\" has no faces"},

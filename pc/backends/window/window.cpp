@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 #include "pc/backends/scaling.h"
 #include "pc/backends/text_picture.h"
@@ -151,6 +152,7 @@ class WindowBackend final : public PcBackend {
   const PcBackendFailure& Failure() const override { return failure_; }
   bool Closed() const override { return closed_; }
   bool Retitle(const std::string& title) override;
+  std::string TakeDroppedFile() override { return std::exchange(dropped_, {}); }
 
  private:
   enum class Shown { Nothing, Graphics, Text };
@@ -166,6 +168,7 @@ class WindowBackend final : public PcBackend {
   void HandleClose();
   void HandlePress(const SDL_KeyboardEvent& event);
   void HandleTypedText(const char* text);
+  void HandleDrop(SDL_DropEvent& event);
   void ApplyFullscreen();
   void FollowRealSize();
   void ClampToRealSize(int& width, int& height) const;
@@ -191,6 +194,7 @@ class WindowBackend final : public PcBackend {
   PcBackendFailure failure_;
   bool lost_ = false;    // the display is gone: nothing of SDL is called again
   bool closed_ = false;  // the close button was pressed
+  std::string dropped_;  // the first file dropped and not yet taken
   SDL_Window* window_ = nullptr;
   bool drawsOnSurface_ = false;  // the back end scales into the window's surface: no renderer
   SDL_Renderer* renderer_ = nullptr;
@@ -395,6 +399,10 @@ void WindowBackend::HandleEvents() {
       case SDL_QUIT:
         HandleClose();
         break;
+      case SDL_DROPFILE:
+      case SDL_DROPTEXT:
+        HandleDrop(event.drop);
+        break;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
             event.window.event == SDL_WINDOWEVENT_EXPOSED) {
@@ -417,6 +425,15 @@ void WindowBackend::HandleClose() {
   } else {
     keyboard_.push(BreakKey);
   }
+}
+
+// A file dropped (of a text/uri-list, SDL's one event per file) is kept till taken, the first of
+// them; dropped text is not a file.
+void WindowBackend::HandleDrop(SDL_DropEvent& event) {
+  if (event.type == SDL_DROPFILE && dropped_.empty() && event.file != nullptr) {
+    dropped_ = event.file;
+  }
+  SDL_free(event.file);
 }
 
 void WindowBackend::HandlePress(const SDL_KeyboardEvent& event) {
