@@ -42,7 +42,7 @@ if(TARGET ascconv)
 endif()
 
 set(PACKAGE_MAINTAINER
-    "polivista developers <maintainers@users.noreply.c-seed-eb5f5627.example>")
+    "polivista developers <maintainers@polivista.org>")
 
 # The metainfo's release: the version, and the date of the changelog's entry.
 file(STRINGS cmake/debian/changelog.in signature REGEX "^ -- .*, [0-9]+ [A-Z][a-z][a-z] [0-9]+ ")

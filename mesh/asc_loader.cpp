@@ -11,8 +11,8 @@
 // Fields are found by cutting a line at its colons; the words before the colons are ignored.
 // Vertex numbers count from 0 within their block. A missing colon, like the end of the file,
 // ends the whole load and keeps what was read before it. A block's name is on the last line
-// beginning with "Named object" before its Tri-mesh line, between the line's first and last
-// double quote.
+// beginning with "Named object" that the search for its Tri-mesh line passes, between the line's
+// first and last double quote.
 #include "mesh/asc_loader.h"
 
 #include <string_view>

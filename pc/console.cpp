@@ -53,6 +53,12 @@ void PcConsoleCheckBreak() {
   PcExit(ExitBreak);
 }
 
+void PcConsoleBreakNow(bool echoed) {
+  const std::string_view text = echoed && toTerminal ? "\r\n" : "^C\r\n";
+  PcWriteAll(STDOUT_FILENO, text.data(), text.size());
+  PcExitFromSignalHandler(ExitBreak);
+}
+
 void PcConsoleStart() {
   toTerminal = isatty(STDOUT_FILENO) != 0;
   PcHostLocaleStart();

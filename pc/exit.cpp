@@ -71,6 +71,11 @@ void PcExitForSignal() {
   }
 }
 
+void PcExitFromSignalHandler(int code) {
+  PcExitForSignal();
+  std::_Exit(code);
+}
+
 void PcExitReset() {
   handlerCount = 0;
   exitCode = 0;

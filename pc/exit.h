@@ -30,5 +30,9 @@ int PcExitCode();
 // Windows, the console's closing or an unhandled fault) does before the process ends.
 void PcExitForSignal();
 
+// Runs the signal-safe handlers and ends the process with `code`, from inside a signal handler:
+// for a wait on something that may never answer, which only a signal ends.
+[[noreturn]] void PcExitFromSignalHandler(int code);
+
 // Forgets every handler, as at power-on.
 void PcExitReset();

@@ -11,7 +11,7 @@ PcInterruptHandler interruptHandler = nullptr;
 // No SA_RESTART: a read waiting for a key returns, and the break is acted on at once. The
 // kernel sends it from the terminal, whose echo may have shown it.
 void OnInterrupt(int, siginfo_t* info, void*) {
-  interruptHandler(info->si_code == SI_KERNEL && PcTerminalEchoesControls());
+  interruptHandler(PcTerminalEchoedInterrupt(info->si_code));
 }
 
 }  // namespace

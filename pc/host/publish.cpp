@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -76,9 +77,15 @@ std::string HiddenName(const std::string& target) {
       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   unsigned char random[6] = {};
   if (getrandom(random, sizeof random, GRND_NONBLOCK) != sizeof random) {
-    const auto mixed = static_cast<unsigned long>(getpid()) * 2654435761UL ^
-                       static_cast<unsigned long>(reinterpret_cast<uintptr_t>(&random));
-    for (size_t i = 0; i < sizeof random; ++i) random[i] = static_cast<unsigned char>(mixed >> i);
+    // No random source: the process, the time and a count, which differ from one try to the
+    // next.
+    static uint64_t tries = 0;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const uint64_t mixed = (static_cast<uint64_t>(getpid()) << 40) ^
+                           static_cast<uint64_t>(now.tv_nsec) ^ (++tries * 0x9E3779B97F4A7C15ULL);
+    for (size_t i = 0; i < sizeof random; ++i)
+      random[i] = static_cast<unsigned char>(mixed >> 8 * i);
   }
   std::string name = Directory(target) + "." + target.substr(target.rfind('/') + 1) + ".";
   for (const unsigned char byte : random) name += Letters[byte % (sizeof Letters - 1)];

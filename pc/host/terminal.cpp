@@ -101,8 +101,8 @@ void PcTerminalRaw() {
   if (tcsetattr(STDIN_FILENO, TCSANOW, &rawSettings) != 0) raw = before;
 }
 
-bool PcTerminalEchoesControls() {
-  return attached && (found.c_lflag & (ECHO | ECHOCTL)) == (ECHO | ECHOCTL);
+bool PcTerminalEchoedInterrupt(int siCode) {
+  return siCode == SI_KERNEL && attached && (found.c_lflag & (ECHO | ECHOCTL)) == (ECHO | ECHOCTL);
 }
 
 void PcTerminalRestore() {

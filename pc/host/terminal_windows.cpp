@@ -69,7 +69,8 @@ void PcTerminalRaw() {
   if (!SetConsoleMode(Input(), (foundInputMode & ~CookedInput) | ENABLE_WINDOW_INPUT)) raw = 0;
 }
 
-bool PcTerminalEchoesControls() {
+// The console never shows a ^C itself, and has no signals.
+bool PcTerminalEchoedInterrupt(int) {
   return false;
 }
 

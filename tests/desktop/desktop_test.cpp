@@ -151,12 +151,23 @@ TEST_F(InstalledTree, TheDesktopEntriesAndTheMetainfoValidate) {
     EXPECT_EQ(result.exitCode, 0) << entry;
     EXPECT_EQ(result.out + result.err, "") << entry;
   }
+  // Both of AppStream's validators, the one strictly, as software centres read it.
+  const std::string metainfoFile = Share() + "/metainfo/polivista.metainfo.xml";
   const RunResult metainfo =
-      Tool("appstreamcli", {"validate", "--no-net", Share() + "/metainfo/polivista.metainfo.xml"});
+      Tool("appstreamcli", {"validate", "--strict", "--no-net", metainfoFile});
   EXPECT_EQ(metainfo.exitCode, 0) << metainfo.out << metainfo.err;
-  EXPECT_FALSE(std::regex_search(metainfo.out, std::regex("^[EW]:", std::regex::multiline)))
+  EXPECT_FALSE(std::regex_search(metainfo.out, std::regex("^[EWI]:", std::regex::multiline)))
       << metainfo.out;
   EXPECT_NE(metainfo.out.find("Validation was successful"), std::string::npos) << metainfo.out;
+  const RunResult relaxed = Tool("appstream-util", {"validate-relax", "--nonet", metainfoFile});
+  EXPECT_EQ(relaxed.exitCode, 0) << relaxed.out << relaxed.err;
+  EXPECT_NE(relaxed.out.find(": OK"), std::string::npos) << relaxed.out;
+  // A reverse-DNS ID on the project's name, the one before it still provided, and a home page.
+  const std::string text = Slurp(metainfoFile);
+  EXPECT_NE(text.find("<id>org.polivista.polivista</id>"), std::string::npos);
+  EXPECT_NE(text.find("<provides>\n    <!-- The ID it had before. -->\n    <id>"),
+            std::string::npos);
+  EXPECT_NE(text.find("<url type=\"homepage\">https://"), std::string::npos);
 }
 
 // The menu runs polivista on the installed torus and dudidaz on the knot; "Open with" runs the

@@ -2,8 +2,11 @@
 // X server as its display (Xvfb, started here), keys pressed in its window with xdotool, the
 // window seen through ImageMagick's import, and the close button pressed the way a window manager
 // presses it.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -1350,6 +1353,84 @@ TEST(WindowServerKilled, AtAnyMomentOfTheStartTheRunEndsWithCode3AndOneLine) {
   std::string figures;
   for (const auto& [code, count] : seen) figures += " " + code + ": " + std::to_string(count);
   std::printf("%d runs,%s\n", runs, figures.c_str());
+}
+
+// A display that takes the connection and never answers: a TCP port of the X protocol's range
+// (6000 + the display's number) that listens and accepts nothing, so that a connection is made
+// and its first read waits for ever. Empty when no port of the range is free.
+class SilentDisplay {
+ public:
+  SilentDisplay() {
+    for (int number = 60; number < 100 && name_.empty(); ++number) {
+      socket_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_in address = {};
+      address.sin_family = AF_INET;
+      address.sin_port = htons(static_cast<uint16_t>(6000 + number));
+      address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      if (bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+          listen(socket_, 8) == 0) {
+        name_ = "127.0.0.1:" + std::to_string(number);
+      } else {
+        close(socket_);
+        socket_ = -1;
+      }
+    }
+  }
+  ~SilentDisplay() {
+    if (socket_ >= 0) close(socket_);
+  }
+  SilentDisplay(const SilentDisplay&) = delete;
+  SilentDisplay& operator=(const SilentDisplay&) = delete;
+
+  const std::string& Name() const { return name_; }
+
+ private:
+  int socket_ = -1;
+  std::string name_;
+};
+
+// The window's start ends after its time limit, 5 s, on a display that never answers: exit code
+// 3 and one line of ours, the terminal as it was. It used to wait for ever, Ctrl+C ignored.
+TEST(WindowSilentDisplay, TheStartEndsAfterItsTimeLimitWithCode3AndOneLine) {
+  const SilentDisplay display;
+  ASSERT_FALSE(display.Name().empty()) << "no free port from 6060 to 6099";
+  RunOptions options;
+  options.env = {"PATH=/usr/bin:/bin", "LANG=C.UTF-8", "DISPLAY=" + display.Name()};
+  options.directory = MODELS_DIR;
+  options.timeoutMs = 20000;
+  Session session(POLIVISTA_PATH, {"icosfera.asc"}, Session::Input::Terminal, options);
+  const RunResult result = session.Finish();
+  EXPECT_FALSE(result.timedOut);
+  EXPECT_EQ(result.exitCode, 3);
+  EXPECT_EQ(result.err, "No se puede abrir la ventana: la pantalla " + display.Name() +
+                            " no responde en 5 s. Para ejecutar sin ventana, use "
+                            "PC_VIDEO=headless.\n");
+  EXPECT_TRUE(result.out.ends_with("Presiona una tecla para empezar...\r\n")) << result.out;
+  EXPECT_TRUE(SameTerminalSettings(session.TerminalNow(), session.TerminalBefore()));
+}
+
+// Ctrl+C at any moment of the window's start ends the program at once, as Ctrl-Break at the
+// prompt does (^C, exit code 255), well before the time limit.
+TEST(WindowSilentDisplay, CtrlCEndsTheStartAtOnce) {
+  const SilentDisplay display;
+  ASSERT_FALSE(display.Name().empty()) << "no free port from 6060 to 6099";
+  for (const int delayMs : {0, 300, 2000}) {
+    SCOPED_TRACE(std::to_string(delayMs) + " ms into the start");
+    RunOptions options;
+    options.env = {"PATH=/usr/bin:/bin", "LANG=C.UTF-8", "DISPLAY=" + display.Name()};
+    options.directory = MODELS_DIR;
+    options.timeoutMs = 4500;
+    Session session(POLIVISTA_PATH, {"icosfera.asc"}, Session::Input::Terminal, options);
+    ASSERT_TRUE(session.WaitForOutput("Presiona una tecla para empezar...\r\n"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    session.Type("\x03");
+    const RunResult result = session.Finish();
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 255) << result.err;
+    EXPECT_TRUE(result.out.ends_with("^C\r\n")) << result.out;
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(SameTerminalSettings(session.TerminalNow(), session.TerminalBefore()));
+  }
 }
 
 // Needs no X server: there is none to be found. The window is needed from the first wait for a

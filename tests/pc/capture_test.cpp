@@ -322,7 +322,7 @@ TEST_F(Capture, AGifIsToldByItsExtensionInAnyCaseWhateverTheLocale) {
           RunCapture(gif);
         },
         {}, options);
-    ASSERT_NE(run.exitCode, 3) << "the locale " << turkish << " cannot be set";
+    if (run.exitCode == 3) GTEST_SKIP() << "the locale " << turkish << " cannot be set";
     if (run.exitCode == 4) GTEST_SKIP() << turkish << " compares I and i as the same letter";
     ASSERT_EQ(run.exitCode, 0) << run.err;
     GifAnimation animation;

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#if defined(_WIN32)
+#include <process.h>
+#endif
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,12 +58,13 @@ class ScratchDirectory {
 #if defined(_WIN32)
   static constexpr bool IsWindows = true;
 
-  // A name no file has yet, from a random number, as mkdtemp makes one.
+  // A name no file has yet, from the process and a random number, as mkdtemp makes one.
   void Make(const std::string& base, const std::string& prefix) {
     std::random_device seed;
     std::mt19937 random(seed());
     for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
-      const std::string candidate = base + prefix + "_" + std::to_string(random() % 1000000);
+      const std::string candidate = base + prefix + "_" + std::to_string(_getpid()) + "_" +
+                                    std::to_string(random() % 1000000);
       std::error_code error;
       if (std::filesystem::create_directory(candidate, error) && !error) path_ = candidate;
     }
