@@ -154,11 +154,11 @@ web: configure configure-web
 	@cmake --build --preset default --target polivista-thumbnailer -j $(JOBS)
 	@$(WEB_ENV) $(call build-preset,web)
 
-# Serves the page on 127.0.0.1 (PORT=8000 unless given) and prints its address.
+# Serves the page on 127.0.0.1 (PORT=8000 unless given), compressed as a static host sends it,
+# and prints its address.
 PORT ?= 8000
 serve: web
-	@echo "http://127.0.0.1:$(PORT)/"
-	@python3 -m http.server $(PORT) --bind 127.0.0.1 --directory build-web/site
+	@python3 scripts/serve-site build-web/site $(PORT)
 
 # A million frames of the shaded torus: memory, allocations and the mesh's fit after a long run.
 soak: DEPS = build test
