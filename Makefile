@@ -200,9 +200,17 @@ uninstall:
 # commit's, or without git the date of the first release, and the modes of the archive's members
 # do not follow the user's umask.
 SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null || echo 1798113600)
+# CPack works in a directory of its own outside the tree, and the packages are copied into the
+# tree with its owner's name on them: `sudo make deb` leaves nothing of root's there.
 deb:
 	@$(call check-built,deb)
-	@umask 022 && SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) cpack --config $(BUILD)/CPackConfig.cmake -B $(BUILD)
+	@set -o pipefail && work=$$(mktemp -d --tmpdir polivista-deb.XXXXXXXX) && \
+	  trap 'rm -rf "$$work"' EXIT && umask 022 && SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) \
+	    cpack --config "$(BUILD)/CPackConfig.cmake" -B "$$work" | { grep -v '^CPack: - package: ' || true; } && \
+	  for package in "$$work"/*.deb; do \
+	    cp "$$package" "$(BUILD)/" && echo "make deb: $(BUILD)/$${package##*/}" && \
+	    if [ "$$(id -u)" -eq 0 ]; then chown --reference="$(BUILD)" "$(BUILD)/$${package##*/}"; fi; \
+	  done
 
 # Installs, runs, uninstalls and packages in scratch directories, and checks each step, then
 # builds as a packager would (scripts/test-packager-build).
