@@ -75,13 +75,13 @@ void AddEmulatorSettings(std::vector<std::string>& env) {
     if (null < 0 || dup2(null, STDERR_FILENO) < 0) _exit(126);
     close(null);
   }
-  std::vector<std::string> argv = ProgramCommand(program, args);
-  if (options.hostTool) {
-    argv = {program};
-    argv.insert(argv.end(), args.begin(), args.end());
-  }
+  std::vector<std::string> argv = {program};
+  argv.insert(argv.end(), args.begin(), args.end());
   std::vector<std::string> env = options.env;
-  if (!emulator.empty() && !options.hostTool) AddEmulatorSettings(env);
+  if (!options.hostTool) {
+    argv = ProgramCommand(program, args);
+    if (!std::string(PROGRAM_EMULATOR).empty()) AddEmulatorSettings(env);
+  }
   execve(argv[0].c_str(), Pointers(argv).data(), Pointers(env).data());
   _exit(127);
 }
