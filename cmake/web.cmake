@@ -16,7 +16,7 @@ set(WEB_LINK_OPTIONS
   -sPRINTF_LONG_DOUBLE=1
   # __builtin_return_address, for the place a run-time error names: the offset in the .wasm file.
   -sUSE_OFFSET_CONVERTER=1
-  "-sEXPORTED_FUNCTIONS=[\"_main\",\"_WebKeyDown\"]"
+  "-sEXPORTED_FUNCTIONS=[\"_main\",\"_WebKeyDown\",\"_WebPictureSize\"]"
   "-sEXPORTED_RUNTIME_METHODS=[\"FS\",\"ENV\",\"allocateUTF8OnStack\",\"stackSave\",\"stackRestore\"]")
 
 foreach(EDITION ${EDITIONS})

@@ -37,6 +37,11 @@ bool PcConsoleToTerminal();
 // for it (reading a file).
 void PcConsoleCheckBreak();
 
+// Ctrl-Break acted on at once, from the handler of SIGINT, while the program waits on something
+// that may never answer: "^C" and a line end written (the line end alone when the terminal has
+// shown the ^C), then the signal-safe way out with exit code 255. Safe in a signal handler.
+[[noreturn]] void PcConsoleBreakNow(bool echoed);
+
 // Writes code-page-437 text as the console shows it, without looking for a Ctrl-Break: for the
 // reports that end the program.
 void PcConsoleOut(std::string_view cp437);

@@ -3,7 +3,6 @@
 // waits for keys in text mode. Every call into the back end runs as host code.
 #include "pc/video.h"
 
-#include <langinfo.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "pc/backends/headless.h"
@@ -22,8 +22,12 @@
 #include "pc/errors.h"
 #include "pc/exit.h"
 #include "pc/files.h"
+#include "pc/host/host_files.h"
+#include "pc/host/host_locale.h"
 #include "pc/host/host_text.h"
 #include "pc/host/trap_guard.h"
+#include "pc/host/watch.h"
+#include "pc/host/write_all.h"
 #include "pc/keyboard.h"
 #include "pc/memory.h"
 #include "pc/screen.h"
@@ -34,6 +38,8 @@ namespace {
 
 constexpr int ExitBadSetting = 2;
 constexpr int ExitNoWindow = 3;
+constexpr int WindowStartLimitSeconds =
+    5;                                // for a display that takes the connection, then is silent
 constexpr int CursorBlinkFrames = 8;  // shown for 8 display frames, hidden for 8
 constexpr int KeepWaitMs = 10;        // between looks for the key that ends the last screen
 
@@ -76,23 +82,54 @@ bool WantsWindow() {
              "no vale; use PC_VIDEO=window (con ventana) o PC_VIDEO=headless (sin ventana)");
 }
 
-// Ends the program, exit code 3, saying why there is no window and how to run without one.
+// Why there is no window and how to run without one, as one line.
+std::string NoWindowLine(const PcBackendFailure& failure) {
+  const std::string reason = PcHostTextFor(STDERR_FILENO, failure.reason);
+  std::string line;
+  if (failure.kind == PcBackendFailure::Kind::Lost) {
+    line = "Se ha perdido la ventana: " + reason + ".";
+  } else {
+    line = "No se puede abrir la ventana" + (reason.empty() ? "" : ": " + reason) + ".";
+  }
+  return line + " Para ejecutar sin ventana, use PC_VIDEO=headless.\n";
+}
+
+// Ends the program, exit code 3, saying why there is no window.
 [[noreturn]] void NoWindow(const PcBackendFailure& failure) {
   windowMade = false;
   {
     PcTrapGuard guard;
-    const std::string shown = PcHostTextFor(STDERR_FILENO, failure.reason);
-    const char* reason = shown.c_str();
-    if (failure.kind == PcBackendFailure::Kind::Lost) {
-      std::fprintf(stderr, "Se ha perdido la ventana: %s.", reason);
-    } else {
-      std::fprintf(stderr, "No se puede abrir la ventana%s%s.", *reason != '\0' ? ": " : "",
-                   reason);
-    }
-    std::fprintf(stderr, " Para ejecutar sin ventana, use PC_VIDEO=headless.\n");
+    std::fputs(NoWindowLine(failure).c_str(), stderr);
   }
   PcExit(ExitNoWindow);
 }
+
+// The window's start waits on the display, which may take the connection and then never answer
+// (or be stopped): the start has a time limit, and Ctrl-Break ends it at any moment. Either ends
+// the program from its signal handler, which does only what is safe there: the line made before
+// the start written, the signal-safe way out (the terminal put back), the exit code.
+class WindowStartWatch {
+ public:
+  WindowStartWatch() {
+    const char* display = std::getenv("DISPLAY");
+    silentDisplayLine =
+        NoWindowLine({PcBackendFailure::Kind::Unavailable,
+                      "la pantalla " + std::string(display != nullptr ? display : "") +
+                          " no responde en " + std::to_string(WindowStartLimitSeconds) + " s"});
+    watch_.emplace(WindowStartLimitSeconds, OnSilentDisplay, OnInterrupt);
+  }
+
+ private:
+  static void OnSilentDisplay() {
+    PcWriteAll(STDERR_FILENO, silentDisplayLine.data(), silentDisplayLine.size());
+    PcExitFromSignalHandler(ExitNoWindow);
+  }
+
+  static void OnInterrupt(bool echoed) { PcConsoleBreakNow(echoed); }
+
+  static inline std::string silentDisplayLine;
+  std::optional<PcHostWatch> watch_;
+};
 
 // Calls the back end as host code; one that cannot go on ends the program.
 template <typename Call>
@@ -108,12 +145,12 @@ void UseBackend(Call call) {
 // Between the parts of the window's title. A hyphen where the locale is not UTF-8, as SDL
 // passes the title to X in the locale's encoding.
 const char* TitleDash() {
-  return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0 ? " \u2014 " : " - ";
+  return PcHostLocaleIsUtf8() ? " \u2014 " : " - ";
 }
 
 // "polivista — modelo.asc": the program and the file it shows.
 std::string WindowTitle() {
-  std::string title = program_invocation_short_name;
+  std::string title = PcHostProgramName();
   if (PcParamCount() < 1) return title;
   return title + TitleDash() + PcParamStr(1);
 }
@@ -136,6 +173,8 @@ std::string EndedTitle() {
 bool OpenWindow(PcBackendFailure& failure) {
   std::string reason;
   std::unique_ptr<PcBackend> window;
+  std::optional<WindowStartWatch> watch;
+  if (!PcMonitorAlwaysThere()) watch.emplace();
   {
     PcTrapGuard guard;
     window = PcCreateMonitorBackend(WindowTitle(), reason);

@@ -12,6 +12,11 @@
 // data-screen and data-palette (base64 of the screen and the DAC as PC_CAPTURE would save them;
 // empty when graphics were never shown), and data-state="ended"; data-state="failed" and
 // data-error when the page could not run it.
+//
+//   index.html?programa=polivista|dudidaz&modelo=NAME
+//
+// opens the page on that edition and bundled model: the address the page shows for its choice,
+// to keep or to share. Without one, the page opens on the last choice made here.
 
 const root = document.documentElement;
 const canvas = document.getElementById("screen");
@@ -22,17 +27,20 @@ const editionChoice = document.getElementById("edition");
 const modelChoice = document.getElementById("model");
 const otherFile = document.getElementById("other-file");
 const fileChoice = document.getElementById("file");
+const openFileButton = document.getElementById("open-file");
 const runButton = document.getElementById("run");
 const fullscreenButton = document.getElementById("fullscreen");
 const touchButton = document.getElementById("touch-keys");
 const keysRow = document.getElementById("keys");
 const status = document.getElementById("status");
 const screenText = document.getElementById("screen-text");
+const said = document.getElementById("said");
 
 const FILE_CHOICE = "*archivo";  // the model list's value for the file picked or dropped
 const START_KEY = pcKeyPress("x", "KeyX");  // a key the demo does nothing with
-const SHOWN_LINES = 25;
-const SPEAK_AFTER_MS = 150;  // the console quiet this long: its new text is read out
+const FOCUS_ROOM = 5;  // CSS pixels around the canvas for its focus ring (page.css)
+const RAMPS = ["rojo", "verde", "azul", "amarillo"];  // the demo's colours, in Enter's order
+const KEPT = "polivista-y-dudidaz";  // the choices kept in the browser's storage
 const SERVED_AS_FILE = location.protocol === "file:";
 const SERVE_HINT = "Abierta como archivo, la página no puede cargar los programas en este " +
     "navegador: sírvela con «make serve» (o con cualquier servidor de archivos estáticos) y " +
@@ -47,17 +55,26 @@ let choiceByKeys = false;
 let runningChoice = modelChoice.value;
 let chosenFile = null;  // {name, bytes}: the file picked or dropped
 let earlyPresses = [];  // pressed before the first run had begun: they are its
-const loadedScripts = new Map();
+let demo = null;  // while the demo is shown: {mode, ramp} as its keys chose them
+let demoShown = false;  // the run has shown its demo
+let offlineWanted = false;  // the site is to be kept for offline use after the first picture
+let touchKeysChosen = false;  // the user has shown or hidden the PC's keys
+let firstPictureShown = false;
+let fittedSize = null;  // the canvas' size in device pixels, as last fitted
+const loadedEditions = new Map();
 
 // ----- The canvas' size -----
 
 // The picture is 4:3 whatever the mode (320x200 with pixels 5 wide by 6 tall, or the text
 // screen): in device pixels, a whole multiple of 1600x1200 where one fits, else the largest 4:3
-// area; the browser scales it by nearest neighbour (page.css).
+// area; the browser scales it by nearest neighbour (page.css). Its area leaves room for the
+// focus ring around it. Fitted again whenever the area changes (a status that wraps, the keys
+// shown, a rotation, a zoom, full screen).
 function fitCanvas() {
   const ratio = window.devicePixelRatio || 1;
-  const width = picture.clientWidth * ratio;
-  const height = picture.clientHeight * ratio;
+  const area = picture.getBoundingClientRect();
+  const width = Math.floor(Math.max(0, area.width - 2 * FOCUS_ROOM) * ratio);
+  const height = Math.floor(Math.max(0, area.height - 2 * FOCUS_ROOM) * ratio);
   const multiple = Math.floor(Math.min(width / 1600, height / 1200));
   let shownWidth;
   if (multiple >= 1) {
@@ -65,15 +82,17 @@ function fitCanvas() {
   } else {
     shownWidth = Math.floor(Math.min(width, height * 4 / 3) / 4) * 4;
   }
+  fittedSize = [shownWidth, shownWidth * 3 / 4];
   canvas.style.width = `${shownWidth / ratio}px`;
   canvas.style.height = `${shownWidth * 3 / 4 / ratio}px`;
+  if (host !== null) host.fitted(...fittedSize);
 }
 
 function toggleFullscreen() {
   if (document.fullscreenElement) {
     document.exitFullscreen().catch(() => {});
   } else if (monitor.requestFullscreen) {
-    monitor.requestFullscreen().catch(() => say("El navegador no deja pasar a pantalla completa."));
+    monitor.requestFullscreen().catch(() => tell("El navegador no deja pasar a pantalla completa."));
   }
   canvas.focus();
 }
@@ -89,13 +108,11 @@ function onFullscreenChange() {
       keyboard.unlock();
     }
   }
-  fitCanvas();
 }
 
 function showTouchKeys(shown) {
   keysRow.hidden = !shown;
   touchButton.setAttribute("aria-pressed", String(shown));
-  fitCanvas();
 }
 
 // ----- Bytes and text -----
@@ -122,41 +139,102 @@ function fromCp437(bytes) {
   return text;
 }
 
+function kilobytes(bytes) {
+  return `${Math.round(bytes / 1000)} kB`;
+}
+
+// The status line, seen.
 function say(text) {
   status.textContent = text;
 }
 
+// A short sentence for a screen reader, in the live region: one for each thing that happens.
+function announce(text) {
+  said.textContent = text;
+}
+
+// Seen and heard.
+function tell(text) {
+  say(text);
+  announce(text);
+}
+
 // ----- What a screen reader reads -----
 
-// The program's console text, line by line as it wrote it, in the polite live region: each
-// stretch of new text is added once the console has been quiet for a moment, so that a line
-// is read whole, and only the last screenful is kept.
-let spokenUpTo = 0;
-let speakTimer = null;
-
-function speakLater() {
-  if (speakTimer === null) speakTimer = setTimeout(speakNewText, SPEAK_AFTER_MS);
-}
-
-function speakNewText() {
-  speakTimer = null;
-  if (host === null) return;
-  const fresh = fromCp437(host.output.slice(spokenUpTo));
-  spokenUpTo = host.output.length;
-  for (const line of fresh.split("\r\n")) {
-    if (line === "") continue;
-    const shown = document.createElement("div");
-    shown.textContent = line;
-    screenText.appendChild(shown);
+// The screen has changed (`cells` the text screen's, null for graphics): graphics are the demo
+// begun; text after them, the demo over.
+function screenChanged(cells) {
+  if (cells === null && !demoShown) {
+    ranOnce = true;
+    demoShown = true;
+    updateRunButton(false);
+    demoStarted();
+  } else if (cells !== null) {
+    demo = null;
   }
-  while (screenText.childElementCount > SHOWN_LINES) screenText.firstElementChild.remove();
+  describeScreen(cells);
 }
 
-function forgetSpokenText() {
-  clearTimeout(speakTimer);
-  speakTimer = null;
-  spokenUpTo = 0;
-  screenText.textContent = "";
+// The canvas' description is what its screen says: the text screen's lines without their
+// trailing blanks, or, during the demo, the model and how it is drawn.
+function describeScreen(cells) {
+  let text;
+  if (cells === null) {
+    text = demo === null ? "Gráficos." : describeDemo();
+  } else {
+    const lines = [];
+    for (let row = 0; row < cells.length; row += 160) {
+      const characters = [];
+      for (let at = row; at < row + 160; at += 2) characters.push(cells[at] < 0x20 ? 0x20 : cells[at]);
+      lines.push(fromCp437(characters).trimEnd());
+    }
+    while (lines.length > 0 && lines[lines.length - 1] === "") lines.pop();
+    text = lines.join("\n");
+  }
+  if (screenText.textContent !== text) screenText.textContent = text;
+}
+
+function describeDemo() {
+  const model = lastRun !== null && lastRun.argument !== null ? `${lastRun.argument} ` : "";
+  return `La demostración: el modelo ${model}girando, en ${demo.mode}, de color ${RAMPS[demo.ramp]}.`;
+}
+
+// The demo has begun: said once, with how it is drawn.
+function demoStarted() {
+  demo = { mode: "malla", ramp: 0 };
+  announce(`Empieza la demostración: malla de color ${RAMPS[demo.ramp]}.`);
+}
+
+// What a key the demo takes chose, said in a word or two; nothing for any other key.
+function announceDemoKey(press) {
+  if (demo === null || press.modifiers & (WEB_CTRL | WEB_ALT)) return;
+  const key = press.key.toLowerCase();
+  if (key === "enter") {
+    demo.ramp = (demo.ramp + 1) % RAMPS.length;
+    announce(`Color ${RAMPS[demo.ramp]}.`);
+  } else if (key === " ") {
+    announce("La luz se mueve.");
+  } else if (key === "m" || key === "s") {
+    demo.mode = key === "m" ? "malla" : "sombreado";
+    announce(demo.mode === "malla" ? "Malla." : "Sombreado.");
+  } else {
+    return;
+  }
+  describeScreen(null);
+}
+
+// The report: the text screen the program wrote after the demo, as it wrote it; for a run that
+// ended without one (a refused file, a break), the last line it wrote.
+function announceReport(endedHost) {
+  const fromScreen = demoShown && demo === null;
+  const lines = (fromScreen ? screenText.textContent.split("\n") :
+    fromCp437(endedHost.output).split("\r\n")).map((line) => line.trim())
+    .filter((line) => line !== "");
+  if (lines.length === 0) {
+    announce("El programa ha terminado.");
+  } else {
+    announce(fromScreen ? lines.join(" ") : lines[lines.length - 1]);
+  }
 }
 
 // ----- Runs -----
@@ -165,25 +243,93 @@ function describeFailure() {
   return SERVED_AS_FILE ? SERVE_HINT : "No se pudo ejecutar el programa en este navegador.";
 }
 
-// Each edition's module is loaded once, the first time it runs.
-function loadEdition(edition) {
-  if (!loadedScripts.has(edition)) {
-    loadedScripts.set(edition, new Promise((resolve, reject) => {
-      const script = document.createElement("script");
-      script.src = `${edition}.js`;
-      script.onload = resolve;
-      script.onerror = () => reject(new Error(`no se pudo cargar ${edition}.js`));
-      document.head.appendChild(script);
-    }));
-  }
-  return loadedScripts.get(edition);
+// The only scripts the page adds: the editions' modules, under a Trusted Types policy where the
+// browser has them (the page's policy requires it).
+const EDITIONS = ["polivista", "dudidaz"];
+const scriptUrls = window.trustedTypes ? window.trustedTypes.createPolicy("page", {
+  createScriptURL: (url) => {
+    if (!EDITIONS.some((edition) => url === `${edition}.js`) && url !== "sw.js") {
+      throw new TypeError(`${url} is none of the page's scripts`);
+    }
+    return url;
+  },
+}) : { createScriptURL: (url) => url };
+
+// The WebAssembly of an edition, its bytes counted in the loading message as they come.
+function fetchWasm(edition) {
+  const url = `${edition}.wasm`;
+  return fetch(url).then((response) => {
+    if (!response.ok || response.body === null) throw new Error(`${url}: ${response.status}`);
+    const plain = !response.headers.has("Content-Encoding");
+    const total = plain ? Number(response.headers.get("Content-Length")) || 0 : 0;
+    const reader = response.body.getReader();
+    const parts = [];
+    let got = 0;
+    // The parts joined here, not through a Blob, whose read a browser's virtual time (the
+    // tests' scripted runs) does not wait for.
+    const joined = () => {
+      const bytes = new Uint8Array(got);
+      let at = 0;
+      for (const part of parts) {
+        bytes.set(part, at);
+        at += part.length;
+      }
+      return bytes.buffer;
+    };
+    const readOn = () => reader.read().then(({ done, value }) => {
+      if (done) return joined();
+      parts.push(value);
+      got += value.length;
+      if (host !== null && host.module === null) {
+        loading.textContent = `Cargando ${edition}… ${kilobytes(got)}` +
+            (total > 0 ? ` de ${kilobytes(total)}` : "");
+      }
+      return readOn();
+    });
+    return readOn();
+  });
 }
 
+function fetchScript(edition) {
+  return new Promise((resolve, reject) => {
+    const script = document.createElement("script");
+    script.src = scriptUrls.createScriptURL(`${edition}.js`);
+    script.onload = resolve;
+    script.onerror = () => reject(new Error(`no se pudo cargar ${edition}.js`));
+    document.head.appendChild(script);
+  });
+}
+
+// Each edition's module and its WebAssembly are fetched once, side by side, the first time it
+// runs; resolves to the WebAssembly's bytes. A scripted run leaves the WebAssembly to the
+// module, which compiles it as it arrives: under a browser's virtual time (the tests' runs),
+// the compiling of bytes fetched before is not waited for, and the time would run out.
+function loadEdition(edition) {
+  if (!loadedEditions.has(edition)) {
+    const loaded = Promise.all([fetchScript(edition), scripted ? null : fetchWasm(edition)]);
+    loadedEditions.set(edition, loaded.then(([, wasm]) => wasm));
+    loaded.catch(() => loadedEditions.delete(edition));
+  }
+  return loadedEditions.get(edition);
+}
+
+// The button's label: "start" until a program has shown its demo or ended, then "again" while
+// one runs and "rerun" once it has ended (page.css shows the label named).
 function updateRunButton(ended) {
   if (choicePending || !ranOnce) {
-    runButton.textContent = "Empezar";
+    runButton.dataset.label = "start";
   } else {
-    runButton.textContent = ended ? "Ejecutar de nuevo" : "Empezar de nuevo";
+    runButton.dataset.label = ended ? "rerun" : "again";
+  }
+}
+
+// Once the first picture is there, the site is kept for offline use: its files are fetched
+// then, not while the first program loads.
+function afterFirstPicture() {
+  if (firstPictureShown) return;
+  firstPictureShown = true;
+  if (offlineWanted) {
+    navigator.serviceWorker.register(scriptUrls.createScriptURL("sw.js")).catch(() => {});
   }
 }
 
@@ -192,7 +338,8 @@ function run(settings) {
   lastRun = settings;
   root.dataset.state = "running";
   for (const name of ["exit", "console", "screen", "palette", "error"]) delete root.dataset[name];
-  forgetSpokenText();
+  demo = null;
+  demoShown = false;
   updateRunButton(false);
   loading.textContent = `Cargando ${settings.edition}…`;
   loading.hidden = false;
@@ -200,27 +347,24 @@ function run(settings) {
   const thisHost = new PcHost(canvas, {
     opened: (title) => { document.title = title; },
     toggleFullscreen,
-    shown: (width) => shown(thisHost, width),
-    wrote: () => { if (host === thisHost) speakLater(); },
+    shown: () => shown(thisHost),
+    screenText: (cells) => { if (host === thisHost) screenChanged(cells); },
     ended: (code) => finished(thisHost, code),
     failed: (message) => failedRun(thisHost, message),
   });
   host = thisHost;
+  if (fittedSize !== null) thisHost.fitted(...fittedSize);
   for (const press of earlyPresses) thisHost.keyDown(press);
   earlyPresses = [];
-  loadEdition(settings.edition).then(() => {
-    if (host === thisHost) startProgram(thisHost, settings.edition, settings);
+  loadEdition(settings.edition).then((wasm) => {
+    if (host === thisHost) startProgram(thisHost, settings.edition, wasm, settings);
   }, (error) => failedRun(thisHost, error.message));
-  canvas.focus();
 }
 
-function shown(shownHost, width) {
+function shown(shownHost) {
   if (shownHost !== host) return;
   loading.hidden = true;
-  if (width !== 720 && !ranOnce) {  // graphics: the demo has begun
-    ranOnce = true;
-    updateRunButton(false);
-  }
+  afterFirstPicture();
 }
 
 function finished(endedHost, code) {
@@ -234,8 +378,8 @@ function finished(endedHost, code) {
   loading.hidden = true;
   ranOnce = true;
   updateRunButton(true);
-  speakNewText();
   say(`El programa ha terminado (código de salida ${code}).`);
+  announceReport(endedHost);
 }
 
 function failedRun(failedHost, message) {
@@ -245,7 +389,7 @@ function failedRun(failedHost, message) {
   loading.hidden = true;
   ranOnce = true;
   updateRunButton(true);
-  say(describeFailure());
+  tell(describeFailure());
 }
 
 // The choice of the lists, run: a bundled model fetched, or the file picked or dropped; "otro
@@ -261,10 +405,12 @@ function runChosen() {
     return;
   }
   runningChoice = name;
+  keepChoice();
   if (name === FILE_CHOICE) {
     run({ edition, argument: chosenFile.name, file: chosenFile.bytes, keys: [], headless: false });
     return;
   }
+  loadEdition(edition).catch(() => {});  // side by side with the model
   fetch(`models/${name}`).then((response) => {
     if (!response.ok) throw new Error(`models/${name}: ${response.status}`);
     return response.arrayBuffer();
@@ -272,7 +418,7 @@ function runChosen() {
                             headless: false }),
           () => {
             loading.hidden = true;
-            say(SERVED_AS_FILE ? SERVE_HINT : `No se pudo leer el modelo ${name}.`);
+            tell(SERVED_AS_FILE ? SERVE_HINT : `No se pudo leer el modelo ${name}.`);
           });
 }
 
@@ -291,7 +437,8 @@ function useFile(file) {
     option.textContent = `${file.name}: tu archivo`;
     modelChoice.value = FILE_CHOICE;
     runChosen();
-  }, () => say(`No se pudo leer ${file.name}.`));
+    canvas.focus();
+  }, () => tell(`No se pudo leer ${file.name}.`));
 }
 
 function runAgain() {
@@ -299,7 +446,6 @@ function runAgain() {
     runChosen();
   } else if (!ranOnce && host !== null && host.waitingForKey) {
     host.keyDown(START_KEY);
-    canvas.focus();
   } else {
     run(lastRun);
   }
@@ -346,30 +492,50 @@ function browserKeeps(event) {
 }
 
 // A press for the PC: the running program's, or the first one's while its model is fetched.
+// What it chose in the demo is said.
 function pressKey(press) {
   if (host === null) {
     earlyPresses.push(press);
     return true;
   }
-  return host.keyDown(press);
+  const taken = host.keyDown(press);
+  if (taken && !press.repeat) announceDemoKey(press);
+  return taken;
 }
 
-function onCanvasKey(event) {
+// The canvas' keys, and the page's while nothing has the focus: the keyboard reaches the
+// program from the start without the canvas being focused (and its ring drawn) before anyone
+// asked for it.
+function onKey(event) {
+  if (event.target !== canvas && event.target !== document.body && event.target !== root) return;
   if (browserKeeps(event)) return;
   if (pressKey(pcKeyPressOf(event))) event.preventDefault();
 }
 
+function programEnded() {
+  return root.dataset.state === "ended" || root.dataset.state === "failed";
+}
+
+// The PC's keys on the screen; once the program has ended, any of them runs it again.
 function onTouchKey(event) {
   const button = event.target.closest("button");
   if (button === null) return;
+  if (programEnded()) {
+    runAgain();
+    return;
+  }
   pressKey(pcKeyPress(button.dataset.key, button.dataset.code,
                       { ctrl: button.dataset.ctrl === "1" }));
 }
 
-// A tap on the picture while the program waits for a key presses one.
+// A tap on the picture while the program waits for a key presses one; once it has ended, it
+// runs it again.
 function onPictureTap(event) {
-  if (event.pointerType !== "mouse" && host !== null && host.waitingForKey) {
-    host.keyDown(START_KEY);
+  if (event.pointerType === "mouse" || host === null) return;
+  if (programEnded()) {
+    runAgain();
+  } else if (host.waitingForKey) {
+    pressKey(START_KEY);
   }
 }
 
@@ -381,6 +547,7 @@ function watchChoice(choice) {
     if (event.key === "Enter") {
       event.preventDefault();
       runChosen();
+      canvas.focus();
     } else if (event.key !== "Tab") {
       choiceByKeys = true;
     }
@@ -389,11 +556,58 @@ function watchChoice(choice) {
     if (choiceByKeys) {
       choicePending = true;
       updateRunButton(false);
-      say("Pulsa Intro o «Empezar» para ejecutar lo elegido.");
+      tell("Pulsa Intro o «Empezar» para ejecutar lo elegido.");
     } else {
       runChosen();
+      canvas.focus();
     }
   });
+}
+
+// ----- The choice kept and shared -----
+
+function keptChoice() {
+  try {
+    return JSON.parse(window.localStorage.getItem(KEPT)) || {};
+  } catch {
+    return {};
+  }
+}
+
+function isBundled(name) {
+  return typeof name === "string" && name !== "" && name !== FILE_CHOICE &&
+      Array.from(modelChoice.options).some((option) => option.value === name);
+}
+
+// The edition, the bundled model last run and whether the PC's keys are shown (once the user
+// has said), kept in the browser for the next visit; the address names the edition and model,
+// to keep or share.
+function keepChoice() {
+  const kept = keptChoice();
+  kept.edition = editionChoice.value;
+  if (isBundled(runningChoice)) kept.model = runningChoice;
+  if (touchKeysChosen) kept.touchKeys = !keysRow.hidden;
+  try {
+    window.localStorage.setItem(KEPT, JSON.stringify(kept));
+  } catch {
+    // A browser that keeps nothing for the page: the choice lasts the visit.
+  }
+  if (!scripted && isBundled(kept.model)) {
+    const link = new URLSearchParams({ programa: kept.edition, modelo: kept.model });
+    history.replaceState(null, "", `?${link}`);
+  }
+}
+
+// The choice the address names, or else the last one kept; whether to show the PC's keys.
+function restoreChoice(link) {
+  const kept = keptChoice();
+  const edition = link.get("programa") ?? kept.edition;
+  const model = link.get("modelo") ?? kept.model;
+  if (EDITIONS.includes(edition)) editionChoice.value = edition;
+  if (isBundled(model)) modelChoice.value = model;
+  runningChoice = modelChoice.value;
+  return typeof kept.touchKeys === "boolean" ? kept.touchKeys :
+      window.matchMedia("(any-pointer: coarse)").matches;
 }
 
 // ----- Start -----
@@ -404,12 +618,13 @@ function onDrop(event) {
   if (files.length > 0) useFile(files[0]);
 }
 
-canvas.addEventListener("keydown", onCanvasKey);
+document.addEventListener("keydown", onKey);
 canvas.addEventListener("pointerup", onPictureTap);
 keysRow.addEventListener("click", onTouchKey);
 window.addEventListener("dragover", (event) => event.preventDefault());
 window.addEventListener("drop", onDrop);
-window.addEventListener("resize", fitCanvas);
+window.addEventListener("resize", fitCanvas);  // a zoom may change the pixel ratio alone
+new ResizeObserver(fitCanvas).observe(picture);
 document.addEventListener("fullscreenchange", onFullscreenChange);
 document.addEventListener("pointerdown", (event) => {
   if (!event.target.closest("select, input, button, label")) canvas.focus();
@@ -421,19 +636,25 @@ fileChoice.addEventListener("change", () => {
   if (fileChoice.files.length > 0) useFile(fileChoice.files[0]);
   fileChoice.value = "";
 });
-runButton.addEventListener("click", runAgain);
+openFileButton.addEventListener("click", () => fileChoice.click());
+runButton.addEventListener("click", () => {
+  runAgain();
+  canvas.focus();
+});
 fullscreenButton.addEventListener("click", toggleFullscreen);
-touchButton.addEventListener("click", () => showTouchKeys(keysRow.hidden));
+touchButton.addEventListener("click", () => {
+  showTouchKeys(keysRow.hidden);
+  touchKeysChosen = true;
+  keepChoice();
+});
 
-showTouchKeys(window.matchMedia("(any-pointer: coarse)").matches);
 const query = new URLSearchParams(location.search);
-if (query.has("edition") || query.has("file") || query.has("name") || query.has("keys")) {
+const scripted = ["edition", "file", "name", "keys"].some((name) => query.has(name));
+if (scripted) {
+  showTouchKeys(window.matchMedia("(any-pointer: coarse)").matches);
   scriptedRun(query);
 } else {
-  if ("serviceWorker" in navigator && !SERVED_AS_FILE) {
-    navigator.serviceWorker.register("sw.js").catch(() => {});
-  }
+  showTouchKeys(restoreChoice(query));
+  offlineWanted = "serviceWorker" in navigator && !SERVED_AS_FILE;
   runChosen();
 }
-window.focus();
-canvas.focus();

@@ -59,9 +59,9 @@ function pcKeyPressOf(event) {
 
 class PcHost {
   // `canvas` is the monitor; `events` is told of the run's end: `ended(code)` or
-  // `failed(message)`, `opened(title)` when the program first needs its monitor,
-  // `shown(width, height)` at its first picture and when the picture's width changes (text,
-  // graphics), and `wrote()` when the program has written to its console.
+  // `failed(message)`, `opened(title)` when the program first needs its monitor, `shown()` at
+  // its first picture, and `screenText(cells)` when the screen may have changed: the text
+  // screen's character and attribute bytes, or null when graphics are shown.
   constructor(canvas, events) {
     this.canvas = canvas;
     this.context = canvas.getContext("2d", { alpha: false });
@@ -77,8 +77,8 @@ class PcHost {
     this.output = [];
     this.frames = 0;  // pictures the program showed
     this.drawn = 0;  // pictures the canvas showed
-    this.shownWidth = 0;
     this.pendingKeys = [];  // pressed before the program could take them
+    this.pictureSize = null;  // [width, height] in device pixels, as the page fits the canvas
     this.channel = new MessageChannel();
     this.channel.port1.onmessage = () => this.wakeFromMessage();
     this.messageWake = null;
@@ -139,7 +139,10 @@ class PcHost {
 
   wrote(byte) {
     this.output.push(byte & 0xFF);
-    this.events.wrote();
+  }
+
+  screenText(cells) {
+    this.events.screenText(cells);
   }
 
   keepScreen(pixels, dac) {
@@ -183,9 +186,19 @@ class PcHost {
     return taken !== 0;
   }
 
-  // The program's runtime is up and its main not yet called: the keys pressed while it loaded
-  // are handed over, in order, before it first looks for one.
+  // The picture's size on the page in device pixels, for the back end (which shrinks a text
+  // screen shown smaller than its own picture).
+  fitted(width, height) {
+    this.pictureSize = [width, height];
+    if (this.alive && this.module !== null && this.module.calledRun) {
+      this.module._WebPictureSize(width, height);
+    }
+  }
+
+  // The program's runtime is up and its main not yet called: the picture's size and the keys
+  // pressed while it loaded are handed over, in order, before it first looks for one.
   passPendingKeys() {
+    if (this.pictureSize !== null) this.module._WebPictureSize(...this.pictureSize);
     const keys = this.pendingKeys;
     this.pendingKeys = [];
     for (const press of keys) this.passKey(press);
@@ -261,8 +274,7 @@ class PcHost {
                               bottom - top);
     this.pictureDrawn = true;
     this.drawn += 1;
-    if (this.drawn === 1 || width !== this.shownWidth) this.events.shown(width, height);
-    this.shownWidth = width;
+    if (this.drawn === 1) this.events.shown();
   }
 
   ended(code) {
@@ -281,8 +293,9 @@ class PcHost {
 
 // Starts `edition` ("polivista" or "dudidaz") as a new process on `host`: `argument` its command
 // line's argument (or none when null), `file` the bytes stored under that name first (or none),
-// `keys` the bytes of its standard input, `headless` the headless machine on the virtual clock.
-function startProgram(host, edition, { argument, file, keys, headless }) {
+// `keys` the bytes of its standard input, `headless` the headless machine on the virtual clock;
+// `wasm` the bytes of its WebAssembly, fetched by the page (or null: the module fetches it).
+function startProgram(host, edition, wasm, { argument, file, keys, headless }) {
   const factory = edition === "dudidaz" ? window.start_dudidaz : window.start_polivista;
   let keyIndex = 0;
   // The settings are the module itself: the program's memory and calls appear on it.
@@ -290,6 +303,7 @@ function startProgram(host, edition, { argument, file, keys, headless }) {
     arguments: argument === null ? [] : [argument],
     thisProgram: edition,
     pcHost: host,
+    wasmBinary: wasm ?? undefined,
     preRun: [() => {
       module.FS.init(() => (keyIndex < keys.length ? keys[keyIndex++] : null),
                      (byte) => { if (byte !== null) host.wrote(byte); },

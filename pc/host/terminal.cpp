@@ -101,8 +101,8 @@ void PcTerminalRaw() {
   if (tcsetattr(STDIN_FILENO, TCSANOW, &rawSettings) != 0) raw = before;
 }
 
-bool PcTerminalEchoesControls() {
-  return attached && (found.c_lflag & (ECHO | ECHOCTL)) == (ECHO | ECHOCTL);
+bool PcTerminalEchoedInterrupt(int siCode) {
+  return siCode == SI_KERNEL && attached && (found.c_lflag & (ECHO | ECHOCTL)) == (ECHO | ECHOCTL);
 }
 
 void PcTerminalRestore() {
@@ -110,6 +110,10 @@ void PcTerminalRestore() {
   tcsetattr(STDIN_FILENO, TCSANOW, &found);
   raw = 0;
   reapply = 0;
+}
+
+void PcTerminalPutBack() {
+  PcTerminalRestore();
 }
 
 void PcTerminalDiscardInput() {

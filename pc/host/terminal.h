@@ -14,12 +14,17 @@ bool PcTerminalAttached();
 // No echo, no line editing, no signals from the keyboard (Ctrl+C arrives as byte 3), CR kept.
 void PcTerminalRaw();
 
-// Whether the terminal, as found, shows a Ctrl+C typed while it is not raw as ^C itself (ECHO and
+// Whether a SIGINT with the code `siCode` is a Ctrl+C typed on the terminal while it was not raw
+// (the kernel's, SI_KERNEL) that the terminal, as found, has shown as ^C itself (ECHO and
 // ECHOCTL); safe inside a signal handler.
-bool PcTerminalEchoesControls();
+bool PcTerminalEchoedInterrupt(int siCode);
 
 // The settings found at start-up; safe inside a signal handler.
 void PcTerminalRestore();
+
+// Everything as found at start-up, for the way out: the settings, and on Windows the console's
+// code page; safe inside a signal handler.
+void PcTerminalPutBack();
 
 // Drops what has been typed and not yet read.
 void PcTerminalDiscardInput();

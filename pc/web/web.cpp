@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "pc/backends/monitor.h"
+#include "pc/backends/scaling.h"
 #include "pc/backends/text_picture.h"
 #include "pc/clock.h"
 #include "pc/keyboard.h"
@@ -29,6 +30,12 @@ EM_JS(void, PageQuietFor, (double milliseconds), {
 EM_JS(void, PageShow, (const uint32_t* pixels, int width, int height, int top, int bottom), {
   Module["pcHost"].show(pixels, width, height, top, bottom);
 });
+
+// What the screen says, for those who hear the page: the text screen's cells (character and
+// attribute, row by row), or none (null) while graphics are shown.
+EM_JS(void, PageScreenText, (const uint8_t* cells, int size), {
+  Module["pcHost"].screenText(cells ? HEAPU8.slice(cells, cells + size) : null);
+});
 // clang-format on
 
 namespace {
@@ -43,6 +50,24 @@ int keyCount = 0;
 
 void Queue(PcKey key) {
   if (keyCount < KeyQueueLength) keyQueue[keyCount++] = key;
+}
+
+// The picture's size on the page in device pixels, as the page last fitted it (none before it
+// says), and whether it changed since the text screen was last drawn.
+int shownWidth = 0;
+int shownHeight = 0;
+bool shownSizeChanged = false;
+
+// The largest 4:3 picture narrower than the text screen's.
+constexpr int ShrunkTextHeight = TextPictureWidth * 3 / 4;
+
+// The text screen is shrunk here, by the one scaling rule, where the page shows it smaller than
+// its own size either way: the browser's own shrinking would drop columns of its letters.
+// Enlarged, it is left to the browser (nearest neighbour, the same rule).
+bool TextShrunk() {
+  return shownWidth > 0 && shownHeight > 0 &&
+         (shownWidth < TextPictureWidth || shownHeight < TextPictureHeight) &&
+         shownWidth <= TextPictureWidth && shownHeight <= ShrunkTextHeight;
 }
 
 // Red, green, blue and alpha in memory order, as the canvas takes them.
@@ -77,7 +102,9 @@ class WebBackend final : public PcBackend {
   uint32_t graphics_[SurfaceSize] = {};
   uint32_t textColours_[TextColourCount] = {};
   TextShown textShown_;
+  bool graphicsShown_ = false;
   uint32_t text_[TextPictureWidth * TextPictureHeight] = {};
+  uint32_t shrunkText_[TextPictureWidth * ShrunkTextHeight] = {};
 };
 
 bool WebBackend::Show(const PcFrame& frame) {
@@ -89,6 +116,8 @@ bool WebBackend::Show(const PcFrame& frame) {
     coloursValid_ = true;
   }
   for (int i = 0; i < SurfaceSize; ++i) graphics_[i] = colours_[frame.videoMemory[i]];
+  if (!graphicsShown_) PageScreenText(nullptr, 0);
+  graphicsShown_ = true;
   textShown_.Forget();
   PageShow(graphics_, ScreenWidth, ScreenHeight, 0, ScreenHeight);
   return true;
@@ -99,13 +128,25 @@ bool WebBackend::Show(const PcFrame& frame) {
 // little at a blink.
 bool WebBackend::ShowText(const PcTextFrame& frame) {
   PageQuietFor(static_cast<double>(frame.untilBlinkDots) * MsPerSecond / DotsPerSecond);
+  if (shownSizeChanged) textShown_.Forget();
+  shownSizeChanged = false;
   const PictureSpan changed = textShown_.Show(frame);
   if (changed.Empty()) return true;
+  graphicsShown_ = false;
+  PageScreenText(frame.textMemory, TextScreenBytes);
   const Canvas canvas{reinterpret_cast<uint8_t*>(text_), TextPictureWidth * 4, TextPictureWidth,
                       TextPictureHeight};
   DrawTextRows(canvas, textShown_.Frame(), textColours_, changed.first, changed.end);
-  PageShow(text_, TextPictureWidth, TextPictureHeight, changed.first * TextCellHeight,
-           changed.end * TextCellHeight);
+  const PictureSpan lines{changed.first * TextCellHeight, changed.end * TextCellHeight};
+  if (!TextShrunk()) {
+    PageShow(text_, TextPictureWidth, TextPictureHeight, lines.first, lines.end);
+    return true;
+  }
+  const Canvas shrunk{reinterpret_cast<uint8_t*>(shrunkText_), shownWidth * 4, shownWidth,
+                      shownHeight};
+  const PictureSpan shrunkLines = ScaleSide{TextPictureHeight, shownHeight}.Outputs(lines);
+  ScalePicture(canvas, shrunk, shrunkLines);
+  PageShow(shrunkText_, shownWidth, shownHeight, shrunkLines.first, shrunkLines.end);
   return true;
 }
 
@@ -123,6 +164,13 @@ std::unique_ptr<PcBackend> PcCreateMonitorBackend(const std::string& title, std:
 
 bool PcMonitorAlwaysThere() {
   return true;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void WebPictureSize(int width, int height) {
+  if (width == shownWidth && height == shownHeight) return;
+  shownWidth = width;
+  shownHeight = height;
+  shownSizeChanged = true;
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE int WebKeyDown(const char* key, const char* code,

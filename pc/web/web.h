@@ -10,3 +10,7 @@
 // poll. Returns 0 when the press is none of the PC's (the browser may act on it), 1 when it is,
 // 2 for Alt+Enter, the page's full screen.
 extern "C" int WebKeyDown(const char* key, const char* code, unsigned modifiers);
+
+// Called by the page whenever it fits the picture anew: its size in device pixels. A text screen
+// shown smaller than its own picture either way is shrunk by the back end from then on.
+extern "C" void WebPictureSize(int width, int height);

@@ -2,8 +2,11 @@
 // X server as its display (Xvfb, started here), keys pressed in its window with xdotool, the
 // window seen through ImageMagick's import, and the close button pressed the way a window manager
 // presses it.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/expected_files.h"
 #include "tests/support/gif_image.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_directory.h"
@@ -77,9 +81,8 @@ constexpr uint32_t Black = 0x000000;
 constexpr uint32_t Red = 0xFF0000;    // top of the first ramp, DAC (63, 0, 0)
 constexpr uint32_t Green = 0x00FF00;  // top of the second ramp, DAC (0, 63, 0)
 
-// The window's contents as a binary PPM from import; an empty shot when it cannot be had.
-Shot TakeShot(const std::string& window) {
-  const std::string ppm = Output("import -window " + window + " -depth 8 ppm:- 2>/dev/null");
+// A binary PPM as a shot; an empty shot when it is none.
+Shot ShotFromPpm(const std::string& ppm) {
   Shot shot;
   std::istringstream in(ppm);
   std::string magic;
@@ -92,6 +95,20 @@ Shot TakeShot(const std::string& window) {
   }
   shot.rgb.assign(ppm.end() - static_cast<std::ptrdiff_t>(size), ppm.end());
   return shot;
+}
+
+// The window's contents, from import; an empty shot when they cannot be had.
+Shot TakeShot(const std::string& window) {
+  return ShotFromPpm(Output("import -window " + window + " -depth 8 ppm:- 2>/dev/null"));
+}
+
+// Writes a shot as a PNG, through ImageMagick.
+void WriteShot(const Shot& shot, const std::string& png) {
+  FILE* pipe = popen(("convert ppm:- -strip '" + png + "'").c_str(), "w");
+  if (pipe == nullptr) return;
+  std::fprintf(pipe, "P6\n%d %d\n255\n", shot.width, shot.height);
+  std::fwrite(shot.rgb.data(), 1, shot.rgb.size(), pipe);
+  pclose(pipe);
 }
 
 std::map<uint32_t, int> Colours(const Shot& shot) {
@@ -993,6 +1010,46 @@ TEST_F(WindowTest, AMeshDroppedOnTheWindowIsShownInItsPlace) {
   }
 }
 
+// A PNG as a shot, read through ImageMagick; an empty shot when there is none.
+Shot ReadShot(const std::string& png) {
+  return ShotFromPpm(Output("convert '" + png + "' -depth 8 ppm:- 2>/dev/null"));
+}
+
+// The metainfo's screenshots, which software centres show, are the window's own: the first text
+// screen of either program as the window first opens on a laptop's 1366x768 screen, the cursor
+// in its off phase. UPDATE_EXPECTED=1 takes them anew into docs/img.
+TEST_F(WindowTest, TheMetainfosScreenshotsAreTheWindowsOwn) {
+  XServer server("1366x768x24");
+  const std::string display = server.DisplayName();
+  ASSERT_FALSE(display.empty());
+  setenv("DISPLAY", display.c_str(), 1);
+  const struct {
+    const char* program;
+    const char* path;
+    const char* model;
+  } cases[] = {{"polivista", POLIVISTA_PATH, "toro.asc"}, {"dudidaz", DUDIDAZ_PATH, "nudo.asc"}};
+  for (const auto& c : cases) {
+    Session session(c.path, {c.model}, Session::Input::Pipe, DemoOptions(display));
+    session.CloseInput();
+    const std::string window = FindWindow(c.program);
+    ASSERT_FALSE(window.empty()) << c.program << session.Finish().err;
+    const std::vector<ShownCharacter> dialogue = {{0, 1, U'D'}, {10, 1, U'ó'}};
+    const Shot shot = WaitForShot(window, [&dialogue](const Shot& s) {
+      return ShowsCharacters(s, dialogue) && !ShowsCursorAt(s, 0, 19);
+    });
+    RequestClose(window, display);
+    EXPECT_EQ(session.Finish().exitCode, 255) << c.program;
+    ASSERT_EQ(shot.width, 720) << c.program;
+    const std::string file = std::string(SCREENSHOTS_DIR "/ventana-") + c.program + ".png";
+    if (UpdatingExpectedFiles()) WriteShot(shot, file);
+    const Shot expected = ReadShot(file);
+    EXPECT_EQ(expected.width, shot.width) << file;
+    EXPECT_EQ(expected.height, shot.height) << file;
+    EXPECT_TRUE(expected.rgb == shot.rgb) << file << " is not the window's picture";
+  }
+  setenv("DISPLAY", TestDisplay().c_str(), 1);
+}
+
 // The close button ends the program in one click: at the start key as Ctrl-Break, with or
 // without a terminal, and the window does not stay for a key.
 TEST_F(WindowTest, CloseButtonAtTheStartKeyIsCtrlBreak) {
@@ -1350,6 +1407,84 @@ TEST(WindowServerKilled, AtAnyMomentOfTheStartTheRunEndsWithCode3AndOneLine) {
   std::string figures;
   for (const auto& [code, count] : seen) figures += " " + code + ": " + std::to_string(count);
   std::printf("%d runs,%s\n", runs, figures.c_str());
+}
+
+// A display that takes the connection and never answers: a TCP port of the X protocol's range
+// (6000 + the display's number) that listens and accepts nothing, so that a connection is made
+// and its first read waits for ever. Empty when no port of the range is free.
+class SilentDisplay {
+ public:
+  SilentDisplay() {
+    for (int number = 60; number < 100 && name_.empty(); ++number) {
+      socket_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_in address = {};
+      address.sin_family = AF_INET;
+      address.sin_port = htons(static_cast<uint16_t>(6000 + number));
+      address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      if (bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+          listen(socket_, 8) == 0) {
+        name_ = "127.0.0.1:" + std::to_string(number);
+      } else {
+        close(socket_);
+        socket_ = -1;
+      }
+    }
+  }
+  ~SilentDisplay() {
+    if (socket_ >= 0) close(socket_);
+  }
+  SilentDisplay(const SilentDisplay&) = delete;
+  SilentDisplay& operator=(const SilentDisplay&) = delete;
+
+  const std::string& Name() const { return name_; }
+
+ private:
+  int socket_ = -1;
+  std::string name_;
+};
+
+// The window's start ends after its time limit, 5 s, on a display that never answers: exit code
+// 3 and one line of ours, the terminal as it was. It used to wait for ever, Ctrl+C ignored.
+TEST(WindowSilentDisplay, TheStartEndsAfterItsTimeLimitWithCode3AndOneLine) {
+  const SilentDisplay display;
+  ASSERT_FALSE(display.Name().empty()) << "no free port from 6060 to 6099";
+  RunOptions options;
+  options.env = {"PATH=/usr/bin:/bin", "LANG=C.UTF-8", "DISPLAY=" + display.Name()};
+  options.directory = MODELS_DIR;
+  options.timeoutMs = 20000;
+  Session session(POLIVISTA_PATH, {"icosfera.asc"}, Session::Input::Terminal, options);
+  const RunResult result = session.Finish();
+  EXPECT_FALSE(result.timedOut);
+  EXPECT_EQ(result.exitCode, 3);
+  EXPECT_EQ(result.err, "No se puede abrir la ventana: la pantalla " + display.Name() +
+                            " no responde en 5 s. Para ejecutar sin ventana, use "
+                            "PC_VIDEO=headless.\n");
+  EXPECT_TRUE(result.out.ends_with("Presiona una tecla para empezar...\r\n")) << result.out;
+  EXPECT_TRUE(SameTerminalSettings(session.TerminalNow(), session.TerminalBefore()));
+}
+
+// Ctrl+C at any moment of the window's start ends the program at once, as Ctrl-Break at the
+// prompt does (^C, exit code 255), well before the time limit.
+TEST(WindowSilentDisplay, CtrlCEndsTheStartAtOnce) {
+  const SilentDisplay display;
+  ASSERT_FALSE(display.Name().empty()) << "no free port from 6060 to 6099";
+  for (const int delayMs : {0, 300, 2000}) {
+    SCOPED_TRACE(std::to_string(delayMs) + " ms into the start");
+    RunOptions options;
+    options.env = {"PATH=/usr/bin:/bin", "LANG=C.UTF-8", "DISPLAY=" + display.Name()};
+    options.directory = MODELS_DIR;
+    options.timeoutMs = 4500;
+    Session session(POLIVISTA_PATH, {"icosfera.asc"}, Session::Input::Terminal, options);
+    ASSERT_TRUE(session.WaitForOutput("Presiona una tecla para empezar...\r\n"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    session.Type("\x03");
+    const RunResult result = session.Finish();
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 255) << result.err;
+    EXPECT_TRUE(result.out.ends_with("^C\r\n")) << result.out;
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(SameTerminalSettings(session.TerminalNow(), session.TerminalBefore()));
+  }
 }
 
 // Needs no X server: there is none to be found. The window is needed from the first wait for a

@@ -15,6 +15,7 @@
 #include "math3d/reals.h"
 #include "pc/errors.h"
 #include "pc/exit.h"
+#include "pc/exit_signals.h"
 #include "pc/host/float_traps.h"
 #include "tests/support/child.h"
 

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -52,6 +53,15 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
   return pointers;
 }
 
+// The emulator's own settings, which it reads from the environment: those of this process that
+// EMULATOR_SETTINGS names (Wine's prefix and the like; none for qemu-user).
+void AddEmulatorSettings(std::vector<std::string>& env) {
+  std::istringstream names(EMULATOR_SETTINGS);
+  for (std::string name; names >> name;) {
+    if (const char* value = std::getenv(name.c_str())) env.push_back(name + "=" + value);
+  }
+}
+
 // In the child, after fork: the working directory, the user (found before the fork), the
 // signals' dispositions, then the program.
 [[noreturn]] void Exec(const std::string& program, const std::vector<std::string>& args,
@@ -71,6 +81,7 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
   const std::string emulator = PROGRAM_EMULATOR;
   if (!emulator.empty() && !options.hostTool) argv.insert(argv.begin(), emulator);
   std::vector<std::string> env = options.env;
+  if (!emulator.empty() && !options.hostTool) AddEmulatorSettings(env);
   execve(argv[0].c_str(), Pointers(argv).data(), Pointers(env).data());
   _exit(127);
 }

@@ -8,9 +8,14 @@ native program ends with (a refused file, a run-time error, a normal end); a pag
 the demo runs changes nothing the program sees (the rate it reports); the page breaks nothing
 of its Content-Security-Policy; after one visit it reloads and runs with the server gone; and
 opened as a file it runs, or says how to serve it; on a slow connection it says it loads, and
-a key pressed meanwhile reaches the program; the program's text is read out line by line; a
-dropped file is run by either edition, and "otro
-archivo…" opens the picker.
+a key pressed meanwhile reaches the program, its loading counted in bytes, and on a first
+visit the first program is fetched before anything else and the offline copy after its picture;
+the picture is whole and 4:3 on a phone either way up, a small laptop and at 400 % zoom, when
+the status wraps and as the run button's label changes; the canvas is described by the screen
+it shows, and what each key chose and the report are said once each, in order; every control
+is named in Spanish; a dropped file is run by either edition, and "otro archivo…" opens the
+picker; only the page's own scripts pass its Trusted Types policy; after the report a tap or a
+key on the screen runs the program again.
 
     devices.py SITE FIXTURES [chromium|firefox [PROGRAMS]]
 """
@@ -79,13 +84,16 @@ class TouchTest(DevicePage):
                                                                 "maxTouchPoints": 5})
 
     def layout(self):
-        """Each key's box, the canvas' box and what of the page is shown, in CSS pixels."""
+        """Each key's box, each control's, the canvas' box and what of the page is shown, in
+        CSS pixels."""
         return self.script("""
             const box = (e) => { const r = e.getBoundingClientRect();
                                  return [r.left, r.top, r.width, r.height]; };
             const shown = (e) => getComputedStyle(e).display !== 'none';
             return {keys: Array.from(document.querySelectorAll('#keys button'),
                                      (b) => [b.textContent, ...box(b)]),
+                    controls: Array.from(document.querySelectorAll('header select, header button'),
+                                         (c) => [c.id, ...box(c)]),
                     canvas: box(document.getElementById('screen')),
                     viewport: [innerWidth, innerHeight],
                     scrolls: [document.scrollingElement.scrollWidth,
@@ -107,6 +115,8 @@ class TouchTest(DevicePage):
     def check_layout(self, layout):
         width, height = layout["viewport"]
         self.assertLessEqual(layout["scrolls"], [width, height], "the page scrolls")
+        for name, _, _, control_width, control_height in layout["controls"]:
+            self.assertGreaterEqual(min(control_width, control_height), 44, name)
         for name, left, top, key_width, key_height in layout["keys"]:
             self.assertGreaterEqual(min(key_width, key_height), 44, name)
             self.assertTrue(0 <= left and left + key_width <= width and
@@ -156,6 +166,24 @@ class TouchTest(DevicePage):
         self.ended_with(255)
         self.assertTrue(self.console().endswith("^C\r\n"))
 
+    def test_after_the_report_a_tap_on_the_picture_or_a_key_runs_it_again(self):
+        self.wait_for_text(START_KEY)
+        left, top, width, height = self.layout()["canvas"]
+        picture = ("a tap on the picture", lambda: self.tap(left + width / 2, top + height / 2))
+        for what, touch in (picture, ("the key Tecla", lambda: self.tap_key("Tecla")),
+                            ("the key Intro", lambda: self.tap_key("Intro"))):
+            with self.subTest(what):
+                self.tap_key("Tecla")
+                self.wait_for_picture("graphics", lambda w, h, colours: (w, h) == (320, 200))
+                self.tap_key("Esc")
+                self.ended_with(0)
+                self.script("window.firstHost = host;")
+                touch()
+                self.wait_for("a new run", lambda: self.script(
+                    "return host !== window.firstHost;"))
+                self.wait_for_text(START_KEY)
+                self.assertEqual(self.state(), "running")
+
     def test_sideways_the_title_and_footer_give_way_to_the_picture(self):
         self.phone(844, 390, "landscapePrimary")
         self.browser.get(f"{self.base}/index.html")
@@ -165,38 +193,180 @@ class TouchTest(DevicePage):
         self.assertGreaterEqual(landscape["canvas"][3], 390 * 0.6)
 
 
+class FitTest(DevicePage):
+    """The picture whole, 4:3 and with room for its focus ring, and every control reachable,
+    on the screens a person uses, as the page's room changes."""
+
+    # what, CSS pixels across and down, device pixels to a CSS pixel, touch
+    SCREENS = [("a phone on its side", 844, 390, 3, True),
+               ("a phone upright", 390, 844, 3, True),
+               ("a small laptop", 640, 400, 1, False),
+               ("1280x800 at 400 %", 320, 200, 4, False)]
+    LONG_STATUS = "Un mensaje largo que ocupa varias líneas del estado " * 6
+
+    def setUp(self):
+        if page_case.CONFIG["browser"] != "chromium":
+            self.skipTest("screen sizes are emulated by Chromium (DevTools protocol)")
+        super().setUp()
+
+    def tearDown(self):
+        super().tearDown()
+        self.browser.cdp("Emulation.clearDeviceMetricsOverride", {})
+        self.browser.cdp("Emulation.setTouchEmulationEnabled", {"enabled": False})
+
+    def screen(self, width, height, ratio, touch):
+        self.browser.cdp("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": ratio, "mobile": touch,
+            "screenOrientation": {"type": "landscapePrimary" if width > height else
+                                  "portraitPrimary", "angle": 90 if width > height else 0}})
+        self.browser.cdp("Emulation.setTouchEmulationEnabled", {"enabled": touch,
+                                                                "maxTouchPoints": 5})
+
+    def boxes(self):
+        """The canvas', the picture area's and each control's box in the page (not the
+        viewport: what scrolls can be reached), the page's scrolled size and the viewport's."""
+        return self.script("""
+            const box = (e) => { const r = e.getBoundingClientRect();
+                                 return [r.left + scrollX, r.top + scrollY, r.width, r.height]; };
+            return {canvas: box(document.getElementById('screen')),
+                    area: box(document.getElementById('picture')),
+                    controls: Array.from(document.querySelectorAll(
+                        'header select, header button, #keys:not([hidden]) button'),
+                        (c) => [c.id || c.textContent, ...box(c)]),
+                    page: [document.scrollingElement.scrollWidth,
+                           document.scrollingElement.scrollHeight],
+                    viewport: [innerWidth, innerHeight]};""")
+
+    def check_fit(self, what):
+        # A frame for the page's own refit after a change of room.
+        self.script("return new Promise((done) => requestAnimationFrame(() => "
+                    "requestAnimationFrame(done)));")
+        boxes = self.boxes()
+        left, top, width, height = boxes["canvas"]
+        area_left, area_top, area_width, area_height = boxes["area"]
+        page_width, page_height = boxes["page"]
+        room = 5  # the focus ring's width and offset
+        self.assertGreater(width, 100, what)
+        self.assertAlmostEqual(width / height, 4 / 3, delta=0.01, msg=what)
+        self.assertTrue(left >= area_left + room and top >= area_top + room and
+                        left + width <= area_left + area_width - room and
+                        top + height <= area_top + area_height - room,
+                        f"{what}: the canvas {boxes['canvas']} is not whole in {boxes['area']}")
+        self.assertLessEqual(page_width, boxes["viewport"][0], f"{what}: the page scrolls across")
+        for name, control_left, control_top, control_width, control_height in boxes["controls"]:
+            self.assertTrue(control_width > 0 and control_left >= 0 and
+                            control_left + control_width <= page_width and
+                            control_top + control_height <= page_height,
+                            f"{what}: {name} cannot be reached")
+
+    def test_the_picture_is_whole_on_every_screen_and_when_the_status_wraps(self):
+        for what, width, height, ratio, touch in self.SCREENS:
+            with self.subTest(what):
+                self.screen(width, height, ratio, touch)
+                self.browser.get(f"{self.base}/index.html")
+                self.wait_for_text(START_KEY)
+                self.check_fit(what)
+                self.script(f"document.getElementById('status').textContent = "
+                            f"{self.LONG_STATUS!r};")
+                self.check_fit(f"{what}, the status wrapped")
+
+    def test_text_shrunk_below_its_own_size_keeps_every_lit_pixel(self):
+        if page_case.CONFIG["programs"] is None:
+            self.skipTest("no native programs named")
+        # what, CSS pixels across and down, device pixels to a CSS pixel
+        for what, width, height, ratio in (("a small laptop", 640, 400, 1),
+                                           ("a small window, sharp screen", 400, 400, 1.5)):
+            with self.subTest(what):
+                self.screen(width, height, ratio, False)
+                self.browser.get(f"{self.base}/index.html")
+                self.wait_for_text(START_KEY)
+                shown = self.script("""
+                    const box = document.getElementById('screen').getBoundingClientRect();
+                    return [box.width * devicePixelRatio, box.height * devicePixelRatio];""")
+                self.assertLess(shown[0], 720, "the text is not shrunk here")
+                self.wait_for("the shrunk text screen", lambda: all(
+                    abs(a - b) <= 1 for a, b in zip(self.canvas_rgb()[:2], shown)))
+                picture = pathlib.Path(page_case.CONFIG["programs"]) / "tests" / "web" / \
+                    "text_screen_picture"
+                source = subprocess.run([str(picture)], input=self.console().encode("cp437"),
+                                        capture_output=True, check=True, timeout=60).stdout
+                canvas_width, canvas_height, pixels = self.canvas_rgb()
+                lost = [(x, y) for y in range(400) for x in range(720)
+                        if any(source[(y * 720 + x) * 3:(y * 720 + x) * 3 + 3]) and not any(
+                            pixels[(int((y + 0.5) * canvas_height / 400) * canvas_width +
+                                    int((x + 0.5) * canvas_width / 720)) * 3:][:3])]
+                self.assertEqual(lost[:5], [], f"{len(lost)} lit pixels of the text lost")
+
+    def test_the_picture_stays_put_as_the_run_buttons_label_changes(self):
+        self.screen(390, 844, 3, True)
+        self.browser.get(f"{self.base}/index.html")
+        self.wait_for_text(START_KEY)
+        labels = [self.run_label()]
+        canvases = [self.boxes()["canvas"]]
+        self.browser.press("x")
+        self.wait_for_picture("graphics", lambda w, h, colours: (w, h) == (320, 200))
+        labels.append(self.run_label())
+        canvases.append(self.boxes()["canvas"])
+        self.browser.press("Escape")
+        self.ended_with(0)
+        labels.append(self.run_label())
+        canvases.append(self.boxes()["canvas"])
+        self.check_fit("at the report")
+        self.assertEqual(labels, ["Empezar", "Empezar de nuevo", "Ejecutar de nuevo"])
+        self.assertEqual(canvases, [canvases[0]] * 3)
+
+
 class KeyboardTest(DevicePage):
-    CONTROLS = ["edition", "model", "file", "run", "fullscreen", "touch-keys", "screen"]
+    CONTROLS = ["edition", "model", "open-file", "run", "fullscreen", "touch-keys", "screen"]
 
     def focused(self):
         return self.script("return document.activeElement.id;")
 
     def focus_shown(self):
-        """The width of the outline around the focused control (the file input's label draws
-        it for the input)."""
+        """The width of the outline around the focused control, and how far outside its box
+        it is drawn."""
         return self.script("""
-            let shown = document.activeElement;
-            if (shown.id === 'file') shown = shown.parentElement;
-            const style = getComputedStyle(shown);
-            return style.outlineStyle === 'none' ? 0 : parseFloat(style.outlineWidth);""")
+            const style = getComputedStyle(document.activeElement);
+            return style.outlineStyle === 'none' ? [0, 0] :
+                [parseFloat(style.outlineWidth), parseFloat(style.outlineOffset)];""")
 
-    def test_tab_reaches_every_control_with_its_focus_shown_and_leaves_the_canvas(self):
+    def test_tab_reaches_every_control_with_its_focus_shown_outside_it(self):
         self.wait_for_text(START_KEY)
-        self.assertEqual(self.focused(), "screen")
-        self.browser.press("Tab", with_shift=True)
-        self.assertEqual(self.focused(), "touch-keys")
-        self.script("document.getElementById('edition').focus();")
+        # Nothing has the focus at first, and the program has the keys.
+        self.assertEqual(self.focused(), "")
+        self.browser.press("Tab")
+        self.assertEqual(self.focused(), self.CONTROLS[0])
         for control in self.CONTROLS:
             with self.subTest(control):
                 self.assertEqual(self.focused(), control)
-                self.assertGreaterEqual(self.focus_shown(), 2)
+                width, offset = self.focus_shown()
+                self.assertGreaterEqual(width, 2)
+                self.assertGreaterEqual(offset, 0)
                 self.browser.press("Tab")
         self.assertNotEqual(self.focused(), "screen")
 
+    def test_the_canvas_ring_is_drawn_in_the_room_left_around_it(self):
+        self.wait_for_text(START_KEY)
+        self.script("document.getElementById('screen').focus();")
+        width, offset = self.focus_shown()
+        room = self.script("""
+            const canvas = document.getElementById('screen').getBoundingClientRect();
+            const area = document.getElementById('picture').getBoundingClientRect();
+            return Math.min(canvas.left - area.left, canvas.top - area.top,
+                            area.right - canvas.right, area.bottom - canvas.bottom);""")
+        self.assertGreaterEqual(room, width + offset)
+
+    def test_before_anything_is_focused_the_keys_reach_the_program(self):
+        self.wait_for_text(START_KEY)
+        self.assertEqual(self.focused(), "")
+        self.browser.press("x")
+        self.wait_for_picture("graphics", lambda w, h, colours: (w, h) == (320, 200))
+        self.browser.press("Escape")
+        self.ended_with(0)
+
     def test_the_controls_work_with_enter_and_space(self):
         self.wait_for_text(START_KEY)
-        self.assertEqual(self.script("return document.getElementById('run').textContent;"),
-                         "Empezar")
+        self.assertEqual(self.run_label(), "Empezar")
         self.script("document.getElementById('touch-keys').focus();")
         for key, pressed in ((" ", "true"), ("Enter", "false")):
             self.browser.press(key)
@@ -207,8 +377,7 @@ class KeyboardTest(DevicePage):
         self.script("document.getElementById('run').focus();")
         self.browser.press("Enter")
         self.wait_for_picture("graphics", lambda w, h, colours: (w, h) == (320, 200))
-        self.assertEqual(self.script("return document.getElementById('run').textContent;"),
-                         "Empezar de nuevo")
+        self.assertEqual(self.run_label(), "Empezar de nuevo")
         self.script("window.firstHost = host; document.getElementById('run').focus();")
         self.browser.press(" ")
         self.wait_for("a new run", lambda: self.script("return host !== window.firstHost;"))
@@ -368,6 +537,31 @@ class PolicyTest(DevicePage):
         self.csp_reports.clear()
         self.browser.errors()  # what the breach wrote in the console, read
 
+    def test_only_the_pages_own_scripts_pass_its_trusted_types_policy(self):
+        if not self.script("return 'trustedTypes' in window;"):
+            self.skipTest("this browser has no Trusted Types")
+        self.started_demo()
+        self.script("window.firstHost = host;"
+                    "document.getElementById('edition').value = 'dudidaz';"
+                    "document.getElementById('edition').dispatchEvent(new Event('change'));")
+        self.wait_for("the other edition, its script added", lambda: self.script(
+            "return host !== window.firstHost && document.title.startsWith('dudidaz');"))
+        self.wait_for_text(START_KEY)
+        time.sleep(1)
+        self.assertEqual(self.csp_reports, [])
+        # A script of any other name is refused, and a plain string reported.
+        refused = self.script("""
+            const script = document.createElement('script');
+            const refused = [];
+            for (const url of ['otro.js', 'https://example.org/polivista.js']) {
+              try { script.src = url; } catch (error) { refused.push(error.name); }
+            }
+            return refused;""")
+        self.assertEqual(refused, ["TypeError", "TypeError"])
+        self.wait_for("the breaches' reports", lambda: len(self.csp_reports) >= 2, 10)
+        self.csp_reports.clear()
+        self.browser.errors()
+
 
 class OfflineTest(DevicePage):
     def test_after_one_visit_the_page_is_installable_and_runs_with_the_server_gone(self):
@@ -397,31 +591,85 @@ class OfflineTest(DevicePage):
         self.started_demo()
 
 
+def screen_lines(console):
+    """The text screen a console leaves while it fits on one, as the page describes it: lines
+    without their trailing blanks, no blank lines at the end."""
+    return "\n".join(line.rstrip() for line in console.split("\r\n")).rstrip("\n")
+
+
 class ScreenReaderTest(DevicePage):
-    def spoken(self):
+    def description(self):
         return self.script("""
-            const region = document.getElementById('screen-text');
-            return [region.getAttribute('aria-live'),
-                    Array.from(region.children, (line) => line.textContent)];""")
+            const canvas = document.getElementById('screen');
+            return document.getElementById(canvas.getAttribute('aria-describedby')).textContent;""")
 
-    def written_lines(self):
-        return [line for line in self.console().split("\r\n") if line]
-
-    def test_the_programs_text_is_read_out_line_by_line(self):
+    def test_the_canvas_is_described_by_the_screen_it_shows(self):
         self.assertEqual(self.script("return document.documentElement.lang;"), "es")
         self.wait_for_text(START_KEY)
-        self.wait_for("the prompt read out", lambda: START_KEY in self.spoken()[1])
-        live, lines = self.spoken()
-        self.assertEqual(live, "polite")
-        self.assertEqual(lines, self.written_lines()[-25:])
-        self.assertIn("El objeto cargado es: toro.asc", lines)
-        # A refused file's message is read out too.
+        self.wait_for("the prompt described", lambda: START_KEY in self.description())
+        self.assertEqual(self.description(), screen_lines(self.console()))
+        self.browser.press("x")
+        self.wait_for("the demo described", lambda: "toro.asc" in self.description() and
+                      START_KEY not in self.description())
+        self.browser.press("s")
+        self.wait_for("the shading described", lambda: "sombreado" in self.description())
+        time.sleep(1)  # the rate measured
+        self.browser.press("Escape")
+        self.ended_with(0)
+        after_demo = self.console().split(START_KEY + "\r\n")[-1]
+        self.assertIn("Velocidad alcanzada", after_demo)
+        self.assertEqual(self.description(), screen_lines(after_demo))
+
+    def test_what_each_key_chose_is_said_once_in_order_and_the_report_as_written(self):
+        self.wait_for_text(START_KEY)
+        self.record_said()
+        self.browser.press("x")
+        self.wait_for_picture("graphics", lambda w, h, colours: (w, h) == (320, 200))
+        # the key, what is said
+        presses = [("s", "Sombreado."), ("Enter", "Color verde."), (" ", "La luz se mueve."),
+                   ("m", "Malla."), ("Enter", "Color azul."), ("Enter", "Color amarillo."),
+                   ("Enter", "Color rojo."), ("x", None)]
+        for key, _ in presses:
+            self.browser.press(key)
+        time.sleep(1)
+        self.browser.press("Escape")
+        self.ended_with(0)
+        report = " ".join(line.strip() for line in
+                          self.console().split(START_KEY + "\r\n")[-1].split("\r\n")
+                          if line.strip())
+        self.assertIn("Velocidad alcanzada", report)
+        self.assertEqual(self.said(), ["Empieza la demostración: malla de color rojo."] +
+                         [sentence for _, sentence in presses if sentence] + [report])
+
+    def test_a_refused_file_is_said_as_the_program_wrote_it(self):
+        self.wait_for_text(START_KEY)
+        self.record_said()
         folder = pathlib.Path(self.files.name)
         (folder / "nada.asc").write_bytes(b"")
         self.browser.give_file("file", folder / "nada.asc")
         self.ended_with(1)
-        self.wait_for("the message read out", lambda: NO_OBJECT in self.spoken()[1])
-        self.assertEqual(self.spoken()[1], self.written_lines()[-25:])
+        self.assertEqual(self.said(), [NO_OBJECT])
+        self.assertIn(NO_OBJECT, self.description())
+
+    def test_every_control_is_named_in_spanish(self):
+        if page_case.CONFIG["browser"] != "chromium":
+            self.skipTest("the accessibility tree is read through Chromium's DevTools protocol")
+        self.wait_for_text(START_KEY)
+        nodes = self.browser.cdp("Accessibility.getFullAXTree", {})["nodes"]
+        controls = {}
+        for node in nodes:
+            role = node.get("role", {}).get("value")
+            if role in ("button", "combobox", "ComboBoxSelect", "textbox", "Canvas"):
+                name = node.get("name", {}).get("value", "")
+                value = str(node.get("value", {}).get("value", ""))
+                controls[name] = value
+        self.assertIn("Abrir un archivo .asc…", controls)
+        self.assertIn("Empezar", controls)
+        for name, value in controls.items():
+            with self.subTest(name):
+                self.assertNotEqual(name.strip(), "")
+                for english in ("file", "choose", "browse", "selected"):
+                    self.assertNotIn(english, f"{name} {value}".lower())
 
 
 class FilesTest(DevicePage):
@@ -460,6 +708,53 @@ class FilesTest(DevicePage):
                          "*archivo")
 
 
+class ChoiceKeptTest(DevicePage):
+    def lists(self):
+        return self.script("return [document.getElementById('edition').value,"
+                           "        document.getElementById('model').value,"
+                           "        document.getElementById('keys').hidden];")
+
+    def check_running(self, edition, model):
+        self.wait_for(f"{edition} running {model}", lambda: self.script(
+            f"return document.title.startsWith('{edition}');") and
+            f"El objeto cargado es: {model}" in self.console())
+
+    def test_a_link_opens_its_edition_and_bundled_model(self):
+        # the link's query, what runs
+        cases = [("programa=dudidaz&modelo=cubo.asc", "dudidaz", "cubo.asc"),
+                 ("modelo=nudo.asc", "polivista", "nudo.asc"),
+                 ("programa=otro&modelo=..%2Fsw.js", "polivista", "toro.asc"),
+                 ("programa=dudidaz&modelo=no-esta.asc", "dudidaz", "toro.asc")]
+        for query, edition, model in cases:
+            with self.subTest(query):
+                self.browser.get(f"{self.base}/index.html?{query}")
+                self.check_running(edition, model)
+                self.assertEqual(self.lists()[:2], [edition, model])
+                self.script("localStorage.clear();")
+
+    def test_the_last_choice_is_kept_for_the_next_visit_and_named_in_the_address(self):
+        self.wait_for_text(START_KEY)
+        keys_shown = self.lists()[2]
+        self.script("window.firstHost = host;"
+                    "document.getElementById('edition').value = 'dudidaz';"
+                    "document.getElementById('edition').dispatchEvent(new Event('change'));")
+        self.wait_for("the other edition", lambda: self.script("return host !== window.firstHost;"))
+        self.choose_model("icosfera.asc")
+        self.browser.click("touch-keys")
+        address = self.script("return location.search;")
+        self.assertEqual(address, "?programa=dudidaz&modelo=icosfera.asc")
+        self.browser.get(f"{self.base}/index.html")
+        self.check_running("dudidaz", "icosfera.asc")
+        self.assertEqual(self.lists(), ["dudidaz", "icosfera.asc", not keys_shown])
+        # A file of the user's is not kept: the next visit opens the last bundled model.
+        folder = pathlib.Path(self.files.name)
+        (folder / "mio.asc").write_bytes((MODELS / "cubo.asc").read_bytes())
+        self.browser.give_file("file", folder / "mio.asc")
+        self.wait_for_text("El objeto cargado es: mio.asc")
+        self.browser.get(f"{self.base}/index.html")
+        self.check_running("dudidaz", "icosfera.asc")
+
+
 class LoadingTest(DevicePage):
     def setUp(self):
         # The slow visit must be the first: after one, the service worker may serve the
@@ -486,6 +781,49 @@ class LoadingTest(DevicePage):
         self.wait_for_picture("the demo, started by the key", lambda w, h, colours:
                               (w, h) == (320, 200))
         self.assertTrue(self.script("return document.getElementById('loading').hidden;"))
+
+
+class FirstVisitTest(DevicePage):
+    def setUp(self):
+        # A browser of its own: no service worker yet, nothing kept.
+        pass
+
+    def test_the_first_program_is_fetched_first_and_the_offline_copy_after_its_picture(self):
+        if page_case.CONFIG["browser"] != "chromium":
+            self.skipTest("a slow connection is Chromium's to emulate (DevTools protocol)")
+        self.browser.cdp("Network.enable", {})
+        self.browser.cdp("Network.setCacheDisabled", {"cacheDisabled": True})
+        self.browser.cdp("Network.emulateNetworkConditions", {
+            "offline": False, "latency": 150, "downloadThroughput": 200000,
+            "uploadThroughput": 200000})  # 1.6 Mbit/s
+        try:
+            self.requests.clear()
+            self.browser.get(f"{self.base}/index.html?programa=polivista&modelo=cubo.asc")
+            progress = set()
+            kept_while_loading = False
+            deadline = time.monotonic() + 60
+            while time.monotonic() < deadline and not self.script(
+                    "return document.getElementById('loading').hidden;"):
+                kept_while_loading |= "/sw.js" in self.requests
+                progress.add(self.script("return document.getElementById('loading').textContent;"))
+                time.sleep(0.05)
+            self.wait_for("the offline copy", lambda: "/sw.js" in self.requests, 30)
+        finally:
+            self.browser.cdp("Network.emulateNetworkConditions", {
+                "offline": False, "latency": 0, "downloadThroughput": -1,
+                "uploadThroughput": -1})
+            self.browser.cdp("Network.setCacheDisabled", {"cacheDisabled": False})
+        counted = sorted(int(n) for text in progress for n in re.findall(r"(\d+) kB", text))
+        self.assertGreater(len(set(counted)), 1, f"no progress in bytes: {progress}")
+        self.assertFalse(kept_while_loading, "the offline copy began before the first picture")
+        # Before it, only the first program's files, and the icon and manifest (a few hundred
+        # bytes each) the browser fetches by itself.
+        first = {"/index.html", "/page.css", "/pc_host.js", "/page.js", "/polivista.js",
+                 "/polivista.wasm", "/models/cubo.asc", "/icon-192.png", "/manifest.webmanifest"}
+        before_copy = self.requests[:self.requests.index("/sw.js")]
+        self.assertLessEqual(set(before_copy), first)
+        self.assertIn("/polivista.wasm", before_copy)
+        self.wait_for("the site kept", lambda: "/dudidaz.wasm" in self.requests, 60)
 
 
 class FileUrlTest(DevicePage):

@@ -60,6 +60,8 @@ class Firefox:
         self.last_id = 0
         self._message()  # the greeting: the application and the protocol's version
         self.command("WebDriver:NewSession", {"capabilities": {"alwaysMatch": {}}})
+        # Chromium's size (webtest.start_driver): the text screen at its own size or larger.
+        self.command("WebDriver:SetWindowRect", {"width": 1280, "height": 1024})
 
     def _connect(self, port_file, timeout):
         deadline = time.monotonic() + timeout

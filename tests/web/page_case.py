@@ -32,7 +32,8 @@ class PageCase(unittest.TestCase):
         cls.files = tempfile.TemporaryDirectory()
         cls.addClassCleanup(cls.files.cleanup)
         cls.csp_reports = []
-        server = webtest.serve(CONFIG["site"], cls.files.name, cls.csp_reports)
+        cls.requests = []
+        server = webtest.serve(CONFIG["site"], cls.files.name, cls.csp_reports, cls.requests)
         cls.base = server.__enter__()
         cls.addClassCleanup(server.__exit__, None, None, None)
         cls.browser = webtest.open_browser(CONFIG["browser"])
@@ -42,6 +43,8 @@ class PageCase(unittest.TestCase):
         self.browser.get(f"{self.base}/index.html")
 
     def tearDown(self):
+        # The choices the page keeps are forgotten: each test opens it as on a first visit.
+        self.script("try { localStorage.clear(); } catch (error) { /* no storage here */ }")
         self.assertEqual(self.browser.errors(), [])
         self.assertEqual(self.csp_reports, [])
 
@@ -65,6 +68,22 @@ class PageCase(unittest.TestCase):
 
     def wait_for_text(self, text, seconds=30):
         self.wait_for(repr(text), lambda: text in self.console(), seconds)
+
+    def run_label(self):
+        """The run button's label as shown (the others it keeps room for are unseen)."""
+        return self.script("return document.getElementById('run').innerText.trim();")
+
+    def said(self):
+        """What the live region has said since record_said."""
+        return self.script("return window.saidSoFar;")
+
+    def record_said(self):
+        """From now on, each sentence the live region says is kept, in order (said)."""
+        self.script("""
+            window.saidSoFar = [];
+            const region = document.getElementById('said');
+            new MutationObserver(() => window.saidSoFar.push(region.textContent))
+              .observe(region, {childList: true, characterData: true, subtree: true});""")
 
     def state(self):
         return self.script("return document.documentElement.dataset.state || '';")
@@ -100,7 +119,8 @@ class PageCase(unittest.TestCase):
 
     def started_demo(self):
         self.wait_for_text(START_KEY)
-        self.wait_for_picture("the text screen", lambda w, h, colours: (w, h) == (720, 400))
+        # The text screen: 720x400, or shrunk to the canvas where that is smaller.
+        self.wait_for_picture("the text screen", lambda w, h, colours: (w, h) != (320, 200))
         self.browser.press("x")
         self.wait_for_picture("graphics", lambda w, h, colours: (w, h) == (320, 200))
 

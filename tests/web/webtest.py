@@ -41,18 +41,25 @@ def chromium_flags(profile):
 
 # The page's own policy, sent by the server too, with a place to report what breaks it.
 CONTENT_SECURITY_POLICY = ("default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; "
-                           "style-src 'self'")
+                           "style-src 'self'; require-trusted-types-for 'script'; "
+                           "trusted-types page")
 CSP_REPORTS = "/csp-reports"
 
 
 class _Handler(http.server.SimpleHTTPRequestHandler):
     """The site at /, under the page's Content-Security-Policy, whose breaches are reported to
-    CSP_REPORTS and kept in `reports`; and the test's own files at /files/."""
+    CSP_REPORTS and kept in `reports`; and the test's own files at /files/. The path of every
+    GET is added to `requests` as it comes."""
 
-    def __init__(self, *args, site, files, reports, **kwargs):
+    def __init__(self, *args, site, files, reports, requests, **kwargs):
         self.files = files
         self.reports = reports
+        self.requests = requests
         super().__init__(*args, directory=site, **kwargs)
+
+    def do_GET(self):  # pylint: disable=invalid-name
+        self.requests.append(self.path.split("?")[0])
+        super().do_GET()
 
     def translate_path(self, path):
         if path.startswith("/files/"):
@@ -80,13 +87,15 @@ class _Handler(http.server.SimpleHTTPRequestHandler):
 
 
 @contextlib.contextmanager
-def serve(site, files, reports=None):
+def serve(site, files, reports=None, requests=None):
     """Serves `site` at / and the folder `files` at /files/ on 127.0.0.1; yields the base URL.
-    What breaches the page's Content-Security-Policy is added to the list `reports`."""
+    What breaches the page's Content-Security-Policy is added to the list `reports`, the path
+    of each GET to the list `requests`."""
     if not (pathlib.Path(site) / "index.html").exists():
         raise SystemExit(f"{site}/index.html is missing: run make web")
     handler = functools.partial(_Handler, site=str(site), files=str(files),
-                                reports=reports if reports is not None else [])
+                                reports=reports if reports is not None else [],
+                                requests=requests if requests is not None else [])
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
     thread = threading.Thread(target=server.serve_forever, daemon=True)
     thread.start()
@@ -185,7 +194,8 @@ def start_driver():
     options.binary_location = chromium_path()
     for flag in chromium_flags(profile):
         options.add_argument(flag)
-    options.add_argument("--window-size=1024,768")
+    # Tall enough for the text screen at its own size or larger (a smaller one is shrunk).
+    options.add_argument("--window-size=1280,1024")
     options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     driver = webdriver.Chrome(service=Service(shutil.which("chromedriver") or "chromedriver"),
                               options=options)
