@@ -3,7 +3,8 @@
 MAKEFLAGS += --no-print-directory
 SHELL   := /bin/bash
 # The configurations are CMake's presets (CMakePresets.json): default in build/, sanitize in
-# build-sanitize/, fuzz in build-fuzz/, software in build-software/, aarch64 in build-aarch64/.
+# build-sanitize/, fuzz in build-fuzz/, software in build-software/, aarch64 in build-aarch64/,
+# windows in build-windows/.
 # This file only runs them.
 BUILD   := build
 WERROR  ?= OFF
@@ -14,6 +15,7 @@ PROGRAM ?= polivista
 .PHONY: all deps configure build test test-sanitize fuzz soak run clean format format-check tidy
 .PHONY: configure-software build-software test-software test-aarch64 test-extended-long
 .PHONY: install uninstall deb test-install test-packager-build configure-web web serve bench-web
+.PHONY: windows test-windows
 
 # The groups of scripts/install-deps that a command needs: building alone unless the command
 # says more (its prerequisites, deps among them, take its value).
@@ -106,6 +108,28 @@ test-aarch64: DEPS = build test cross
 test-aarch64: deps
 	@$(call preset-suite,aarch64)
 
+# The Windows cross build in build-windows/ (cmake/x86_64-w64-mingw32.cmake, Debian's
+# mingw-w64): polivista.exe and dudidaz.exe, with SDL2, libpng, giflib and GoogleTest built
+# once from Debian's source packages into build-windows/deps (scripts/windows-deps). Its first
+# configuration leaves the tests out, as build/'s does.
+WINDOWS_TESTING = $(if $(wildcard build-windows/CMakeCache.txt),,-DBUILD_TESTING=OFF)
+windows: DEPS = build windows
+windows: deps
+	@JOBS=$(JOBS) scripts/windows-deps build-windows/deps
+	@$(call configure-preset,windows,$(WINDOWS_TESTING)) && $(call build-preset,windows)
+
+# Its unit tests under Wine as CTest's emulator, then the cross table of its programs, driven
+# under Wine from build/ (tests/e2e): in a Wine prefix of its own, build-windows/wine, with a
+# wineserver kept running meanwhile, so that each run does not start one.
+WINE_ENV = WINEPREFIX="$(CURDIR)/build-windows/wine" WINEDEBUG=-all
+test-windows: DEPS = build test windows
+test-windows: TESTING = -DBUILD_TESTING=ON
+test-windows: WINDOWS_TESTING = -DBUILD_TESTING=ON
+test-windows: windows configure
+	@cmake --build --preset default --target windows_runner -j $(JOBS)
+	@export $(WINE_ENV); { wineboot -i && wineserver -p 60; } > /dev/null 2>&1; \
+	  $(call test-preset,windows) && $(BUILD)/tests/e2e/windows_cross_table_tests
+
 # The software extended type against the x87 at length: EXTENDED_DIFF_OPERATIONS operations of
 # each kind (make test runs 200000).
 EXTENDED_DIFF_OPERATIONS ?= 100000000
@@ -176,9 +200,17 @@ uninstall:
 # commit's, or without git the date of the first release, and the modes of the archive's members
 # do not follow the user's umask.
 SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null || echo 1798113600)
+# CPack works in a directory of its own outside the tree, and the packages are copied into the
+# tree with its owner's name on them: `sudo make deb` leaves nothing of root's there.
 deb:
 	@$(call check-built,deb)
-	@umask 022 && SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) cpack --config $(BUILD)/CPackConfig.cmake -B $(BUILD)
+	@set -o pipefail && work=$$(mktemp -d --tmpdir polivista-deb.XXXXXXXX) && \
+	  trap 'rm -rf "$$work"' EXIT && umask 022 && SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) \
+	    cpack --config "$(BUILD)/CPackConfig.cmake" -B "$$work" | { grep -v '^CPack: - package: ' || true; } && \
+	  for package in "$$work"/*.deb; do \
+	    cp "$$package" "$(BUILD)/" && echo "make deb: $(BUILD)/$${package##*/}" && \
+	    if [ "$$(id -u)" -eq 0 ]; then chown --reference="$(BUILD)" "$(BUILD)/$${package##*/}"; fi; \
+	  done
 
 # Installs, runs, uninstalls and packages in scratch directories, and checks each step, then
 # builds as a packager would (scripts/test-packager-build).
@@ -201,7 +233,8 @@ format-check: deps
 	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 # clang-tidy's checks (.clang-tidy) on the sources outside the tests; any finding fails. The
-# counts of the warnings it leaves out are not shown.
+# counts of the warnings it leaves out are not shown. The Windows build's own files (*_windows.cpp)
+# are left out: clang-tidy does not find mingw-w64's C++ headers from its compile commands.
 # The files only the software build compiles are checked with its flags, and those only the
 # browser edition compiles with its own, for Emscripten's target and headers (which the compile
 # commands of em++ leave to em++). There clang-tidy 14 takes text_picture.h's extern declaration
@@ -216,7 +249,7 @@ TIDY = clang-tidy --quiet --warnings-as-errors='*'
 tidy: DEPS = $(TEST_DEPS)
 tidy: TESTING = -DBUILD_TESTING=ON
 tidy: configure configure-software configure-web
-	@set -o pipefail; git ls-files '*.cpp' | grep -v '^tests/' | \
+	@set -o pipefail; git ls-files '*.cpp' | grep -v '^tests/' | grep -v '_windows\.cpp$$' | \
 	  grep -v -x -F $(SOFTWARE_ONLY:%=-e %) $(WEB_ONLY:%=-e %) | \
 	  xargs -P $(JOBS) -n 4 $(TIDY) -p $(BUILD) 2>&1 | \
 	  { grep -v '^[0-9]* warnings generated\.$$' || true; }
@@ -227,7 +260,7 @@ tidy: configure configure-software configure-web
 
 # Every build tree that the Makefile makes.
 clean:
-	@rm -rf $(BUILD) build-sanitize build-fuzz build-software build-aarch64 build-web
+	@rm -rf $(BUILD) build-sanitize build-fuzz build-software build-aarch64 build-web build-windows
 
 # Benchmarks: `make bench` prints a table per edition and the software build's shaded frame
 # beside the x87 build's (BENCH_FORMAT=json for JSON, BENCH_ARGS for Google Benchmark's

@@ -106,9 +106,10 @@ install(DIRECTORY models/ DESTINATION ${INSTALL_MODELS_DIR} FILES_MATCHING PATTE
 install(FILES README.md ${CMAKE_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT license)
 
-# The notes of the last installation that `uninstall` reads, made here, so that they are whoever
-# builds': an installation as root writes into them and leaves the build tree its owner's.
-foreach(note install_manifest.txt install_directories.txt)
+# The notes of the last installation that `uninstall` reads, and the one CPack's installation of
+# the package's component writes, made here, so that they are whoever builds': an installation
+# or a `make deb` as root writes into them and leaves the build tree its owner's.
+foreach(note install_manifest.txt install_directories.txt install_manifest_polivista.txt)
   if(NOT EXISTS "${CMAKE_BINARY_DIR}/${note}")
     file(TOUCH "${CMAKE_BINARY_DIR}/${note}")
   endif()

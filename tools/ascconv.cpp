@@ -242,10 +242,13 @@ void FitToCapacity(Model& model, const Options& options, Progress& progress) {
   progress.Clear();
   // Simplifying keeps the faces' way round, but may close a piece that then is inside out.
   const Winding again = WindOutward(model.parts, true);
-  std::string line =
-      std::string("simplified for ") + options.program + " from " + std::to_string(faces) + " to " +
-      std::to_string(model.FaceCount()) + " faces and from " + std::to_string(vertices) + " to " +
-      std::to_string(model.VertexCount()) + " vertices, relative error " + Number(fit.error);
+  std::string line = std::string("simplified for ") + options.program + " from " +
+                     std::to_string(faces) + " to " + std::to_string(model.FaceCount()) +
+                     " faces and from " + std::to_string(vertices) + " to " +
+                     std::to_string(model.VertexCount()) + " vertices, keeping " +
+                     Number(fit.kept) + " of its look from all round";
+  line += fit.grouped ? " (as boxes around groups of its objects)"
+                      : " (relative error " + Number(fit.error) + ")";
   if (fit.clustered) line += " (coarsely, where the shape could not be kept)";
   if (again.turned > 0) line += ", " + Plural(again.turned, "face", "faces") + " turned outward";
   if (fit.joinedParts > 0) {

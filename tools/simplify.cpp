@@ -358,6 +358,71 @@ Fit FitShares(std::vector<MeshPart>& parts, size_t maxVertices, size_t maxFaces)
   return fit;
 }
 
+// A box's corners: bit 0 of a corner's number takes the high x, bit 1 the high y, bit 2 the
+// high z; its faces, anticlockwise seen from outside.
+constexpr uint32_t BoxQuads[6][4] = {{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4},
+                                     {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}};
+
+// The centre of the box around a part's vertices.
+Position MiddleOf(const MeshPart& part) {
+  Box box;
+  box.Take(part);
+  return {(box.low.x + box.high.x) / 2, (box.low.y + box.high.y) / 2, (box.low.z + box.high.z) / 2};
+}
+
+// The parts in `groups` groups of neighbours: the largest group halved across its longest
+// extent, at its middle part, until there are as many.
+std::vector<std::vector<size_t>> Neighbourhoods(const std::vector<MeshPart>& parts, size_t groups) {
+  std::vector<Position> middles;
+  for (const MeshPart& part : parts) middles.push_back(MiddleOf(part));
+  std::vector<std::vector<size_t>> found(1);
+  for (size_t i = 0; i < parts.size(); ++i) found[0].push_back(i);
+  while (found.size() < groups) {
+    const auto largest =
+        std::max_element(found.begin(), found.end(),
+                         [](const auto& a, const auto& b) { return a.size() < b.size(); });
+    if (largest->size() < 2) break;
+    std::vector<size_t> group = std::move(*largest);
+    Box extent;
+    MeshPart points;
+    for (const size_t i : group) points.vertices.push_back(middles[i]);
+    extent.Take(points);
+    const double dx = extent.high.x - extent.low.x, dy = extent.high.y - extent.low.y,
+                 dz = extent.high.z - extent.low.z;
+    const auto along = [&](size_t i) {
+      return dx >= dy && dx >= dz ? middles[i].x : dy >= dz ? middles[i].y : middles[i].z;
+    };
+    const auto half = group.begin() + static_cast<std::ptrdiff_t>(group.size() / 2);
+    std::nth_element(group.begin(), half, group.end(),
+                     [&](size_t a, size_t b) { return along(a) < along(b); });
+    *largest = std::vector<size_t>(group.begin(), half);
+    found.emplace_back(half, group.end());
+  }
+  return found;
+}
+
+// The scene as one part of boxes, each around a group of neighbouring parts, as many as the
+// maxima hold: for a cloud of tiny objects, shapes that keep the outline of where they lie.
+MeshPart GroupBoxes(const std::vector<MeshPart>& parts, size_t maxVertices, size_t maxFaces) {
+  const size_t groups = std::min({maxVertices / 8, maxFaces / 12, parts.size()});
+  MeshPart boxes;
+  for (const std::vector<size_t>& group : Neighbourhoods(parts, groups)) {
+    Box box;
+    for (const size_t i : group) box.Take(parts[i]);
+    const auto first = static_cast<uint32_t>(boxes.vertices.size());
+    for (int corner = 0; corner < 8; ++corner) {
+      boxes.vertices.push_back({corner & 1 ? box.high.x : box.low.x,
+                                corner & 2 ? box.high.y : box.low.y,
+                                corner & 4 ? box.high.z : box.low.z});
+    }
+    for (const auto& q : BoxQuads) {
+      boxes.indices.insert(boxes.indices.end(), {first + q[0], first + q[1], first + q[2],
+                                                 first + q[2], first + q[3], first + q[0]});
+    }
+  }
+  return boxes;
+}
+
 Fit FitJoined(std::vector<MeshPart>& parts, size_t maxVertices, size_t maxFaces) {
   const size_t count = parts.size();
   parts = {Joined(parts)};
@@ -367,18 +432,31 @@ Fit FitJoined(std::vector<MeshPart>& parts, size_t maxVertices, size_t maxFaces)
 }
 
 // Fits the faces that show: kept as they are where they fit now; else shared out among the
-// parts, joined into one, or, for a few parts, whichever of the two looks more like the model.
-Fit FitShown(std::vector<MeshPart>& parts, size_t maxVertices, size_t maxFaces, bool join) {
+// parts, joined into one, or, for a few parts, whichever of the two looks more like the model:
+// `model`, its look from all round in the views of `frame`.
+Fit FitShown(std::vector<MeshPart>& parts, size_t maxVertices, size_t maxFaces, bool join,
+             const ViewFrame& frame, const Outline& model) {
   if (Vertices(parts) <= maxVertices && Faces(parts) <= maxFaces) return {};
   if (parts.size() == 1) return FitShares(parts, maxVertices, maxFaces);
   if (join || Starved(AreasOf(parts), FacesOf(parts), maxFaces)) {
-    return FitJoined(parts, maxVertices, maxFaces);
+    // Joined and simplified, or, for a cloud of objects too many to keep, boxes around groups
+    // of them: whichever looks more like the model from all round.
+    std::vector<MeshPart> boxes = {GroupBoxes(parts, maxVertices, maxFaces)};
+    const size_t count = parts.size();
+    Fit joinedFit = FitJoined(parts, maxVertices, maxFaces);
+    if (boxes[0].FaceCount() > 0 &&
+        Agreement(OutlineOf(boxes, frame), model) > Agreement(OutlineOf(parts, frame), model)) {
+      parts = std::move(boxes);
+      Fit boxed;
+      boxed.grouped = true;
+      boxed.joinedParts = count;
+      return boxed;
+    }
+    return joinedFit;
   }
   // Objects that touch may keep more of their shape simplified as one; joined, they lose their
   // names, so that the joined fit is taken only where it looks clearly more like the model from
   // all round.
-  const ViewFrame frame = FrameAround(parts);
-  const Outline model = OutlineOf(parts, frame);
   std::vector<MeshPart> joined = parts;
   const Fit joinedFit = FitJoined(joined, maxVertices, maxFaces);
   const Fit separateFit = FitShares(parts, maxVertices, maxFaces);
@@ -394,8 +472,11 @@ Fit FitShown(std::vector<MeshPart>& parts, size_t maxVertices, size_t maxFaces, 
 
 Fit FitCapacity(std::vector<MeshPart>& parts, size_t maxVertices, size_t maxFaces, bool join) {
   if (Vertices(parts) <= maxVertices && Faces(parts) <= maxFaces) return {};
+  const ViewFrame frame = FrameAround(parts);
+  const Outline model = OutlineOf(parts, frame);
   const Hidden hidden = parts.size() > 1 ? KeepWhatShows(parts) : Hidden{};
-  Fit fit = FitShown(parts, maxVertices, maxFaces, join);
+  Fit fit = FitShown(parts, maxVertices, maxFaces, join, frame, model);
+  fit.kept = Agreement(OutlineOf(parts, frame), model);
   fit.simplified = true;
   fit.hiddenFaces = hidden.faces;
   fit.hiddenParts = hidden.parts;

@@ -9,6 +9,8 @@
 struct Fit {
   bool simplified = false;
   bool clustered = false;  // a part was clustered: the simplifier could not reach its share
+  bool grouped = false;    // the parts became boxes around groups of neighbours
+  double kept = 1;         // the share of the model's look from all round kept (Agreement)
   double error = 0;        // the simplifier's relative error, the largest over the parts
   // The names of the parts too small in the picture to keep a face of the budget.
   std::vector<std::string> droppedParts;
@@ -24,7 +26,9 @@ struct Fit {
 // the simplifiers leave part of the budget unused it is shared out again. The parts are
 // joined into one first when `join` says so, or when the parts too small to keep a solid make
 // more than half of the surface (thousands of tiny objects); other scenes are fitted both ways,
-// and joined where that looks clearly more like the model from all round. Each part is
+// and joined where that looks clearly more like the model from all round (a scene of many tiny
+// objects, joined, becomes boxes around groups of neighbours instead where those look more
+// like it). Each part is
 // simplified with meshopt_simplify, and clustered where that stops short of its target; while
 // the vertices are too many the budget is tightened. meshopt_simplify keeps vertices of the
 // input, and a closed part it leaves is moved out along its normals until it encloses the

@@ -168,6 +168,18 @@ TEST_F(InstalledTree, TheDesktopEntriesAndTheMetainfoValidate) {
   EXPECT_NE(text.find("<provides>\n    <!-- The ID it had before. -->\n    <id>"),
             std::string::npos);
   EXPECT_NE(text.find("<url type=\"homepage\">https://"), std::string::npos);
+  // Its screenshots are pictures the source holds, of the size they are said to be.
+  const std::regex image(
+      "<image type=\"source\" width=\"([0-9]+)\" height=\"([0-9]+)\">"
+      "https://[^<]*/([^/<]+)</image>");
+  int screenshots = 0;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), image);
+       it != std::sregex_iterator(); ++it, ++screenshots) {
+    const PngSize size = SizeOfPng(std::string(SCREENSHOTS_DIR "/") + (*it)[3].str());
+    EXPECT_EQ(std::to_string(size.width), (*it)[1].str()) << (*it)[3];
+    EXPECT_EQ(std::to_string(size.height), (*it)[2].str()) << (*it)[3];
+  }
+  EXPECT_EQ(screenshots, 2);
 }
 
 // The menu runs polivista on the installed torus and dudidaz on the knot; "Open with" runs the

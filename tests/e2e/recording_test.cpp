@@ -192,7 +192,7 @@ TEST(Recording, AWritableFileInAReadOnlyDirectoryIsWrittenInPlace) {
   fs::permissions(closed, fs::perms::owner_all);
 }
 
-TEST(Recording, AProgramKilledWhileRecordingLeavesAWholeGif) {
+TEST(Recording, AProgramKilledWhileRecordingLeavesItsFramesWhole) {
   for (const int signal : {SIGKILL, SIGTERM}) {
     for (const uintmax_t size : {1, 200000}) {
       SCOPED_TRACE(std::string(strsignal(signal)) + " at " + std::to_string(size) + " bytes");

@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/expected_files.h"
 #include "tests/support/gif_image.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_directory.h"
@@ -80,9 +81,8 @@ constexpr uint32_t Black = 0x000000;
 constexpr uint32_t Red = 0xFF0000;    // top of the first ramp, DAC (63, 0, 0)
 constexpr uint32_t Green = 0x00FF00;  // top of the second ramp, DAC (0, 63, 0)
 
-// The window's contents as a binary PPM from import; an empty shot when it cannot be had.
-Shot TakeShot(const std::string& window) {
-  const std::string ppm = Output("import -window " + window + " -depth 8 ppm:- 2>/dev/null");
+// A binary PPM as a shot; an empty shot when it is none.
+Shot ShotFromPpm(const std::string& ppm) {
   Shot shot;
   std::istringstream in(ppm);
   std::string magic;
@@ -95,6 +95,20 @@ Shot TakeShot(const std::string& window) {
   }
   shot.rgb.assign(ppm.end() - static_cast<std::ptrdiff_t>(size), ppm.end());
   return shot;
+}
+
+// The window's contents, from import; an empty shot when they cannot be had.
+Shot TakeShot(const std::string& window) {
+  return ShotFromPpm(Output("import -window " + window + " -depth 8 ppm:- 2>/dev/null"));
+}
+
+// Writes a shot as a PNG, through ImageMagick.
+void WriteShot(const Shot& shot, const std::string& png) {
+  FILE* pipe = popen(("convert ppm:- -strip '" + png + "'").c_str(), "w");
+  if (pipe == nullptr) return;
+  std::fprintf(pipe, "P6\n%d %d\n255\n", shot.width, shot.height);
+  std::fwrite(shot.rgb.data(), 1, shot.rgb.size(), pipe);
+  pclose(pipe);
 }
 
 std::map<uint32_t, int> Colours(const Shot& shot) {
@@ -803,9 +817,10 @@ TEST_F(WindowTest, WithStandardStreamsClosedTheRunGoesAsUsual) {
     RunOptions options = DemoOptions();
     options.timeoutMs = 30000;
     options.hostTool = true;
-    Session session("/bin/sh",
-                    {"-c", std::string("exec \"$0\" icosfera.asc ") + c.closing, POLIVISTA_PATH},
-                    Session::Input::Terminal, options);
+    Session session(
+        "/bin/sh",
+        ShellCommand(std::string("exec \"$@\" ") + c.closing, POLIVISTA_PATH, {"icosfera.asc"}),
+        Session::Input::Terminal, options);
     const std::string window = FindWindow();
     ASSERT_FALSE(window.empty()) << session.Finish().err;
     Press(window, "space");
@@ -994,6 +1009,46 @@ TEST_F(WindowTest, AMeshDroppedOnTheWindowIsShownInItsPlace) {
     EXPECT_EQ(result.exitCode, 255) << c.name << result.err;
     EXPECT_FALSE(result.timedOut) << c.name;
   }
+}
+
+// A PNG as a shot, read through ImageMagick; an empty shot when there is none.
+Shot ReadShot(const std::string& png) {
+  return ShotFromPpm(Output("convert '" + png + "' -depth 8 ppm:- 2>/dev/null"));
+}
+
+// The metainfo's screenshots, which software centres show, are the window's own: the first text
+// screen of either program as the window first opens on a laptop's 1366x768 screen, the cursor
+// in its off phase. UPDATE_EXPECTED=1 takes them anew into docs/img.
+TEST_F(WindowTest, TheMetainfosScreenshotsAreTheWindowsOwn) {
+  XServer server("1366x768x24");
+  const std::string display = server.DisplayName();
+  ASSERT_FALSE(display.empty());
+  setenv("DISPLAY", display.c_str(), 1);
+  const struct {
+    const char* program;
+    const char* path;
+    const char* model;
+  } cases[] = {{"polivista", POLIVISTA_PATH, "toro.asc"}, {"dudidaz", DUDIDAZ_PATH, "nudo.asc"}};
+  for (const auto& c : cases) {
+    Session session(c.path, {c.model}, Session::Input::Pipe, DemoOptions(display));
+    session.CloseInput();
+    const std::string window = FindWindow(c.program);
+    ASSERT_FALSE(window.empty()) << c.program << session.Finish().err;
+    const std::vector<ShownCharacter> dialogue = {{0, 1, U'D'}, {10, 1, U'ó'}};
+    const Shot shot = WaitForShot(window, [&dialogue](const Shot& s) {
+      return ShowsCharacters(s, dialogue) && !ShowsCursorAt(s, 0, 19);
+    });
+    RequestClose(window, display);
+    EXPECT_EQ(session.Finish().exitCode, 255) << c.program;
+    ASSERT_EQ(shot.width, 720) << c.program;
+    const std::string file = std::string(SCREENSHOTS_DIR "/ventana-") + c.program + ".png";
+    if (UpdatingExpectedFiles()) WriteShot(shot, file);
+    const Shot expected = ReadShot(file);
+    EXPECT_EQ(expected.width, shot.width) << file;
+    EXPECT_EQ(expected.height, shot.height) << file;
+    EXPECT_TRUE(expected.rgb == shot.rgb) << file << " is not the window's picture";
+  }
+  setenv("DISPLAY", TestDisplay().c_str(), 1);
 }
 
 // The close button ends the program in one click: at the start key as Ctrl-Break, with or
@@ -1276,12 +1331,12 @@ TEST_F(WindowTest, TheFirstWindowShrinksNeitherScreenAndASmallerOneKeepsEveryDot
   setenv("DISPLAY", TestDisplay().c_str(), 1);
 }
 
-// SIGFPE sent by another program, at a random moment of the start (before the prompt, while the
-// window is made, at the prompt) or of the demo in the window, is no fault of the program's
-// arithmetic: the run ends by that signal, the terminal as it was, with no report. It used to be
-// taken for one, and the report and the window's close ran inside the signal handler, where the
-// close could wait for ever on the reply an interrupted XSync owned. POLIVISTA_FPE_RUNS sets the
-// number of runs (`make test-window-long` runs many).
+// SIGFPE sent by another program, at a random moment of the start (from its first words on:
+// while the mesh loads, while the window is made, at the prompt) or of the demo in the window, is
+// no fault of the program's arithmetic: the run ends by that signal, the terminal as it was, with
+// no report. It used to be taken for one, and the report and the window's close ran inside the
+// signal handler, where the close could wait for ever on the reply an interrupted XSync owned.
+// POLIVISTA_FPE_RUNS sets the number of runs (`make test-window-long` runs many).
 TEST_F(WindowTest, ASigfpeStormFromAnotherProgramEndsEachRunByThatSignal) {
   const char* wanted = std::getenv("POLIVISTA_FPE_RUNS");
   const int runs = wanted != nullptr ? std::atoi(wanted) : 6;
@@ -1293,6 +1348,7 @@ TEST_F(WindowTest, ASigfpeStormFromAnotherProgramEndsEachRunByThatSignal) {
     Session session(POLIVISTA_PATH, {"icosfera.asc"}, Session::Input::Terminal, options);
     const bool inTheDemo = run % 2 == 1;
     if (inTheDemo && StartDemo(session).empty()) break;
+    if (!inTheDemo && !session.WaitForOutput("Demostraci")) break;
     const int delayMs = std::uniform_int_distribution<int>(0, inTheDemo ? 300 : 600)(random);
     std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
     session.Signal(SIGFPE);
