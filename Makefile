@@ -3,7 +3,8 @@
 MAKEFLAGS += --no-print-directory
 SHELL   := /bin/bash
 # The configurations are CMake's presets (CMakePresets.json): default in build/, sanitize in
-# build-sanitize/, fuzz in build-fuzz/, software in build-software/, aarch64 in build-aarch64/.
+# build-sanitize/, fuzz in build-fuzz/, software in build-software/, aarch64 in build-aarch64/,
+# windows in build-windows/.
 # This file only runs them.
 BUILD   := build
 WERROR  ?= OFF
@@ -14,6 +15,7 @@ PROGRAM ?= polivista
 .PHONY: all deps configure build test test-sanitize fuzz soak run clean format format-check tidy
 .PHONY: configure-software build-software test-software test-aarch64 test-extended-long
 .PHONY: install uninstall deb test-install test-packager-build configure-web web serve bench-web
+.PHONY: windows test-windows
 
 # The groups of scripts/install-deps that a command needs: building alone unless the command
 # says more (its prerequisites, deps among them, take its value).
@@ -105,6 +107,28 @@ test-software: build-software
 test-aarch64: DEPS = build test cross
 test-aarch64: deps
 	@$(call preset-suite,aarch64)
+
+# The Windows cross build in build-windows/ (cmake/x86_64-w64-mingw32.cmake, Debian's
+# mingw-w64): polivista.exe and dudidaz.exe, with SDL2, libpng, giflib and GoogleTest built
+# once from Debian's source packages into build-windows/deps (scripts/windows-deps). Its first
+# configuration leaves the tests out, as build/'s does.
+WINDOWS_TESTING = $(if $(wildcard build-windows/CMakeCache.txt),,-DBUILD_TESTING=OFF)
+windows: DEPS = build windows
+windows: deps
+	@JOBS=$(JOBS) scripts/windows-deps build-windows/deps
+	@$(call configure-preset,windows,$(WINDOWS_TESTING)) && $(call build-preset,windows)
+
+# Its unit tests under Wine as CTest's emulator, then the cross table of its programs, driven
+# under Wine from build/ (tests/e2e): in a Wine prefix of its own, build-windows/wine, with a
+# wineserver kept running meanwhile, so that each run does not start one.
+WINE_ENV = WINEPREFIX="$(CURDIR)/build-windows/wine" WINEDEBUG=-all
+test-windows: DEPS = build test windows
+test-windows: TESTING = -DBUILD_TESTING=ON
+test-windows: WINDOWS_TESTING = -DBUILD_TESTING=ON
+test-windows: windows configure
+	@cmake --build --preset default --target windows_runner -j $(JOBS)
+	@export $(WINE_ENV); { wineboot -i && wineserver -p 60; } > /dev/null 2>&1; \
+	  $(call test-preset,windows) && $(BUILD)/tests/e2e/windows_cross_table_tests
 
 # The software extended type against the x87 at length: EXTENDED_DIFF_OPERATIONS operations of
 # each kind (make test runs 200000).
@@ -209,7 +233,8 @@ format-check: deps
 	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 # clang-tidy's checks (.clang-tidy) on the sources outside the tests; any finding fails. The
-# counts of the warnings it leaves out are not shown.
+# counts of the warnings it leaves out are not shown. The Windows build's own files (*_windows.cpp)
+# are left out: clang-tidy does not find mingw-w64's C++ headers from its compile commands.
 # The files only the software build compiles are checked with its flags, and those only the
 # browser edition compiles with its own, for Emscripten's target and headers (which the compile
 # commands of em++ leave to em++). There clang-tidy 14 takes text_picture.h's extern declaration
@@ -224,7 +249,7 @@ TIDY = clang-tidy --quiet --warnings-as-errors='*'
 tidy: DEPS = $(TEST_DEPS)
 tidy: TESTING = -DBUILD_TESTING=ON
 tidy: configure configure-software configure-web
-	@set -o pipefail; git ls-files '*.cpp' | grep -v '^tests/' | \
+	@set -o pipefail; git ls-files '*.cpp' | grep -v '^tests/' | grep -v '_windows\.cpp$$' | \
 	  grep -v -x -F $(SOFTWARE_ONLY:%=-e %) $(WEB_ONLY:%=-e %) | \
 	  xargs -P $(JOBS) -n 4 $(TIDY) -p $(BUILD) 2>&1 | \
 	  { grep -v '^[0-9]* warnings generated\.$$' || true; }
@@ -235,7 +260,7 @@ tidy: configure configure-software configure-web
 
 # Every build tree that the Makefile makes.
 clean:
-	@rm -rf $(BUILD) build-sanitize build-fuzz build-software build-aarch64 build-web
+	@rm -rf $(BUILD) build-sanitize build-fuzz build-software build-aarch64 build-web build-windows
 
 # Benchmarks: `make bench` prints a table per edition and the software build's shaded frame
 # beside the x87 build's (BENCH_FORMAT=json for JSON, BENCH_ARGS for Google Benchmark's

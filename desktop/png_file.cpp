@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "pc/host/publish.h"
+#include "pc/host/publish_streams.h"
 
 namespace {
 

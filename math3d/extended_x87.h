@@ -30,8 +30,12 @@ X87_INLINE double ExtendedProductDifference(double a, double b, double c, double
   return static_cast<double>(static_cast<Extended>(a) * b - static_cast<Extended>(c) * d);
 }
 
+// The unit's own square root: a C library's sqrtl need not be it (mingw-w64's gives a NaN for
+// a negative number without raising the invalid operation).
 X87_INLINE Extended Sqrt(Extended value) {
-  return sqrtl(value);
+  Extended result;
+  asm volatile("fsqrt\n\tfwait" : "=t"(result) : "0"(value));
+  return result;
 }
 
 // Rounds to the nearest integer, an exact half going to the even neighbour.

@@ -44,9 +44,11 @@ int16_t ScreenCoordinate(Extended value, int32_t centre) {
 
 }  // namespace
 
-// The x87 computes the tables; a software build takes the x87's values, held as constants.
+// The x87 computes the tables with glibc's sinl and cosl; a software build takes their values,
+// held as constants, and so does Windows, whose C library's sinl is the unit's fsin, which
+// reduces the angle by too short a pi to keep the tiny values near the multiples of 90 degrees.
 void InitAngleTables() {
-#if EXTENDED_SOFTWARE
+#if EXTENDED_SOFTWARE || defined(_WIN32)
   std::copy(std::begin(SineOfDegree), std::end(SineOfDegree), SinTable);
   std::copy(std::begin(CosineOfDegree), std::end(CosineOfDegree), CosTable);
 #else

@@ -2,12 +2,12 @@
 // for every build of the loader.
 #include "mesh/asc_text.h"
 
-#include <clocale>
 #include <cmath>
 #include <cstdlib>
 
 #include "math3d/reals.h"
 #include "pc/files.h"
+#include "pc/host/decimal.h"
 #include "pc/host/trap_guard.h"
 
 namespace asc_text {
@@ -55,12 +55,11 @@ bool IsDecimalNumber(std::string_view token) {
 // reads as 0.0.
 double ConvertDecimal(std::string_view token) {
   const PcTrapGuard guard;
-  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
   char text[PcMaxLineLength + 1];
   if (token.size() >= sizeof text) return 0.0;
   token.copy(text, token.size());
   text[token.size()] = '\0';
-  return strtod_l(text, nullptr, cLocale);
+  return PcHostDecimalToDouble(text);
 }
 
 // The exact powers of ten of a double.

@@ -3,22 +3,19 @@
 // for a key or ends. Its keys come from the keyboard.
 #include "pc/console.h"
 
-#include <langinfo.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
-#include <clocale>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "pc/cp437.h"
 #include "pc/exit.h"
+#include "pc/host/host_locale.h"
 #include "pc/host/host_text.h"
 #include "pc/host/terminal.h"
 #include "pc/host/terminfo.h"
-#include "pc/host/trap_guard.h"
 #include "pc/host/write_all.h"
 #include "pc/keyboard.h"
 #include "pc/text_screen.h"
@@ -64,9 +61,8 @@ void PcConsoleBreakNow(bool echoed) {
 
 void PcConsoleStart() {
   toTerminal = isatty(STDOUT_FILENO) != 0;
-  PcTrapGuard guard;
-  setlocale(LC_CTYPE, "");
-  showUnicode = toTerminal && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  PcHostLocaleStart();
+  showUnicode = toTerminal && PcHostLocaleIsUtf8();
   if (toTerminal) clearSequence = PcTerminalClearSequence(std::getenv("TERM"));
 }
 
@@ -133,6 +129,5 @@ void PcConsoleReset() {
   toTerminal = false;
   showUnicode = false;
   clearSequence.clear();
-  PcTrapGuard guard;
-  setlocale(LC_CTYPE, "C");
+  PcHostLocaleReset();
 }

@@ -2,34 +2,14 @@
 // `addr2line -e polivista 0xLOCATION` finds its source line.
 #include "pc/errors.h"
 
-#if !defined(__EMSCRIPTEN__)
-#include <link.h>
-#endif
-
 #include <cstdint>
 #include <string>
 
 #include "pc/console.h"
 #include "pc/exit.h"
+#include "pc/host/executable.h"
 
 namespace {
-
-// The executable's load address: the first object the dynamic linker lists is the program. In
-// the browser a code address is already the offset in the program's .wasm file.
-uintptr_t ExecutableBase() {
-#if defined(__EMSCRIPTEN__)
-  return 0;
-#else
-  uintptr_t base = 0;
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, size_t, void* data) {
-        *static_cast<uintptr_t*>(data) = info->dlpi_addr;
-        return 1;
-      },
-      &base);
-  return base;
-#endif
-}
 
 // At least eight uppercase hexadecimal digits.
 std::string Hex(uintptr_t value) {
@@ -81,7 +61,7 @@ void PcErrorsReset() {
 
 void PcRunError(int code, const void* location) {
   runErrorCode = code;
-  const uintptr_t offset = reinterpret_cast<uintptr_t>(location) - ExecutableBase();
+  const uintptr_t offset = reinterpret_cast<uintptr_t>(location) - PcExecutableBase();
   PcConsoleOut("Runtime error " + std::to_string(code) + " at " + Hex(offset) + ".\r\n");
   PcExit(code);
 }

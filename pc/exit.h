@@ -26,17 +26,9 @@ int PcExitCode();
 // done it says why on standard error and ends with exit code 1.
 [[noreturn]] void PcRestartWith(const char* name, const char* argument);
 
-// From then on every signal whose default is to end the process (SIGTERM, SIGHUP, SIGPIPE,
-// SIGXFSZ, SIGUSR1, the real-time signals, the faults SIGSEGV, SIGBUS and SIGILL, ...) runs the
-// signal-safe handlers and then ends the program by the same signal, its default action; SIGINT
-// and SIGFPE, which the PC handles itself, are left alone (a SIGFPE that is no fault of the
-// program's arithmetic comes to PcEndBySignal from the floating-point traps). A signal the
-// program was started with ignored (as nohup does with SIGHUP) stays ignored.
-void PcExitOnSignals();
-
-// What an ending signal does, from inside a signal handler: runs the signal-safe handlers, then
-// ends the process by `signal`, so that the shell sees the status it would have seen.
-void PcEndBySignal(int signal);
+// Runs the signal-safe handlers not yet run and forgets the rest: what an ending signal (or, on
+// Windows, the console's closing or an unhandled fault) does before the process ends.
+void PcExitForSignal();
 
 // Runs the signal-safe handlers and ends the process with `code`, from inside a signal handler:
 // for a wait on something that may never answer, which only a signal ends.

@@ -17,8 +17,6 @@
 // very large file at once.
 #include "pc/files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +25,7 @@
 
 #include "pc/console.h"
 #include "pc/errors.h"
+#include "pc/host/host_files.h"
 #include "pc/host/host_time.h"
 
 namespace {
@@ -99,8 +98,8 @@ const uint8_t* FindLineEnd(const uint8_t* from, const uint8_t* end) {
 }  // namespace
 
 void PcFilesStart(int argc, char** argv) {
+  paramValues = PcHostArguments(argc, argv);
   paramCount = argc > 0 ? argc - 1 : 0;
-  paramValues = argv;
   fileExistsError = 0;
 }
 
@@ -114,16 +113,20 @@ const char* PcParamStr(int index) {
 }
 
 bool PcFileExists(const char* path) {
-  struct stat status;
-  if (stat(path, &status) != 0) {
-    fileExistsError = DosErrorCode(errno);
-    return false;
+  switch (PcHostKindOf(path)) {
+    case PcHostFileKind::Regular:
+      fileExistsError = 0;
+      return true;
+    case PcHostFileKind::Directory:
+      fileExistsError = DosErrorCode(EISDIR);
+      return false;
+    case PcHostFileKind::Other:
+      fileExistsError = DosErrorCode(EACCES);
+      return false;
+    case PcHostFileKind::Missing:
+      break;
   }
-  if (S_ISREG(status.st_mode)) {
-    fileExistsError = 0;
-    return true;
-  }
-  fileExistsError = DosErrorCode(S_ISDIR(status.st_mode) ? EISDIR : EACCES);
+  fileExistsError = DosErrorCode(errno);
   return false;
 }
 
@@ -132,7 +135,7 @@ int PcFileExistsError() {
 }
 
 void PcTextOpen(PcTextFile& file, const char* path) {
-  file.handle = open(path, O_RDONLY | O_CLOEXEC);
+  file.handle = PcHostOpenForReading(path);
   if (file.handle < 0) FileError(__builtin_return_address(0));
   file.bufferLength = 0;
   file.bufferPosition = 0;

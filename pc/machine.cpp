@@ -2,15 +2,15 @@
 // runs in reverse order: the capture and the back end first, the terminal last.
 #include "pc/machine.h"
 
-#include <csignal>
-
 #include "pc/bios.h"
 #include "pc/clock.h"
 #include "pc/console.h"
 #include "pc/errors.h"
 #include "pc/exit.h"
+#include "pc/exit_signals.h"
 #include "pc/files.h"
 #include "pc/host/float_traps.h"
+#include "pc/host/interrupt.h"
 #include "pc/host/standard_streams.h"
 #include "pc/host/terminal.h"
 #include "pc/keyboard.h"
@@ -21,23 +21,12 @@
 
 namespace {
 
-// Ctrl+C while the terminal is not raw (the kernel sends it from the terminal), or SIGINT sent
-// by a program. No SA_RESTART: a read waiting for a key returns, and the break is acted on at
-// once.
-void OnInterrupt(int, siginfo_t* info, void*) {
-  if (PcTerminalEchoedInterrupt(info->si_code)) {
+void OnInterrupt(bool echoed) {
+  if (echoed) {
     PcPushEchoedBreak();
   } else {
     PcPushKey(BreakKey);
   }
-}
-
-void CatchInterrupt() {
-  struct sigaction interrupt = {};
-  interrupt.sa_sigaction = OnInterrupt;
-  interrupt.sa_flags = SA_SIGINFO;
-  sigemptyset(&interrupt.sa_mask);
-  sigaction(SIGINT, &interrupt, nullptr);
 }
 
 }  // namespace
@@ -48,8 +37,8 @@ void PcStart(int argc, char** argv) {
   PcKeepStandardStreamsOpen();
   PcInstallFloatTraps(PcReportFloatFault, PcEndBySignal);
   PcTextClear();  // the screen as the BIOS leaves it at power-on
-  PcAtExit(PcTerminalRestore, PcExitSafety::SignalSafe);
-  CatchInterrupt();
+  PcAtExit(PcTerminalPutBack, PcExitSafety::SignalSafe);
+  PcCatchInterrupt(OnInterrupt);
   PcExitOnSignals();
   PcFilesStart(argc, argv);
   PcConsoleStart();

@@ -3,12 +3,9 @@
 // waits for keys in text mode. Every call into the back end runs as host code.
 #include "pc/video.h"
 
-#include <langinfo.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,9 +22,11 @@
 #include "pc/errors.h"
 #include "pc/exit.h"
 #include "pc/files.h"
+#include "pc/host/host_files.h"
+#include "pc/host/host_locale.h"
 #include "pc/host/host_text.h"
-#include "pc/host/terminal.h"
 #include "pc/host/trap_guard.h"
+#include "pc/host/watch.h"
 #include "pc/host/write_all.h"
 #include "pc/keyboard.h"
 #include "pc/memory.h"
@@ -117,44 +116,19 @@ class WindowStartWatch {
         NoWindowLine({PcBackendFailure::Kind::Unavailable,
                       "la pantalla " + std::string(display != nullptr ? display : "") +
                           " no responde en " + std::to_string(WindowStartLimitSeconds) + " s"});
-    Catch(SIGALRM, OnSilentDisplay, alarmBefore_);
-    Catch(SIGINT, OnInterrupt, interruptBefore_);
-    itimerval limit = {};
-    limit.it_value.tv_sec = WindowStartLimitSeconds;
-    setitimer(ITIMER_REAL, &limit, nullptr);
+    watch_.emplace(WindowStartLimitSeconds, OnSilentDisplay, OnInterrupt);
   }
-  ~WindowStartWatch() {
-    const itimerval off = {};
-    setitimer(ITIMER_REAL, &off, nullptr);
-    sigaction(SIGALRM, &alarmBefore_, nullptr);
-    sigaction(SIGINT, &interruptBefore_, nullptr);
-  }
-  WindowStartWatch(const WindowStartWatch&) = delete;
-  WindowStartWatch& operator=(const WindowStartWatch&) = delete;
 
  private:
-  static void Catch(int signal, void (*handler)(int, siginfo_t*, void*), struct sigaction& before) {
-    struct sigaction action = {};
-    action.sa_sigaction = handler;
-    action.sa_flags = SA_SIGINFO;
-    sigemptyset(&action.sa_mask);
-    sigaddset(&action.sa_mask, SIGALRM);
-    sigaddset(&action.sa_mask, SIGINT);
-    sigaction(signal, &action, &before);
-  }
-
-  static void OnSilentDisplay(int, siginfo_t*, void*) {
+  static void OnSilentDisplay() {
     PcWriteAll(STDERR_FILENO, silentDisplayLine.data(), silentDisplayLine.size());
     PcExitFromSignalHandler(ExitNoWindow);
   }
 
-  static void OnInterrupt(int, siginfo_t* info, void*) {
-    PcConsoleBreakNow(PcTerminalEchoedInterrupt(info->si_code));
-  }
+  static void OnInterrupt(bool echoed) { PcConsoleBreakNow(echoed); }
 
   static inline std::string silentDisplayLine;
-  struct sigaction alarmBefore_ = {};
-  struct sigaction interruptBefore_ = {};
+  std::optional<PcHostWatch> watch_;
 };
 
 // Calls the back end as host code; one that cannot go on ends the program.
@@ -171,12 +145,12 @@ void UseBackend(Call call) {
 // Between the parts of the window's title. A hyphen where the locale is not UTF-8, as SDL
 // passes the title to X in the locale's encoding.
 const char* TitleDash() {
-  return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0 ? " \u2014 " : " - ";
+  return PcHostLocaleIsUtf8() ? " \u2014 " : " - ";
 }
 
 // "polivista — modelo.asc": the program and the file it shows.
 std::string WindowTitle() {
-  std::string title = program_invocation_short_name;
+  std::string title = PcHostProgramName();
   if (PcParamCount() < 1) return title;
   return title + TitleDash() + PcParamStr(1);
 }

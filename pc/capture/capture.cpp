@@ -18,6 +18,7 @@
 #include "pc/exit.h"
 #include "pc/host/host_text.h"
 #include "pc/host/publish.h"
+#include "pc/host/publish_streams.h"
 #include "pc/host/trap_guard.h"
 #include "pc/screen.h"
 

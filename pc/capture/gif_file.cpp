@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "pc/host/publish.h"
+#include "pc/host/publish_streams.h"
 #include "pc/host/write_all.h"
 
 namespace {
@@ -23,7 +24,7 @@ static_assert(std::atomic<int>::is_always_lock_free && std::atomic<uint64_t>::is
 // finds every frame before the cut whole.
 void CutBackTo(int fd, uint64_t length) {
   [[maybe_unused]] const int cut = ftruncate(fd, static_cast<off_t>(length));
-  [[maybe_unused]] const ssize_t trailer = pwrite(fd, &Trailer, 1, static_cast<off_t>(length - 1));
+  [[maybe_unused]] const bool trailer = PcWriteAllAt(fd, &Trailer, 1, length - 1);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Host text decoded with the C library's mbrtowc, in the locale that the console set at
-// start-up, whose wide characters are Unicode (glibc's are).
+// Host text decoded in the host's locale (pc/host/host_locale.h), which the console took at
+// start-up.
 #include "pc/host/host_text.h"
 
 #include <unistd.h>
@@ -7,6 +7,7 @@
 #include <cwchar>
 
 #include "pc/cp437.h"
+#include "pc/host/host_locale.h"
 #include "pc/host/trap_guard.h"
 
 namespace {
@@ -36,17 +37,16 @@ void Decode(std::string_view bytes, Character character, Stray stray) {
   PcTrapGuard guard;
   std::mbstate_t state{};
   while (!bytes.empty()) {
-    wchar_t wide = 0;
-    const size_t length = std::mbrtowc(&wide, bytes.data(), bytes.size(), &state);
-    if (length == static_cast<size_t>(-1) || length == static_cast<size_t>(-2)) {
+    char32_t c = 0;
+    const size_t length = PcHostDecodeCharacter(bytes, state, c);
+    if (length == static_cast<size_t>(-1)) {
       stray(static_cast<unsigned char>(bytes.front()));
       state = {};
       bytes.remove_prefix(1);
       continue;
     }
-    const size_t taken = length == 0 ? 1 : length;  // a NUL byte is a character of its own
-    character(static_cast<char32_t>(wide), bytes.substr(0, taken));
-    bytes.remove_prefix(taken);
+    character(c, bytes.substr(0, length));
+    bytes.remove_prefix(length);
   }
 }
 

@@ -18,7 +18,6 @@
 // is not whole at every moment, and a failure leaves it cut short.
 #pragma once
 
-#include <cstdio>
 #include <string>
 
 enum class HostPublishRefusal {
@@ -36,10 +35,6 @@ struct HostPublishFailure {
   HostPublishRefusal refusal = HostPublishRefusal::None;
   int error = 0;  // errno, for SystemError
 };
-
-// The failure in the words of the programs' reports: the system's text for its errors, the
-// programs' own for a name that no file may be put under.
-const char* HostPublishReason(const HostPublishFailure& failure);
 
 // Whether a file may be written in place where it cannot be published beside it.
 enum class HostPublishInPlace { Never, WhereOnlyTheFileIsWritable };
@@ -75,17 +70,3 @@ void HostPublishRemovePending();
 // SIGKILL, SIGSTOP and the ones it ignores) removes the pending files first, then ends it as the
 // signal would have.
 void HostPublishRemovePendingOnSignals();
-
-// A whole file published under `name` (in place where only the file is writable) through a stdio
-// stream that `write` fills: true when `write` did and the file is under the name. On false nothing
-// new is under the name; `failure` says why, but stays None when `write` returned false, which
-// keeps its own account of it.
-bool HostPublishThroughStream(const std::string& name, HostPublishFailure& failure,
-                              bool (*write)(FILE* file, void* context), void* context);
-
-template <typename Write>
-bool HostPublishThroughStream(const std::string& name, HostPublishFailure& failure, Write write) {
-  return HostPublishThroughStream(
-      name, failure,
-      [](FILE* file, void* context) { return (*static_cast<Write*>(context))(file); }, &write);
-}

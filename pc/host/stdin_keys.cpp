@@ -18,29 +18,9 @@ namespace {
 constexpr int SequenceWaitMs = 30;   // after an Esc, for the rest of a terminal's sequence
 constexpr int ReadAheadWaitMs = 10;  // between looks at typed-ahead input while a read waits
 
-// Turns the key stream of a pipe or file into keys: 0 announces an extended code, 3 is a
-// Ctrl-Break.
-class KeyStream {
- public:
-  PcKey Feed(uint8_t byte) {
-    if (extendedNext_) {
-      extendedNext_ = false;
-      return ExtendedKey(byte);
-    }
-    if (byte == 0) {
-      extendedNext_ = true;
-      return {};
-    }
-    return byte == KeyCtrlBreak ? BreakKey : CharacterKey(byte);
-  }
-
- private:
-  bool extendedNext_ = false;
-};
-
 TerminalDecoder decoder;
 PcKeys decoded;
-KeyStream stream;
+KeyStreamDecoder stream;
 bool inputEnded = false;
 
 // A read that does not wait: what a FIFO holds, or its end once it has no writer.
@@ -149,6 +129,6 @@ bool PcStdinEnded() {
 void PcStdinReset() {
   decoder = TerminalDecoder();
   decoded.clear();
-  stream = KeyStream();
+  stream = KeyStreamDecoder();
   inputEnded = false;
 }

@@ -112,6 +112,10 @@ void PcTerminalRestore() {
   reapply = 0;
 }
 
+void PcTerminalPutBack() {
+  PcTerminalRestore();
+}
+
 void PcTerminalDiscardInput() {
   if (attached) tcflush(STDIN_FILENO, TCIFLUSH);
 }

@@ -22,6 +22,10 @@ bool PcTerminalEchoedInterrupt(int siCode);
 // The settings found at start-up; safe inside a signal handler.
 void PcTerminalRestore();
 
+// Everything as found at start-up, for the way out: the settings, and on Windows the console's
+// code page; safe inside a signal handler.
+void PcTerminalPutBack();
+
 // Drops what has been typed and not yet read.
 void PcTerminalDiscardInput();
 

@@ -172,3 +172,15 @@ void TerminalDecoder::GiveUpHeld(int count, PcKeys& keys) {
   for (int i = 0; i < count; ++i) AppendPlain(keys, held_[i]);
   for (int i = 0; i < restCount; ++i) Feed(rest[i], keys);
 }
+
+PcKey KeyStreamDecoder::Feed(uint8_t byte) {
+  if (extendedNext_) {
+    extendedNext_ = false;
+    return ExtendedKey(byte);
+  }
+  if (byte == 0) {
+    extendedNext_ = true;
+    return {};
+  }
+  return byte == KeyCtrlBreak ? BreakKey : CharacterKey(byte);
+}

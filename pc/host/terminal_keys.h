@@ -8,6 +8,16 @@
 
 using PcKeys = std::vector<PcKey>;
 
+// Turns the key stream of a pipe or file into keys: 0 announces an extended code (and gives no
+// key itself), 3 is a Ctrl-Break.
+class KeyStreamDecoder {
+ public:
+  PcKey Feed(uint8_t byte);
+
+ private:
+  bool extendedNext_ = false;
+};
+
 // Turns the bytes of the terminal's keys into PC keys: escape sequences of the cursor, editing
 // and function keys and of Alt+letter become the PC's extended codes, byte 3 (Ctrl+C where the
 // terminal sends no signal for it) Ctrl-Break. A lone Esc is

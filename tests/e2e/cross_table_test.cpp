@@ -54,6 +54,31 @@ std::string WithoutLocation(std::string out) {
   return report.code < 0 ? out : out.replace(report.location, report.locationLength, "LOCATION");
 }
 
+// What a location is an offset from, for addr2line: 0 for an ELF program (its offsets are its
+// addresses), the ImageBase of a Windows program's header (its report gives the offset in its
+// image).
+uint64_t ImageBaseOf(const std::string& program) {
+  std::ifstream file(program, std::ios::binary);
+  unsigned char header[4096] = {};
+  file.read(reinterpret_cast<char*>(header), sizeof header);
+  const auto little = [&header](size_t at, int bytes) {
+    uint64_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i) value = value << 8 | header[at + static_cast<size_t>(i)];
+    return value;
+  };
+  constexpr size_t NewHeaderAt = 0x3C;
+  constexpr size_t ImageBaseInOptional = 24;
+  constexpr size_t OptionalInHeader = 24;
+  constexpr uint64_t Pe32Plus = 0x20B;
+  if (header[0] != 'M' || header[1] != 'Z') return 0;
+  const size_t pe = little(NewHeaderAt, 4);
+  if (pe + OptionalInHeader + ImageBaseInOptional + 8 > sizeof header || little(pe, 4) != 0x4550 ||
+      little(pe + OptionalInHeader, 2) != Pe32Plus) {
+    return 0;
+  }
+  return little(pe + OptionalInHeader + ImageBaseInOptional, 8);
+}
+
 // The routine of the program that LOCATION names: the outermost of the routines inlined there,
 // the one the compiled code belongs to, which a build without debugging information (Release, or
 // no build type) finds in its symbol table too. (Not the line: the two builds store a double by
@@ -63,8 +88,11 @@ std::string WithoutLocation(std::string out) {
 std::string RoutineOf(const std::string& program, const std::string& out) {
   const RunTimeErrorReport report = FindRunTimeError(out);
   if (report.code < 0) return "";
-  const std::string command = ADDR2LINE " -C -f -i -e '" + program + "' 0x" +
-                              out.substr(report.location, report.locationLength) + " 2>&1";
+  const uint64_t offset =
+      std::stoull(out.substr(report.location, report.locationLength), nullptr, 16);
+  char address[24];
+  std::snprintf(address, sizeof address, "0x%" PRIx64, ImageBaseOf(program) + offset);
+  const std::string command = ADDR2LINE " -C -f -i -e '" + program + "' " + address + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return "no addr2line";
   std::string found;

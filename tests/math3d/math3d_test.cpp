@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "math3d/angle_constants.h"
 
@@ -52,7 +53,7 @@ TEST_F(Math3dTest, TablesKeepTheTinyValuesOfTheExtendedAngles) {
 
 // The constants a software build takes are what the x87 computes, and they are the tables.
 TEST_F(Math3dTest, TablesAreTheX87sSineAndCosine) {
-#if defined(__x86_64__)
+#if defined(__x86_64__) && defined(__GLIBC__)
   constexpr long double Pi = 0xC.90FDAA22168C235p-2L;
   for (int i = 0; i < AngleCount; ++i) {
     const long double a = (i * Pi) / 180;
@@ -64,13 +65,13 @@ TEST_F(Math3dTest, TablesAreTheX87sSineAndCosine) {
     EXPECT_EQ(std::bit_cast<uint64_t>(CosTable[i]), cosine) << i;
   }
 #else
-  GTEST_SKIP() << "no x87 here";
+  GTEST_SKIP() << "no x87 with glibc's sinl here";
 #endif
 }
 
 TEST_F(Math3dTest, TablesHoldTheSineAndCosineOfEveryDegree) {
   for (int i = 0; i < AngleCount; ++i) {
-    const double radians = i * M_PI / 180;
+    const double radians = i * std::numbers::pi / 180;
     EXPECT_NEAR(SinTable[i], std::sin(radians), 1e-15) << i;
     EXPECT_NEAR(CosTable[i], std::cos(radians), 1e-15) << i;
   }

@@ -27,6 +27,7 @@
 #include "pc/console.h"
 #include "pc/errors.h"
 #include "pc/exit.h"
+#include "pc/exit_signals.h"
 #include "pc/host/publish.h"
 #include "pc/machine.h"
 #include "pc/memory.h"

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "pc/exit.h"
+#include "pc/exit_signals.h"
 #include "tests/support/child.h"
 
 #if !EXTENDED_SOFTWARE

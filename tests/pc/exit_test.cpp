@@ -1,5 +1,6 @@
 // The way out: each handler once, the last registered first, whatever ends the program.
 #include "pc/exit.h"
+#include "pc/exit_signals.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

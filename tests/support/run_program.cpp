@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -52,6 +53,15 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
   return pointers;
 }
 
+// The emulator's own settings, which it reads from the environment: those of this process that
+// EMULATOR_SETTINGS names (Wine's prefix and the like; none for qemu-user).
+void AddEmulatorSettings(std::vector<std::string>& env) {
+  std::istringstream names(EMULATOR_SETTINGS);
+  for (std::string name; names >> name;) {
+    if (const char* value = std::getenv(name.c_str())) env.push_back(name + "=" + value);
+  }
+}
+
 // In the child, after fork: the working directory, the user (found before the fork), the
 // signals' dispositions, then the program.
 [[noreturn]] void Exec(const std::string& program, const std::vector<std::string>& args,
@@ -67,10 +77,11 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
   }
   std::vector<std::string> argv = {program};
   argv.insert(argv.end(), args.begin(), args.end());
-  // A cross build's programs start under the emulator, which the kernel may not know to call.
-  const std::string emulator = PROGRAM_EMULATOR;
-  if (!emulator.empty() && !options.hostTool) argv.insert(argv.begin(), emulator);
   std::vector<std::string> env = options.env;
+  if (!options.hostTool) {
+    argv = ProgramCommand(program, args);
+    if (!std::string(PROGRAM_EMULATOR).empty()) AddEmulatorSettings(env);
+  }
   execve(argv[0].c_str(), Pointers(argv).data(), Pointers(env).data());
   _exit(127);
 }
@@ -106,6 +117,24 @@ RunResult UnprivilegedStage::Run(const std::vector<std::string>& args, std::stri
   options.directory = Directory();
   options.unprivileged = true;
   return ::Run(program_, args, input, options);
+}
+
+// A cross build's programs start under the emulator, which the kernel may not know to call.
+std::vector<std::string> ProgramCommand(const std::string& program,
+                                        const std::vector<std::string>& args) {
+  std::vector<std::string> command = {program};
+  command.insert(command.end(), args.begin(), args.end());
+  const std::string emulator = PROGRAM_EMULATOR;
+  if (!emulator.empty()) command.insert(command.begin(), emulator);
+  return command;
+}
+
+std::vector<std::string> ShellCommand(const std::string& script, const std::string& program,
+                                      const std::vector<std::string>& args) {
+  std::vector<std::string> shellArgs = {"-c", script, "sh"};
+  const std::vector<std::string> command = ProgramCommand(program, args);
+  shellArgs.insert(shellArgs.end(), command.begin(), command.end());
+  return shellArgs;
 }
 
 std::vector<std::string> HeadlessEnv(const std::vector<std::string>& more) {

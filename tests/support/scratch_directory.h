@@ -2,12 +2,16 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#if defined(_WIN32)
+#include <process.h>
+#endif
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <initializer_list>
+#include <random>
 #include <string>
 
 class ScratchDirectory {
@@ -17,8 +21,9 @@ class ScratchDirectory {
   // it, so it is made in the first temporary directory that allows that).
   enum class Reach { Owner, Everyone };
 
+  // (Windows has no other users that a test runs as: there the directory is the owner's.)
   explicit ScratchDirectory(const std::string& prefix, Reach reach = Reach::Owner) {
-    if (reach == Reach::Owner) {
+    if (reach == Reach::Owner || IsWindows) {
       Make(::testing::TempDir(), prefix);
       return;
     }
@@ -50,6 +55,27 @@ class ScratchDirectory {
   const std::string& Path() const { return path_; }
 
  private:
+#if defined(_WIN32)
+  static constexpr bool IsWindows = true;
+
+  // A name no file has yet, from the process and a random number, as mkdtemp makes one.
+  void Make(const std::string& base, const std::string& prefix) {
+    std::random_device seed;
+    std::mt19937 random(seed());
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+      const std::string candidate = base + prefix + "_" + std::to_string(_getpid()) + "_" +
+                                    std::to_string(random() % 1000000);
+      std::error_code error;
+      if (std::filesystem::create_directory(candidate, error) && !error) path_ = candidate;
+    }
+  }
+
+  static bool EveryoneCanSearch(const std::filesystem::path&) {
+    return false;
+  }
+#else
+  static constexpr bool IsWindows = false;
+
   void Make(const std::string& base, const std::string& prefix) {
     std::string pattern = base + prefix + "_XXXXXX";
     if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
@@ -67,6 +93,7 @@ class ScratchDirectory {
       at = at.parent_path();
     }
   }
+#endif
 
   // Each directory is opened before its contents are visited.
   static void OpenSubdirectories(const std::filesystem::path& directory) {

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "pc/host/publish.h"
+#include "pc/host/publish_streams.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/tools/file_systems.h"

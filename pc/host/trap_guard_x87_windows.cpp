@@ -1,0 +1,12 @@
+#include "pc/host/float_unit_windows.h"
+#include "pc/host/trap_guard.h"
+
+PcTrapGuard::PcTrapGuard() : savedTraps_(FloatTrapsUnmasked()) {
+  SetFloatTraps(0);
+}
+
+// Flags the host code raised are cleared first: unmasked, they would trap at once. SDL's
+// renderer, among others, leaves them set.
+PcTrapGuard::~PcTrapGuard() {
+  SetFloatTraps(savedTraps_);
+}
