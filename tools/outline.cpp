@@ -1,5 +1,8 @@
 #include "tools/outline.h"
 
+#include <algorithm>
+#include <thread>
+
 namespace {
 
 constexpr int ViewCount = 32;
@@ -7,19 +10,33 @@ constexpr int ViewCount = 32;
 // the screen: the size of a view.
 constexpr int Side = 180;
 constexpr size_t ViewPixels = static_cast<size_t>(Side) * Side;
+constexpr size_t MaxWorkers = 8;
 
 }  // namespace
 
 Outline OutlineOf(const std::vector<MeshPart>& parts, const ViewFrame& frame) {
-  Outline outline{std::vector<bool>(ViewCount * ViewPixels, false)};
   const std::vector<View> views = SpreadViews(ViewCount);
-  for (size_t k = 0; k < views.size(); ++k) {
-    const auto picture = outline.pixels.begin() + static_cast<std::ptrdiff_t>(k * ViewPixels);
-    const auto cover = [&](int x, int y, double) { picture[y * Side + x] = true; };
-    ForEachFace(parts, InViewAll(parts, views[k], frame, Side),
-                [&](size_t, const ViewPoint& a, const ViewPoint& b, const ViewPoint& c) {
-                  ForEachPixel(a, b, c, Side, cover);
-                });
+  // The views shared among the processors, each drawn into a picture of its own.
+  std::vector<std::vector<char>> pictures(views.size(), std::vector<char>(ViewPixels, 0));
+  const size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, MaxWorkers);
+  std::vector<std::thread> threads;
+  for (size_t w = 0; w < workers; ++w) {
+    threads.emplace_back([&, w] {
+      for (size_t k = w; k < views.size(); k += workers) {
+        std::vector<char>& picture = pictures[k];
+        const auto cover = [&](int x, int y, double) { picture[y * Side + x] = 1; };
+        ForEachFace(parts, InViewAll(parts, views[k], frame, Side),
+                    [&](size_t, const ViewPoint& a, const ViewPoint& b, const ViewPoint& c) {
+                      ForEachPixel(a, b, c, Side, cover);
+                    });
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  Outline outline{std::vector<bool>(ViewCount * ViewPixels, false)};
+  for (size_t k = 0; k < pictures.size(); ++k) {
+    for (size_t i = 0; i < ViewPixels; ++i)
+      outline.pixels[k * ViewPixels + i] = pictures[k][i] != 0;
   }
   return outline;
 }

@@ -432,12 +432,12 @@ Fit FitJoined(std::vector<MeshPart>& parts, size_t maxVertices, size_t maxFaces)
 }
 
 // Fits the faces that show: kept as they are where they fit now; else shared out among the
-// parts, joined into one, or, for a few parts, whichever of the two looks more like the model.
-Fit FitShown(std::vector<MeshPart>& parts, size_t maxVertices, size_t maxFaces, bool join) {
+// parts, joined into one, or, for a few parts, whichever of the two looks more like the model:
+// `model`, its look from all round in the views of `frame`.
+Fit FitShown(std::vector<MeshPart>& parts, size_t maxVertices, size_t maxFaces, bool join,
+             const ViewFrame& frame, const Outline& model) {
   if (Vertices(parts) <= maxVertices && Faces(parts) <= maxFaces) return {};
   if (parts.size() == 1) return FitShares(parts, maxVertices, maxFaces);
-  const ViewFrame frame = FrameAround(parts);
-  const Outline model = OutlineOf(parts, frame);
   if (join || Starved(AreasOf(parts), FacesOf(parts), maxFaces)) {
     // Joined and simplified, or, for a cloud of objects too many to keep, boxes around groups
     // of them: whichever looks more like the model from all round.
@@ -475,7 +475,7 @@ Fit FitCapacity(std::vector<MeshPart>& parts, size_t maxVertices, size_t maxFace
   const ViewFrame frame = FrameAround(parts);
   const Outline model = OutlineOf(parts, frame);
   const Hidden hidden = parts.size() > 1 ? KeepWhatShows(parts) : Hidden{};
-  Fit fit = FitShown(parts, maxVertices, maxFaces, join);
+  Fit fit = FitShown(parts, maxVertices, maxFaces, join, frame, model);
   fit.kept = Agreement(OutlineOf(parts, frame), model);
   fit.simplified = true;
   fit.hiddenFaces = hidden.faces;

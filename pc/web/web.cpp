@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "pc/backends/monitor.h"
@@ -95,6 +96,8 @@ class WebBackend final : public PcBackend {
   const PcBackendFailure& Failure() const override { return none_; }
 
  private:
+  void TellScreenText(const uint8_t* cells);
+
   std::string title_;
   PcBackendFailure none_;
   bool coloursValid_ = false;
@@ -103,6 +106,8 @@ class WebBackend final : public PcBackend {
   uint32_t textColours_[TextColourCount] = {};
   TextShown textShown_;
   bool graphicsShown_ = false;
+  bool textTold_ = false;  // the page has the text screen's cells as textCells_ holds them
+  uint8_t textCells_[TextScreenBytes] = {};
   uint32_t text_[TextPictureWidth * TextPictureHeight] = {};
   uint32_t shrunkText_[TextPictureWidth * ShrunkTextHeight] = {};
 };
@@ -118,9 +123,19 @@ bool WebBackend::Show(const PcFrame& frame) {
   for (int i = 0; i < SurfaceSize; ++i) graphics_[i] = colours_[frame.videoMemory[i]];
   if (!graphicsShown_) PageScreenText(nullptr, 0);
   graphicsShown_ = true;
+  textTold_ = false;
   textShown_.Forget();
   PageShow(graphics_, ScreenWidth, ScreenHeight, 0, ScreenHeight);
   return true;
+}
+
+// The page is told the text screen's cells when they change, not at the cursor's blinks.
+void WebBackend::TellScreenText(const uint8_t* cells) {
+  graphicsShown_ = false;
+  if (textTold_ && std::memcmp(textCells_, cells, TextScreenBytes) == 0) return;
+  std::memcpy(textCells_, cells, TextScreenBytes);
+  textTold_ = true;
+  PageScreenText(textCells_, TextScreenBytes);
 }
 
 // Only the rows of the text screen that changed (the cursor's blink included) are drawn and
@@ -132,8 +147,7 @@ bool WebBackend::ShowText(const PcTextFrame& frame) {
   shownSizeChanged = false;
   const PictureSpan changed = textShown_.Show(frame);
   if (changed.Empty()) return true;
-  graphicsShown_ = false;
-  PageScreenText(frame.textMemory, TextScreenBytes);
+  TellScreenText(frame.textMemory);
   const Canvas canvas{reinterpret_cast<uint8_t*>(text_), TextPictureWidth * 4, TextPictureWidth,
                       TextPictureHeight};
   DrawTextRows(canvas, textShown_.Frame(), textColours_, changed.first, changed.end);

@@ -187,8 +187,8 @@ TEST_P(DemoTest, StoppedAndContinuedOnATerminalItStillTakesSingleKeys) {
     options.env = HeadlessEnv({"PC_CAPTURE=" + (dir / "last.png").string()});
     options.hostTool = true;
     Session session("/bin/sh",
-                    {"-c", "set -m; \"$0\" \"$1\" & fg > /dev/null; sleep 1; fg > /dev/null",
-                     GetParam().program, Model("icosfera.asc")},
+                    ShellCommand("set -m; \"$@\" & fg > /dev/null; sleep 1; fg > /dev/null",
+                                 GetParam().program, {Model("icosfera.asc")}),
                     Session::Input::Terminal, options);
     ASSERT_TRUE(session.WaitForOutput(Prompt));
     ASSERT_TRUE(session.WaitForRawMode());
@@ -229,7 +229,7 @@ TEST_P(DemoTest, ATerminalThatHangsUpEndsTheKeys) {
     options.timeoutMs = 10000;
     Session session(
         "/bin/sh",
-        {"-c", "trap '' HUP; exec \"$0\" \"$1\"", GetParam().program, Model("icosfera.asc")},
+        ShellCommand("trap '' HUP; exec \"$@\"", GetParam().program, {Model("icosfera.asc")}),
         Session::Input::Terminal, options);
     ASSERT_TRUE(session.WaitForOutput(Prompt));
     ASSERT_TRUE(session.WaitForRawMode());

@@ -817,9 +817,10 @@ TEST_F(WindowTest, WithStandardStreamsClosedTheRunGoesAsUsual) {
     RunOptions options = DemoOptions();
     options.timeoutMs = 30000;
     options.hostTool = true;
-    Session session("/bin/sh",
-                    {"-c", std::string("exec \"$0\" icosfera.asc ") + c.closing, POLIVISTA_PATH},
-                    Session::Input::Terminal, options);
+    Session session(
+        "/bin/sh",
+        ShellCommand(std::string("exec \"$@\" ") + c.closing, POLIVISTA_PATH, {"icosfera.asc"}),
+        Session::Input::Terminal, options);
     const std::string window = FindWindow();
     ASSERT_FALSE(window.empty()) << session.Finish().err;
     Press(window, "space");
@@ -1330,12 +1331,12 @@ TEST_F(WindowTest, TheFirstWindowShrinksNeitherScreenAndASmallerOneKeepsEveryDot
   setenv("DISPLAY", TestDisplay().c_str(), 1);
 }
 
-// SIGFPE sent by another program, at a random moment of the start (before the prompt, while the
-// window is made, at the prompt) or of the demo in the window, is no fault of the program's
-// arithmetic: the run ends by that signal, the terminal as it was, with no report. It used to be
-// taken for one, and the report and the window's close ran inside the signal handler, where the
-// close could wait for ever on the reply an interrupted XSync owned. POLIVISTA_FPE_RUNS sets the
-// number of runs (`make test-window-long` runs many).
+// SIGFPE sent by another program, at a random moment of the start (from its first words on:
+// while the mesh loads, while the window is made, at the prompt) or of the demo in the window, is
+// no fault of the program's arithmetic: the run ends by that signal, the terminal as it was, with
+// no report. It used to be taken for one, and the report and the window's close ran inside the
+// signal handler, where the close could wait for ever on the reply an interrupted XSync owned.
+// POLIVISTA_FPE_RUNS sets the number of runs (`make test-window-long` runs many).
 TEST_F(WindowTest, ASigfpeStormFromAnotherProgramEndsEachRunByThatSignal) {
   const char* wanted = std::getenv("POLIVISTA_FPE_RUNS");
   const int runs = wanted != nullptr ? std::atoi(wanted) : 6;
@@ -1347,6 +1348,7 @@ TEST_F(WindowTest, ASigfpeStormFromAnotherProgramEndsEachRunByThatSignal) {
     Session session(POLIVISTA_PATH, {"icosfera.asc"}, Session::Input::Terminal, options);
     const bool inTheDemo = run % 2 == 1;
     if (inTheDemo && StartDemo(session).empty()) break;
+    if (!inTheDemo && !session.WaitForOutput("Demostraci")) break;
     const int delayMs = std::uniform_int_distribution<int>(0, inTheDemo ? 300 : 600)(random);
     std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
     session.Signal(SIGFPE);

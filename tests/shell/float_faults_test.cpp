@@ -127,7 +127,8 @@ void SayB() {
 
 // A SIGFPE that no arithmetic raised, from the program itself or from another process, is no
 // fault: it ends the program by SIGFPE, as every ending signal does, after only the signal-safe
-// way out (which puts the terminal back), with no report.
+// way out (which puts the terminal back), with no report. (Under qemu-user the emulator reports
+// the fatal signal itself after the handlers' output.)
 TEST(FloatFaultTest, ASentSigfpeEndsTheProgramByTheSignalWithNoReport) {
   const struct {
     const char* name;
@@ -155,7 +156,7 @@ TEST(FloatFaultTest, ASentSigfpeEndsTheProgramByTheSignalWithNoReport) {
           way.send();
           result = 1.0;  // not reached
         },
-        testing::KilledBySignal(SIGFPE), "^A$")
+        testing::KilledBySignal(SIGFPE), "^A($|qemu: )")
         << way.name;
   }
 }

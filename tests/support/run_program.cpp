@@ -77,11 +77,11 @@ void AddEmulatorSettings(std::vector<std::string>& env) {
   }
   std::vector<std::string> argv = {program};
   argv.insert(argv.end(), args.begin(), args.end());
-  // A cross build's programs start under the emulator, which the kernel may not know to call.
-  const std::string emulator = PROGRAM_EMULATOR;
-  if (!emulator.empty() && !options.hostTool) argv.insert(argv.begin(), emulator);
   std::vector<std::string> env = options.env;
-  if (!emulator.empty() && !options.hostTool) AddEmulatorSettings(env);
+  if (!options.hostTool) {
+    argv = ProgramCommand(program, args);
+    if (!std::string(PROGRAM_EMULATOR).empty()) AddEmulatorSettings(env);
+  }
   execve(argv[0].c_str(), Pointers(argv).data(), Pointers(env).data());
   _exit(127);
 }
@@ -117,6 +117,24 @@ RunResult UnprivilegedStage::Run(const std::vector<std::string>& args, std::stri
   options.directory = Directory();
   options.unprivileged = true;
   return ::Run(program_, args, input, options);
+}
+
+// A cross build's programs start under the emulator, which the kernel may not know to call.
+std::vector<std::string> ProgramCommand(const std::string& program,
+                                        const std::vector<std::string>& args) {
+  std::vector<std::string> command = {program};
+  command.insert(command.end(), args.begin(), args.end());
+  const std::string emulator = PROGRAM_EMULATOR;
+  if (!emulator.empty()) command.insert(command.begin(), emulator);
+  return command;
+}
+
+std::vector<std::string> ShellCommand(const std::string& script, const std::string& program,
+                                      const std::vector<std::string>& args) {
+  std::vector<std::string> shellArgs = {"-c", script, "sh"};
+  const std::vector<std::string> command = ProgramCommand(program, args);
+  shellArgs.insert(shellArgs.end(), command.begin(), command.end());
+  return shellArgs;
 }
 
 std::vector<std::string> HeadlessEnv(const std::vector<std::string>& more) {

@@ -23,6 +23,15 @@ struct RunResult {
   bool timedOut = false;
 };
 
+// The program and its arguments as a command for a shell to run: under the cross build's
+// emulator, where there is one.
+std::vector<std::string> ProgramCommand(const std::string& program,
+                                        const std::vector<std::string>& args);
+
+// The arguments of /bin/sh that run `script` on the program's command, which it has as "$@".
+std::vector<std::string> ShellCommand(const std::string& script, const std::string& program,
+                                      const std::vector<std::string>& args);
+
 // PATH and PC_VIDEO=headless, then `more`; nothing is inherited from the caller.
 std::vector<std::string> HeadlessEnv(const std::vector<std::string>& more = {});
 

@@ -202,19 +202,29 @@ class FitTest(DevicePage):
                ("a phone upright", 390, 844, 3, True),
                ("a small laptop", 640, 400, 1, False),
                ("1280x800 at 400 %", 320, 200, 4, False)]
+    # Firefox's own window (no emulation): what its size allows, 500 CSS pixels across at least.
+    FIREFOX_SCREENS = [("a small laptop", 640, 400, 1, False),
+                       ("Firefox's narrowest window", 500, 300, 1, False)]
     LONG_STATUS = "Un mensaje largo que ocupa varias líneas del estado " * 6
 
-    def setUp(self):
-        if page_case.CONFIG["browser"] != "chromium":
-            self.skipTest("screen sizes are emulated by Chromium (DevTools protocol)")
-        super().setUp()
+    def firefox(self):
+        return page_case.CONFIG["browser"] == "firefox"
 
     def tearDown(self):
         super().tearDown()
+        if self.firefox():
+            self.browser.command("WebDriver:SetWindowRect", {"width": 1280, "height": 1024})
+            return
         self.browser.cdp("Emulation.clearDeviceMetricsOverride", {})
         self.browser.cdp("Emulation.setTouchEmulationEnabled", {"enabled": False})
 
     def screen(self, width, height, ratio, touch):
+        if self.firefox():
+            # The window's size less its viewport's: what the browser's own parts take.
+            taken = self.script("return [outerWidth - innerWidth, outerHeight - innerHeight];")
+            self.browser.command("WebDriver:SetWindowRect", {"width": width + taken[0],
+                                                             "height": height + taken[1]})
+            return
         self.browser.cdp("Emulation.setDeviceMetricsOverride", {
             "width": width, "height": height, "deviceScaleFactor": ratio, "mobile": touch,
             "screenOrientation": {"type": "landscapePrimary" if width > height else
@@ -260,7 +270,8 @@ class FitTest(DevicePage):
                             f"{what}: {name} cannot be reached")
 
     def test_the_picture_is_whole_on_every_screen_and_when_the_status_wraps(self):
-        for what, width, height, ratio, touch in self.SCREENS:
+        for what, width, height, ratio, touch in (self.FIREFOX_SCREENS if self.firefox() else
+                                                  self.SCREENS):
             with self.subTest(what):
                 self.screen(width, height, ratio, touch)
                 self.browser.get(f"{self.base}/index.html")
@@ -273,9 +284,9 @@ class FitTest(DevicePage):
     def test_text_shrunk_below_its_own_size_keeps_every_lit_pixel(self):
         if page_case.CONFIG["programs"] is None:
             self.skipTest("no native programs named")
-        # what, CSS pixels across and down, device pixels to a CSS pixel
-        for what, width, height, ratio in (("a small laptop", 640, 400, 1),
-                                           ("a small window, sharp screen", 400, 400, 1.5)):
+        # what, CSS pixels across and down, device pixels to a CSS pixel (Firefox's own: 1)
+        cases = [("a small laptop", 640, 400, 1), ("a small window, sharp screen", 400, 400, 1.5)]
+        for what, width, height, ratio in cases[:1] if self.firefox() else cases:
             with self.subTest(what):
                 self.screen(width, height, ratio, False)
                 self.browser.get(f"{self.base}/index.html")
@@ -298,6 +309,8 @@ class FitTest(DevicePage):
                 self.assertEqual(lost[:5], [], f"{len(lost)} lit pixels of the text lost")
 
     def test_the_picture_stays_put_as_the_run_buttons_label_changes(self):
+        if self.firefox():
+            self.skipTest("a phone's screen is emulated by Chromium (DevTools protocol)")
         self.screen(390, 844, 3, True)
         self.browser.get(f"{self.base}/index.html")
         self.wait_for_text(START_KEY)
@@ -753,6 +766,33 @@ class ChoiceKeptTest(DevicePage):
         self.wait_for_text("El objeto cargado es: mio.asc")
         self.browser.get(f"{self.base}/index.html")
         self.check_running("dudidaz", "icosfera.asc")
+
+
+class FileReleasedTest(DevicePage):
+    def test_a_file_no_longer_listed_is_released(self):
+        if page_case.CONFIG["browser"] != "chromium":
+            self.skipTest("garbage is collected on demand through Chromium's DevTools protocol")
+        self.wait_for_text(START_KEY)
+        cube = (MODELS / "cubo.asc").read_text(encoding="ascii")
+        drop = """
+            const kept = new DataTransfer();
+            kept.items.add(new File([NAME_TEXT], NAME));
+            document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: kept,
+                                                               bubbles: true}));"""
+        self.script(drop.replace("NAME_TEXT", repr(cube)).replace("NAME", "'primero.asc'"))
+        self.wait_for_text("El objeto cargado es: primero.asc")
+        self.script("""
+            window.released = false;
+            window.watch = new FinalizationRegistry(() => { window.released = true; });
+            watch.register(chosenFile.bytes, 'primero.asc');""")
+        # Another file takes its place in the list: the first one's bytes must go.
+        self.script(drop.replace("NAME_TEXT", repr(cube)).replace("NAME", "'segundo.asc'"))
+        self.wait_for_text("El objeto cargado es: segundo.asc")
+
+        def collected():
+            self.browser.cdp("HeapProfiler.collectGarbage", {})
+            return self.script("return window.released;")
+        self.wait_for("the first file released", collected, 20)
 
 
 class LoadingTest(DevicePage):
