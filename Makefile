@@ -118,17 +118,27 @@ windows: deps
 	@JOBS=$(JOBS) scripts/windows-deps build-windows/deps
 	@$(call configure-preset,windows,$(WINDOWS_TESTING)) && $(call build-preset,windows)
 
-# Its unit tests under Wine as CTest's emulator, then the cross table of its programs, driven
-# under Wine from build/ (tests/e2e): in a Wine prefix of its own, build-windows/wine, with a
-# wineserver kept running meanwhile, so that each run does not start one.
+# Its unit tests under Wine as CTest's emulator, then the cross table and the end-to-end tests
+# of its programs, driven under Wine from build/ (tests/e2e): in a Wine prefix of its own,
+# build-windows/wine, with a wineserver kept running meanwhile, so that each run does not start
+# one. The end-to-end tests left out need what only Linux has: a pseudo-terminal, signals sent to
+# the program, another user, /proc, names with bytes a Windows command line cannot carry (control
+# characters, bytes that are no UTF-8), a publication that SIGKILL cannot leave behind.
 WINE_ENV = WINEPREFIX="$(CURDIR)/build-windows/wine" WINEDEBUG=-all
+WINDOWS_E2E_LINUX_ONLY = *OnATerminal*:*ClearingATerminal*:*CtrlCOnTheTerminal*:\
+  *TerminatedWhileRaw*:*StoppedAndContinuedOnATerminal*:*ATerminalThatHangsUp*:\
+  *InterruptWhileWaitingForTheStartKey*:*CtrlCDuringALoadOfAHugeFile*:*AFileThatCannotBeOpened*:\
+  *AFileInADirectoryThatCannotBeSearched*:*AWritableFileInAReadOnlyDirectory*:\
+  *AFailingReadIsARunTimeError*:*TheArgumentIsEchoedAsTyped*:*EveryPathEndsWithItsOutcome*:\
+  *AProgramKilledAtAnyMoment*
 test-windows: DEPS = build test windows
 test-windows: TESTING = -DBUILD_TESTING=ON
 test-windows: WINDOWS_TESTING = -DBUILD_TESTING=ON
 test-windows: windows configure
 	@cmake --build --preset default --target windows_runner -j $(JOBS)
 	@export $(WINE_ENV); { wineboot -i && wineserver -p 60; } > /dev/null 2>&1; \
-	  $(call test-preset,windows) && $(BUILD)/tests/e2e/windows_cross_table_tests
+	  $(call test-preset,windows) && $(BUILD)/tests/e2e/windows_cross_table_tests && \
+	  $(BUILD)/tests/e2e/windows_e2e_tests --gtest_filter='-$(subst : ,:,$(WINDOWS_E2E_LINUX_ONLY))'
 
 # The software extended type against the x87 at length: EXTENDED_DIFF_OPERATIONS operations of
 # each kind (make test runs 200000).

@@ -321,9 +321,11 @@ void KeepLastTextScreen() {
   }
   if (PcConsoleToTerminal() || TextScreenBlank() || !WindowForLastScreen()) return;
   if (backend->Closed()) return;
-  UseBackend([](PcBackend& b) { return b.Retitle(EndedTitle()); });
+  // The keys pressed before the screen was kept go first, then the title says that a key closes
+  // it: a key pressed once the title shows it is never among those discarded.
   PcKeyboardGather(0);
   PcKeyboardDiscard();
+  UseBackend([](PcBackend& b) { return b.Retitle(EndedTitle()); });
   while (!PcKeyboardHasKey() && !PcKeyboardConsumeBreak()) PcKeyboardGather(KeepWaitMs);
 }
 
