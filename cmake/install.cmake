@@ -41,6 +41,7 @@ list(APPEND INSTALLED_DIRECTORIES ${INSTALL_APPLICATIONS_DIR} ${INSTALL_METAINFO
 foreach(size IN LISTS ICON_SIZES)
   list(APPEND INSTALLED_DIRECTORIES ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
+list(APPEND INSTALLED_DIRECTORIES ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps)
 if(TARGET ascconv)
   list(APPEND INSTALLED_DIRECTORIES ${INSTALL_COMPLETIONS_DIR})
 endif()
@@ -100,11 +101,13 @@ endif()
 install(TARGETS polivista-thumbnailer RUNTIME DESTINATION ${INSTALL_MODULE_DIR})
 install(FILES ${CMAKE_BINARY_DIR}/polivista.metainfo.xml DESTINATION ${INSTALL_METAINFO_DIR})
 install(FILES desktop/polivista-mime.xml DESTINATION ${INSTALL_MIME_DIR} RENAME polivista.xml)
-foreach(size IN LISTS ICON_SIZES)
-  foreach(name IN LISTS ICON_NAMES)
+foreach(name IN LISTS ICON_NAMES)
+  foreach(size IN LISTS ICON_SIZES)
     install(FILES ${ICON_DIR}/${size}x${size}/apps/${name}.png
             DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/${size}x${size}/apps)
   endforeach()
+  install(FILES ${ICON_DIR}/scalable/apps/${name}.svg
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps)
 endforeach()
 if(TARGET ascconv)
   install(FILES desktop/ascconv.bash-completion DESTINATION ${INSTALL_COMPLETIONS_DIR}
