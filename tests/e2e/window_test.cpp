@@ -47,6 +47,12 @@ namespace fs = std::filesystem;
 
 constexpr auto PictureTimeout = 20s;
 
+// What follows a program's name in its window's class: nothing on Linux; under Wine, which
+// names the class after the executable, ".exe" (in a pattern for xdotool's search).
+#ifndef PROGRAM_SUFFIX
+#define PROGRAM_SUFFIX ""
+#endif
+
 // ----- Host tools -----
 
 std::string Output(const std::string& command) {
@@ -491,7 +497,8 @@ class WindowTest : public testing::Test {
     session.Type(" ");
     const auto deadline = Clock::now() + PictureTimeout;
     while (Clock::now() < deadline) {
-      std::istringstream ids(XDoTool("search --onlyvisible --classname '^polivista$'"));
+      std::istringstream ids(
+          XDoTool("search --onlyvisible --classname '^polivista" PROGRAM_SUFFIX "$'"));
       std::string window;
       ids >> window;
       if (!window.empty() && OnlyColours(TakeShot(window), Black, Red)) return window;
@@ -505,7 +512,8 @@ class WindowTest : public testing::Test {
   static std::string FindWindow(const std::string& program = "polivista") {
     const auto deadline = Clock::now() + PictureTimeout;
     while (Clock::now() < deadline) {
-      std::istringstream ids(XDoTool("search --onlyvisible --classname '^" + program + "$'"));
+      std::istringstream ids(
+          XDoTool("search --onlyvisible --classname '^" + program + PROGRAM_SUFFIX "$'"));
       std::string window;
       ids >> window;
       if (!window.empty()) return window;

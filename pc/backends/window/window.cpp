@@ -25,7 +25,9 @@ namespace {
 // SDL's explanation of why there is no window, and a missing DISPLAY.
 std::string NoWindowReason() {
   std::string reason = SDL_GetError();
+#ifndef _WIN32
   if (getenv("DISPLAY") == nullptr) reason += " (DISPLAY sin definir)";
+#endif
   return reason;
 }
 
@@ -721,8 +723,9 @@ void WindowBackend::Present(SDL_Texture* texture) {
 
 // The module's one exported name: everything else in it, the libraries linked in included,
 // stays inside.
-extern "C" [[gnu::visibility("default")]] PcBackend* PcWindowModuleCreate(
-    const PcWindowKeyboard& keyboard, const std::string& title, std::string& reason) {
+extern "C" PC_WINDOW_MODULE_EXPORT PcBackend* PcWindowModuleCreate(const PcWindowKeyboard& keyboard,
+                                                                   const std::string& title,
+                                                                   std::string& reason) {
   WatchForLoss();
   bool started = false;
   if (!GuardedFromLoss([&started] { started = StartVideo(); }, reason)) return nullptr;
