@@ -15,7 +15,7 @@ PROGRAM ?= polivista
 .PHONY: all deps configure build test test-sanitize fuzz soak run clean format format-check tidy
 .PHONY: configure-software build-software test-software test-aarch64 test-extended-long
 .PHONY: install uninstall deb test-install test-packager-build configure-web web serve bench-web
-.PHONY: windows test-windows
+.PHONY: windows windows-dist test-windows
 
 # The groups of scripts/install-deps that a command needs: building alone unless the command
 # says more (its prerequisites, deps among them, take its value).
@@ -117,6 +117,12 @@ windows: DEPS = build windows
 windows: deps
 	@JOBS=$(JOBS) scripts/windows-deps build-windows/deps
 	@$(call configure-preset,windows,$(WINDOWS_TESTING)) && $(call build-preset,windows)
+
+# build-windows/polivista-VERSION-win64.zip: the programs, the models, the README, the manual as
+# text and the licences of all it ships; the same commit packs to the same bytes.
+windows-dist: DEPS = build test windows
+windows-dist: windows
+	@SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) scripts/windows-dist build-windows
 
 # Its unit tests under Wine as CTest's emulator, then the cross table and the end-to-end tests
 # of its programs, driven under Wine from build/ (tests/e2e): in a Wine prefix of its own,

@@ -9,8 +9,10 @@
 # the tree as the build left it, so that an installation as root makes nothing in it.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
-# Everything is the package, except the licence file, which the package states in its
-# copyright file instead.
+# Two components, a package each: the demo (polivista), and the converter (ascconv, with its
+# page, its completion and its own copyright and changelog), so that who wants only the demo
+# needs none of the converter's libraries. The licence file is neither: the packages state it in
+# their copyright files instead.
 set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME polivista)
 
 set(INSTALLED_PROGRAMS polivista dudidaz)
@@ -18,9 +20,11 @@ set(INSTALLED_PAGES polivista.6)
 # The directories of the files installed by target and by directory (those of the pages and the
 # documents follow from their names).
 set(INSTALLED_DIRECTORIES ${INSTALL_GAMES_DIR} ${INSTALL_MODELS_DIR})
+set(INSTALL_ASCCONV_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/ascconv)
+set(ASCCONV_BUILT OFF)
 if(TARGET ascconv)
-  list(APPEND INSTALLED_PROGRAMS ascconv)
-  list(APPEND INSTALLED_PAGES ascconv.1)
+  set(ASCCONV_BUILT ON)
+  list(APPEND INSTALLED_DIRECTORIES ${CMAKE_INSTALL_MANDIR}/man1 ${INSTALL_ASCCONV_DOC_DIR})
 endif()
 # The window module and the thumbnailer, both private to the programs.
 list(APPEND INSTALLED_DIRECTORIES ${INSTALL_MODULE_DIR})
@@ -37,6 +41,7 @@ list(APPEND INSTALLED_DIRECTORIES ${INSTALL_APPLICATIONS_DIR} ${INSTALL_METAINFO
 foreach(size IN LISTS ICON_SIZES)
   list(APPEND INSTALLED_DIRECTORIES ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
+list(APPEND INSTALLED_DIRECTORIES ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps)
 if(TARGET ascconv)
   list(APPEND INSTALLED_DIRECTORIES ${INSTALL_COMPLETIONS_DIR})
 endif()
@@ -82,6 +87,10 @@ configure_file(cmake/debian/copyright.in copyright @ONLY)
 # runs, and compressed.
 configure_file(cmake/install-texts.cmake.in install-texts.cmake @ONLY)
 install(CODE "include(\"${CMAKE_BINARY_DIR}/install-texts.cmake\")")
+if(TARGET ascconv)
+  install(CODE "include(\"${CMAKE_BINARY_DIR}/install-texts.cmake\")" COMPONENT ascconv)
+  install(TARGETS ascconv RUNTIME DESTINATION ${INSTALL_GAMES_DIR} COMPONENT ascconv)
+endif()
 
 install(TARGETS ${INSTALLED_PROGRAMS} RUNTIME DESTINATION ${INSTALL_GAMES_DIR})
 # A shared object is not run: mode 0644.
@@ -92,15 +101,19 @@ endif()
 install(TARGETS polivista-thumbnailer RUNTIME DESTINATION ${INSTALL_MODULE_DIR})
 install(FILES ${CMAKE_BINARY_DIR}/polivista.metainfo.xml DESTINATION ${INSTALL_METAINFO_DIR})
 install(FILES desktop/polivista-mime.xml DESTINATION ${INSTALL_MIME_DIR} RENAME polivista.xml)
-foreach(size IN LISTS ICON_SIZES)
-  foreach(name IN LISTS ICON_NAMES)
+foreach(name IN LISTS ICON_NAMES)
+  foreach(size IN LISTS ICON_SIZES)
     install(FILES ${ICON_DIR}/${size}x${size}/apps/${name}.png
             DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/${size}x${size}/apps)
   endforeach()
+  install(FILES ${ICON_DIR}/scalable/apps/${name}.svg
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps)
 endforeach()
 if(TARGET ascconv)
   install(FILES desktop/ascconv.bash-completion DESTINATION ${INSTALL_COMPLETIONS_DIR}
-          RENAME ascconv)
+          RENAME ascconv COMPONENT ascconv)
+  install(FILES ${CMAKE_BINARY_DIR}/copyright DESTINATION ${INSTALL_ASCCONV_DOC_DIR}
+          COMPONENT ascconv)
 endif()
 install(DIRECTORY models/ DESTINATION ${INSTALL_MODELS_DIR} FILES_MATCHING PATTERN "*.asc")
 install(FILES README.md ${CMAKE_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -109,7 +122,8 @@ install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT license)
 # The notes of the last installation that `uninstall` reads, and the one CPack's installation of
 # the package's component writes, made here, so that they are whoever builds': an installation
 # or a `make deb` as root writes into them and leaves the build tree its owner's.
-foreach(note install_manifest.txt install_directories.txt install_manifest_polivista.txt)
+foreach(note install_manifest.txt install_directories.txt install_manifest_polivista.txt
+             install_manifest_ascconv.txt)
   if(NOT EXISTS "${CMAKE_BINARY_DIR}/${note}")
     file(TOUCH "${CMAKE_BINARY_DIR}/${note}")
   endif()

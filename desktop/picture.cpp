@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 
 #include "pc/screen.h"
 
@@ -118,4 +119,34 @@ double DrawingShareOfSquare(const uint8_t* screen) {
   for (int i = 0; i < SurfaceSize; ++i) drawn += screen[i] != 0 ? 1 : 0;
   const double inner = SquareSide(box) * (1 - 2 * MarginShare);
   return drawn * UnitsAcross * UnitsDown / (inner * inner);
+}
+
+std::string SvgAroundDrawing(const uint8_t* screen, const uint8_t* dac) {
+  const Box box = DrawnBox(screen);
+  const double side = SquareSide(box);
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"%g %g %g %g\" "
+                "shape-rendering=\"crispEdges\">\n",
+                (box.left + box.right) * UnitsAcross / 2 - side / 2,
+                (box.top + box.bottom) * UnitsDown / 2 - side / 2, side, side);
+  std::string svg = text;
+  for (int y = box.top; y < box.bottom; ++y) {
+    const uint8_t* row = screen + y * ScreenWidth;
+    for (int x = box.left; x < box.right;) {
+      int end = x + 1;
+      while (end < box.right && row[end] == row[x]) ++end;
+      if (row[x] != 0) {
+        const uint8_t* rgb = dac + 3 * row[x];
+        std::snprintf(text, sizeof text,
+                      "<rect x=\"%g\" y=\"%g\" width=\"%g\" height=\"%g\" "
+                      "fill=\"#%02x%02x%02x\"/>\n",
+                      x * UnitsAcross, y * UnitsDown, (end - x) * UnitsAcross, UnitsDown,
+                      PcDacLevelTo8Bit(rgb[0]), PcDacLevelTo8Bit(rgb[1]), PcDacLevelTo8Bit(rgb[2]));
+        svg += text;
+      }
+      x = end;
+    }
+  }
+  return svg + "</svg>\n";
 }

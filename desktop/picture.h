@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct RgbaPicture {
@@ -18,6 +19,10 @@ struct RgbaPicture {
 // nothing but background gives a transparent square. `dac` holds the 256 entries' red, green
 // and blue levels 0-63.
 RgbaPicture SquareAroundDrawing(const uint8_t* screen, const uint8_t* dac, int size);
+
+// The same square as a scalable picture (SVG): each run of a screen row's pixels of one colour
+// a rectangle in it, with the screen's own crisp edges, the background transparent.
+std::string SvgAroundDrawing(const uint8_t* screen, const uint8_t* dac);
 
 // The share of that square (the margin left out) that the drawing covers, from 0 to 1: how much
 // of the picture the model's silhouette fills.

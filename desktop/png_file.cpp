@@ -54,3 +54,10 @@ bool WriteRawFile(const std::string& path, const RgbaPicture& picture, std::stri
            (error = std::strerror(errno), false);
   });
 }
+
+bool WriteTextFile(const std::string& path, const std::string& text, std::string& error) {
+  return Publish(path, error, [&](FILE* file) {
+    return std::fwrite(text.data(), 1, text.size(), file) == text.size() ||
+           (error = std::strerror(errno), false);
+  });
+}

@@ -11,3 +11,6 @@ bool WritePngFile(const std::string& path, const RgbaPicture& picture, std::stri
 
 // The picture's bytes as they are, for the build to embed; whole or not at all as above.
 bool WriteRawFile(const std::string& path, const RgbaPicture& picture, std::string& error);
+
+// A text (a scalable picture) as it is; whole or not at all as above.
+bool WriteTextFile(const std::string& path, const std::string& text, std::string& error);

@@ -28,11 +28,10 @@ void DrawModel(const Scene& scene) {
 // The frames of one round of the turn tables, from the first: the first whose silhouette
 // fills the most of its picture is kept, so that a flat model seen edge-on in the first frame
 // (a floor, a sign) is shown face on.
-RgbaPicture ThumbnailOf(const char* path, int size) {
+void ThumbnailFrame(const char* path, uint8_t* best) {
   if (!LoadScene(path)) PcExit(ExitNothingToShow);
   Scene scene{};
   StartScene(scene, DrawShadedMode);
-  static uint8_t best[SurfaceSize];
   double bestShare = -1;
   for (int frame = 0; frame < AngleCount; ++frame) {
     DrawModel(scene);
@@ -44,8 +43,12 @@ RgbaPicture ThumbnailOf(const char* path, int size) {
     }
     TurnAfterFrame(*Mesh, scene.frameIndex);
   }
-  RgbaPicture picture = SquareAroundDrawing(best, Palette, size);
   EndScene(scene);
   UnloadScene();
-  return picture;
+}
+
+RgbaPicture ThumbnailOf(const char* path, int size) {
+  static uint8_t frame[SurfaceSize];
+  ThumbnailFrame(path, frame);
+  return SquareAroundDrawing(frame, Palette, size);
 }

@@ -3,7 +3,8 @@
 // the model shaded as polivista draws it, from the frame of its spin that fills the picture
 // most, headless, as a square PNG of SIZE pixels with a transparent background. A file that is
 // not a model gives no picture and an exit code other than 0; a run longer than
-// TimeLimitSeconds is ended. `--raw` writes the pixels' bytes instead, for the build.
+// TimeLimitSeconds is ended. `--raw` writes the pixels' bytes instead, for the build, and `--svg`
+// the frame as a scalable picture (SVG), whatever the size, for the icons.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -17,6 +18,8 @@
 #include "desktop/png_file.h"
 #include "desktop/thumbnail.h"
 #include "pc/exit.h"
+#include "pc/screen.h"
+#include "shell/light.h"
 #include "shell/scene.h"
 
 namespace {
@@ -30,15 +33,17 @@ constexpr int DefaultSize = 256;
 struct Request {
   int size = DefaultSize;
   bool raw = false;
+  bool svg = false;
   const char* input = nullptr;
   const char* output = nullptr;
 };
 
 [[noreturn]] void Usage(const char* problem) {
-  std::fprintf(stderr,
-               "polivista-thumbnailer: %s\n"
-               "Uso: polivista-thumbnailer [-s TAMA\u00d1O] [--raw] OBJETO.asc IMAGEN.png\n",
-               problem);
+  std::fprintf(
+      stderr,
+      "polivista-thumbnailer: %s\n"
+      "Uso: polivista-thumbnailer [-s TAMA\u00d1O] [--raw | --svg] OBJETO.asc IMAGEN.png\n",
+      problem);
   std::exit(ExitUsage);
 }
 
@@ -61,6 +66,8 @@ Request RequestFrom(int argc, char** argv) {
       request.size = SizeFrom(argv[++next]);
     } else if (option == "--raw") {
       request.raw = true;
+    } else if (option == "--svg") {
+      request.svg = true;
     } else {
       Usage(("opci\u00f3n desconocida: " + std::string(option)).c_str());
     }
@@ -91,10 +98,17 @@ int main(int argc, char** argv) {
   const Request request = RequestFrom(argc, argv);
   alarm(TimeLimitSeconds);
   StartHeadless(argv[0]);
-  const RgbaPicture picture = ThumbnailOf(request.input, request.size);
   std::string error;
-  const bool written = request.raw ? WriteRawFile(request.output, picture, error)
-                                   : WritePngFile(request.output, picture, error);
+  bool written = false;
+  if (request.svg) {
+    static uint8_t frame[SurfaceSize];
+    ThumbnailFrame(request.input, frame);
+    written = WriteTextFile(request.output, SvgAroundDrawing(frame, Palette), error);
+  } else {
+    const RgbaPicture picture = ThumbnailOf(request.input, request.size);
+    written = request.raw ? WriteRawFile(request.output, picture, error)
+                          : WritePngFile(request.output, picture, error);
+  }
   if (!written)
     std::fprintf(stderr, "polivista-thumbnailer: %s: %s\n", request.output, error.c_str());
   PcExit(written ? 0 : ExitUnwritten);

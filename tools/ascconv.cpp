@@ -187,13 +187,9 @@ Model ReadModel(const Options& options, Progress& progress) {
 // Warns where assimp's single precision holds the model's coordinates only to steps coarser than
 // a ten-thousandth of its size: a small model far from the origin.
 void WarnOfSinglePrecision(const Model& model, const std::string& path) {
-  Box box;
-  for (const MeshPart& part : model.parts) box.Take(part);
-  const double largest =
-      std::max({std::fabs(box.low.x), std::fabs(box.low.y), std::fabs(box.low.z),
-                std::fabs(box.high.x), std::fabs(box.high.y), std::fabs(box.high.z)});
-  const double size =
-      std::max({box.high.x - box.low.x, box.high.y - box.low.y, box.high.z - box.low.z});
+  const Box box = BoxAround(model.parts);
+  const double largest = box.LargestMagnitude();
+  const double size = box.LargestSide();
   const auto far = static_cast<float>(largest);
   const double step = static_cast<double>(std::nextafter(far, HUGE_VALF)) - far;
   if (!(step > size * 1e-4)) return;
@@ -308,13 +304,9 @@ std::string BlockName(const std::string& name, size_t number, const std::string&
 // size, and never fewer than six: a model a millionth of a unit across keeps its shape, near the
 // origin or far from it.
 int DecimalsFor(const Model& model) {
-  Box box;
-  for (const MeshPart& part : model.parts) box.Take(part);
-  const double largest =
-      std::max({std::fabs(box.low.x), std::fabs(box.low.y), std::fabs(box.low.z),
-                std::fabs(box.high.x), std::fabs(box.high.y), std::fabs(box.high.z)});
-  const double size =
-      std::max({box.high.x - box.low.x, box.high.y - box.low.y, box.high.z - box.low.z});
+  const Box box = BoxAround(model.parts);
+  const double largest = box.LargestMagnitude();
+  const double size = box.LargestSide();
   int digits = 6;
   for (const double scale : {largest, size}) {
     if (scale > 0) digits = std::max(digits, 6 - static_cast<int>(std::ceil(std::log10(scale))));

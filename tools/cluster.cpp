@@ -60,8 +60,8 @@ struct Grid {
 Grid GridOf(const MeshPart& part, int cells) {
   Box box;
   box.Take(part);
-  const Position &low = box.low, &high = box.high;
-  const double extent = std::max({high.x - low.x, high.y - low.y, high.z - low.z});
+  const Position& low = box.low;
+  const double extent = box.LargestSide();
   Grid grid;
   grid.cellSize = extent > 0 ? extent / cells : 1;
   const auto index = [&](double v, double from) {

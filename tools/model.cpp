@@ -1,6 +1,7 @@
 #include "tools/model.h"
 
 #include <algorithm>
+#include <cmath>
 
 size_t Model::VertexCount() const {
   size_t count = 0;
@@ -21,9 +22,23 @@ void Box::Take(const MeshPart& part) {
   }
 }
 
-Position CentreOf(const std::vector<MeshPart>& parts) {
+double Box::LargestMagnitude() const {
+  return std::max({std::fabs(low.x), std::fabs(low.y), std::fabs(low.z), std::fabs(high.x),
+                   std::fabs(high.y), std::fabs(high.z)});
+}
+
+double Box::LargestSide() const {
+  return std::max({high.x - low.x, high.y - low.y, high.z - low.z});
+}
+
+Box BoxAround(const std::vector<MeshPart>& parts) {
   Box box;
   for (const MeshPart& part : parts) box.Take(part);
+  return box;
+}
+
+Position CentreOf(const std::vector<MeshPart>& parts) {
+  const Box box = BoxAround(parts);
   if (box.low.x > box.high.x) return {0, 0, 0};
   return {(box.low.x + box.high.x) / 2, (box.low.y + box.high.y) / 2, (box.low.z + box.high.z) / 2};
 }

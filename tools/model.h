@@ -41,7 +41,12 @@ struct Box {
   Position low = {DBL_MAX, DBL_MAX, DBL_MAX}, high = {-DBL_MAX, -DBL_MAX, -DBL_MAX};
 
   void Take(const MeshPart& part);
+  double LargestMagnitude() const;  // of any coordinate of a corner
+  double LargestSide() const;
 };
+
+// The box around every part's vertices.
+Box BoxAround(const std::vector<MeshPart>& parts);
 
 // The centre of the box around every part; the origin when they have no vertex.
 Position CentreOf(const std::vector<MeshPart>& parts);

@@ -92,7 +92,8 @@ function toggleFullscreen() {
   if (document.fullscreenElement) {
     document.exitFullscreen().catch(() => {});
   } else if (monitor.requestFullscreen) {
-    monitor.requestFullscreen().catch(() => tell("El navegador no deja pasar a pantalla completa."));
+    monitor.requestFullscreen()
+      .catch(() => tell("El navegador no deja pasar a pantalla completa."));
   }
   canvas.focus();
 }
@@ -185,7 +186,9 @@ function describeScreen(cells) {
     const lines = [];
     for (let row = 0; row < cells.length; row += 160) {
       const characters = [];
-      for (let at = row; at < row + 160; at += 2) characters.push(cells[at] < 0x20 ? 0x20 : cells[at]);
+      for (let at = row; at < row + 160; at += 2) {
+        characters.push(cells[at] < 0x20 ? 0x20 : cells[at]);
+      }
       lines.push(fromCp437(characters).trimEnd());
     }
     while (lines.length > 0 && lines[lines.length - 1] === "") lines.pop();
@@ -196,7 +199,8 @@ function describeScreen(cells) {
 
 function describeDemo() {
   const model = lastRun !== null && lastRun.argument !== null ? `${lastRun.argument} ` : "";
-  return `La demostración: el modelo ${model}girando, en ${demo.mode}, de color ${RAMPS[demo.ramp]}.`;
+  return `La demostración: el modelo ${model}girando, en ${demo.mode}, ` +
+      `de color ${RAMPS[demo.ramp]}.`;
 }
 
 // The demo has begun: said once, with how it is drawn.

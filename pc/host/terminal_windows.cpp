@@ -1,7 +1,8 @@
 // The console on Windows. Standard input, output and error are put in binary mode, so that the
 // C library turns no byte into another. Where standard input is a console, raw mode reads key
 // presses one by one, with no echo, no line editing and Ctrl+C as a key. Where standard output
-// is a console, it shows UTF-8 (the console's code page), which is put back on the way out. Windows
+// is a console, it shows UTF-8 (the console's code page) and takes control sequences where it
+// can (for clearing it, pc/host/terminfo_windows.cpp); both are put back on the way out. Windows
 // has no stops: the settings are put back only at the end.
 #include <fcntl.h>
 #include <io.h>
@@ -46,7 +47,10 @@ void TakeOutput() {
   foundCodePage = GetConsoleOutputCP();
   outputChanged = true;
   SetConsoleOutputCP(CP_UTF8);
-  SetConsoleMode(Output(), foundOutputMode | ENABLE_PROCESSED_OUTPUT);
+  const DWORD processed = foundOutputMode | ENABLE_PROCESSED_OUTPUT;
+  if (!SetConsoleMode(Output(), processed | ENABLE_VIRTUAL_TERMINAL_PROCESSING)) {
+    SetConsoleMode(Output(), processed);
+  }
 }
 
 }  // namespace

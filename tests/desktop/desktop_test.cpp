@@ -511,6 +511,22 @@ TEST_F(InstalledTree, TheIconsAreInEveryHicolorSize) {
   }
   EXPECT_NE(Slurp(Share() + "/icons/hicolor/64x64/apps/polivista.png"),
             Slurp(Share() + "/icons/hicolor/64x64/apps/dudidaz.png"));
+  // And scalable: a square SVG of the frame's runs of pixels, drawn in the ramp's reds.
+  for (const char* name : {"polivista", "dudidaz"}) {
+    const std::string svg = Slurp(Share() + "/icons/hicolor/scalable/apps/" + name + ".svg");
+    std::smatch box;
+    ASSERT_TRUE(std::regex_search(
+        svg, box,
+        std::regex("^<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"[-0-9.]+ "
+                   "[-0-9.]+ ([0-9.]+) ([0-9.]+)\"")))
+        << name;
+    EXPECT_EQ(box[1], box[2]) << name;
+    const std::regex red("<rect [^>]*fill=\"#..0000\"/>");
+    const auto rects =
+        std::distance(std::sregex_iterator(svg.begin(), svg.end(), red), std::sregex_iterator());
+    EXPECT_GT(rects, 100) << name;
+    EXPECT_TRUE(svg.ends_with("</svg>\n")) << name;
+  }
 }
 
 // A double-click opens a mesh in polivista, the edition that paints the nearest faces in front:

@@ -1147,14 +1147,18 @@ TEST_F(WindowTest, WithoutATerminalTheDemoEndsAtOnceByItsCloseButtonOrABlankEnd)
   }
 }
 
-// The window carries the program's icon, for the window manager and the task bar.
+// The window carries the program's icon in several sizes, for the window manager, the task bar
+// and the window switcher, each taking the one it shows.
 TEST_F(WindowTest, TheWindowHasItsIcon) {
   Session session(POLIVISTA_PATH, {"icosfera.asc"}, Session::Input::Pipe, DemoOptions());
   session.CloseInput();
   const std::string window = FindWindow();
   ASSERT_FALSE(window.empty()) << session.Finish().err;
   const std::string icon = Output("timeout 20 xprop -id " + window + " _NET_WM_ICON 2>&1");
-  EXPECT_NE(icon.find("Icon (64 x 64):"), std::string::npos) << icon.substr(0, 200);
+  for (const char* size : {"16 x 16", "32 x 32", "48 x 48", "64 x 64", "128 x 128"}) {
+    EXPECT_NE(icon.find("Icon (" + std::string(size) + "):"), std::string::npos)
+        << size << ": " << icon.substr(0, 200);
+  }
   RequestClose(window);
   EXPECT_EQ(session.Finish().exitCode, 255);
 }

@@ -339,14 +339,18 @@ bool WindowBackend::OpenWindow() {
   return true;
 }
 
-// A window whose icon cannot be made still works: it has none.
+// The largest icon through SDL, then all of them where the window is an X window, so that a
+// task bar and a window switcher each take the size they show. A window whose icon cannot be
+// made still works: it has none.
 void WindowBackend::SetIcon() {
-  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
-      const_cast<uint8_t*>(WindowIconPixels), WindowIconSide, WindowIconSide, 32,
-      WindowIconSide * 4, SDL_PIXELFORMAT_RGBA32);
+  const WindowIcon& largest = WindowIcons[WindowIconCount - 1];
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(largest.pixels),
+                                                         largest.side, largest.side, 32,
+                                                         largest.side * 4, SDL_PIXELFORMAT_RGBA32);
   if (icon == nullptr) return;
   SDL_SetWindowIcon(window_, icon);
   SDL_FreeSurface(icon);
+  SetXWindowIcons(window_, WindowIcons, WindowIconCount);
 }
 
 // The renderer SDL prefers, unless it is an OpenGL rasterising in software: then none, and the

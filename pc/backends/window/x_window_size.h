@@ -6,6 +6,8 @@
 
 #include <SDL_video.h>
 
+#include "pc/backends/window/window_icon.h"
+
 // False when the window is not an X window (another of SDL's video drivers) or the size cannot
 // be had.
 bool XWindowSize(SDL_Window* window, int& width, int& height);
@@ -15,3 +17,7 @@ bool XWindowSize(SDL_Window* window, int& width, int& height);
 // do not sit one on the other; with none, the window stays where it was made. Before the window
 // is mapped; nothing for a window that is not an X window.
 void LeavePlacementToWindowManager(SDL_Window* window);
+
+// Gives the window every one of `count` icons in _NET_WM_ICON, where SDL gives it one; nothing
+// for a window that is not an X window.
+void SetXWindowIcons(SDL_Window* window, const WindowIcon* icons, int count);
