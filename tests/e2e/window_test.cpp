@@ -841,6 +841,48 @@ TEST_F(WindowTest, WithStandardStreamsClosedTheRunGoesAsUsual) {
   }
 }
 
+// Under a limit on the memory it may map the window draws without OpenGL, whose context Mesa
+// could not make there (it faulted inside, or printed its failures); where even that does not
+// fit, one line of ours says so. Nothing of the libraries' own text reaches the terminal.
+TEST_F(WindowTest, UnderAMemoryLimitTheWindowRunsOrSaysItDoesNotFit) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves far more address space than any of these limits";
+#endif
+  if (ProgramCommand(POLIVISTA_PATH, {}).size() > 1) GTEST_SKIP() << "the emulator needs more";
+  const auto limited = [](int megabytes) {
+    RunOptions options = DemoOptions();
+    options.hostTool = true;
+    return std::make_unique<Session>(
+        "/bin/sh",
+        ShellCommand("ulimit -v " + std::to_string(megabytes * 1024) + " && exec \"$@\"",
+                     POLIVISTA_PATH, {"icosfera.asc"}),
+        Session::Input::Terminal, options);
+  };
+  for (const int megabytes : {100, 200, 300, 600, 2400}) {
+    SCOPED_TRACE(std::to_string(megabytes) + " MB");
+    const std::unique_ptr<Session> session = limited(megabytes);
+    const std::string window = StartDemo(*session);
+    ASSERT_FALSE(window.empty()) << session->Finish().err;
+    Press(window, "Escape");
+    const RunResult result = session->Finish();
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(SameTerminalSettings(session->TerminalNow(), session->TerminalBefore()));
+  }
+  const std::unique_ptr<Session> session = limited(16);
+  const RunResult result = session->Finish();
+  EXPECT_FALSE(result.timedOut);
+  EXPECT_EQ(result.exitCode, 3) << result.err;
+  EXPECT_TRUE(result.err.starts_with("No se puede abrir la ventana: ")) << result.err;
+  EXPECT_NE(result.err.find(" (l\u00edmite de 16 MB, ulimit -v o -d). Para ejecutar sin ventana"),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+  EXPECT_TRUE(result.out.ends_with("Presiona una tecla para empezar...\r\n")) << result.out;
+  EXPECT_TRUE(SameTerminalSettings(session->TerminalNow(), session->TerminalBefore()));
+}
+
 // Started with no terminal, a program that ends before it needs the window still shows what it
 // wrote there, in the font's glyphs, until a key; the exit code is the program's own.
 TEST_F(WindowTest, WithoutATerminalTheLastWordsAreShownUntilAKey) {

@@ -8,11 +8,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <new>
 #include <utility>
 
 #include "pc/backends/scaling.h"
 #include "pc/backends/text_picture.h"
 #include "pc/backends/window/lost_display.h"
+#include "pc/backends/window/memory_limit.h"
 #include "pc/backends/window/window_icon.h"
 #include "pc/backends/window/window_keys.h"
 #include "pc/backends/window/x_window_size.h"
@@ -116,6 +118,13 @@ bool GuardedFromLoss(Step step, std::string& reason) {
   if (refusedError == 0) return true;
   reason = RefusalReason(refusedError);
   return false;
+}
+
+// Why the window could not be drawn on: under a memory limit, that it does not fit.
+std::string NoRendererReason() {
+  const std::string limit = MemoryLimitText();
+  if (limit.empty()) return NoWindowReason();
+  return "no cabe en la memoria que el proceso puede usar (" + limit + ")";
 }
 
 // True when the renderer draws with the processor, SDL's own or an OpenGL that rasterises in
@@ -318,7 +327,7 @@ bool WindowBackend::OpenWindow() {
     MakeRenderer();
   }
   if (window_ == nullptr || (!drawsOnSurface_ && (renderer_ == nullptr || !MakeTextures()))) {
-    failure_ = {PcBackendFailure::Kind::Unavailable, NoWindowReason()};
+    failure_ = {PcBackendFailure::Kind::Unavailable, NoRendererReason()};
     return false;
   }
   SDL_SetWindowMinimumSize(window_, ScreenWidth, ScreenHeight * 6 / 5);
@@ -346,14 +355,19 @@ void WindowBackend::SetIcon() {
 
 // The renderer SDL prefers, unless it is an OpenGL rasterising in software: then none, and the
 // back end scales the picture itself straight into the window's surface, which costs the least
-// there. A surface of other than 32-bit pixels gets SDL's software renderer.
+// there. Under a memory limit OpenGL is never tried, the surface at once: Mesa, asked for a
+// context under one, may fault inside or print its failures (its software rasteriser alone
+// reserves gigabytes on a machine of many cores). A surface of other
+// than 32-bit pixels gets SDL's software renderer.
 void WindowBackend::MakeRenderer() {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest neighbour
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");          // the machine's clock paces the frames
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_ == nullptr || !RasterisesOnCpu(renderer_)) return;
-  SDL_DestroyRenderer(renderer_);
-  renderer_ = nullptr;
+  if (MemoryLimitText().empty()) {
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ == nullptr || !RasterisesOnCpu(renderer_)) return;
+    SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+  }
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const SDL_Surface* surface = SDL_GetWindowSurface(window_);
   drawsOnSurface_ = surface != nullptr && surface->format->BytesPerPixel == 4;
@@ -730,5 +744,7 @@ extern "C" [[gnu::visibility("default")]] PcBackend* PcWindowModuleCreate(
     reason = NoWindowReason();
     return nullptr;
   }
-  return new WindowBackend(keyboard, title);
+  auto* backend = new (std::nothrow) WindowBackend(keyboard, title);  // its pictures are large
+  if (backend == nullptr) reason = NoRendererReason();
+  return backend;
 }
