@@ -16,6 +16,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "pc/host/ending_signals.h"
+
 namespace {
 
 constexpr int MostLinks = 40;  // as the kernel follows, before ELOOP
@@ -218,15 +220,7 @@ bool RenameOntoTarget(HostPublishedFile& file, HostPublishFailure& failure) {
 
 void OnEndingSignal(int signal) {
   HostPublishRemovePending();
-  struct sigaction byDefault = {};
-  byDefault.sa_handler = SIG_DFL;
-  sigemptyset(&byDefault.sa_mask);
-  sigaction(signal, &byDefault, nullptr);
-  sigset_t just;
-  sigemptyset(&just);
-  sigaddset(&just, signal);
-  sigprocmask(SIG_UNBLOCK, &just, nullptr);
-  raise(signal);
+  HostEndBySignal(signal);
 }
 
 }  // namespace
@@ -287,17 +281,5 @@ void HostPublishRemovePending() {
 }
 
 void HostPublishRemovePendingOnSignals() {
-  static constexpr int Ending[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT,
-                                   SIGBUS,  SIGFPE,  SIGSEGV, SIGUSR1, SIGUSR2,   SIGPIPE,
-                                   SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGSYS};
-  struct sigaction ending = {};
-  ending.sa_handler = OnEndingSignal;
-  sigemptyset(&ending.sa_mask);
-  for (const int signal : Ending) sigaddset(&ending.sa_mask, signal);
-  for (const int signal : Ending) {
-    struct sigaction found = {};
-    if (sigaction(signal, nullptr, &found) == 0 && found.sa_handler != SIG_IGN) {
-      sigaction(signal, &ending, nullptr);
-    }
-  }
+  HostCatchEndingSignals(OnEndingSignal);
 }

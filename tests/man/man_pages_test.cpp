@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_contents.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_directory.h"
 
@@ -31,13 +32,6 @@ const Page AscconvPage = {"ascconv.1", TOOLS_SOURCES_DIR};
 
 std::string PagePath(const Page& page) {
   return std::string(PAGES_DIR) + "/" + page.name;
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 std::vector<std::string> RoffEnv() {

@@ -33,6 +33,7 @@
 #include "pc/memory.h"
 #include "pc/vga.h"
 #include "pc/video.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/gif_image.h"
 #include "tests/support/png_image.h"
 #include "tests/support/run_program.h"
@@ -239,15 +240,6 @@ bool IsImage(const fs::path& file, const std::string& extension) {
   PngImage png;
   GifAnimation gif;
   return extension == ".png" ? ReadPng(file, png) : ReadGif(file, gif);
-}
-
-std::vector<std::string> Entries(const fs::path& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(directory)) {
-    names.push_back(entry.path().filename());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // A FIFO, a device or a directory under the name stays what it is: the capture is refused in

@@ -24,6 +24,7 @@
 
 #include "tests/support/bumpy_sphere.h"
 #include "tests/support/corpus.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/tools/child_process.h"
 #include "tests/tools/converter.h"
@@ -38,20 +39,6 @@ std::string Model(const std::string& name) {
 
 void WriteFile(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::vector<std::string> Entries(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 bool IsOneLine(const std::string& text) {

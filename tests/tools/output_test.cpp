@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "tests/support/bumpy_sphere.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/test_user.h"
 #include "tests/tools/child_process.h"
@@ -30,20 +31,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string Cube = MODELS_DIR "/cubo.asc";
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::vector<std::string> Entries(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 fs::perms PermissionsOf(const fs::path& path) {
   return fs::status(path).permissions();

@@ -28,6 +28,7 @@
 
 #include "pc/host/publish.h"
 #include "pc/host/publish_streams.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/tools/file_systems.h"
@@ -46,20 +47,6 @@ RunResult InChild(FileSystem fileSystem, const std::function<void()>& body) {
         body();
       },
       {}, options);
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::vector<std::string> Entries(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 mode_t ModeOf(const fs::path& path) {

@@ -8,13 +8,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <new>
 #include <utility>
 
 #include "pc/backends/scaling.h"
 #include "pc/backends/text_picture.h"
 #include "pc/backends/window/lost_display.h"
+#include "pc/backends/window/memory_limit.h"
 #include "pc/backends/window/window_icon.h"
 #include "pc/backends/window/window_keys.h"
+#include "pc/backends/window/x_display_check.h"
 #include "pc/backends/window/x_window_size.h"
 #include "pc/keycodes.h"
 #include "pc/picture_rect.h"
@@ -37,6 +40,14 @@ bool ShowsNothing(const char* driver) {
   if (strcmp(driver, "wayland") == 0) return getenv("XDG_RUNTIME_DIR") == nullptr;
   return strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0 ||
          strcmp(driver, "evdev") == 0;
+}
+
+// SDL's video would try X's display first: DISPLAY is set, and no other driver is named.
+bool XDisplayWanted() {
+  const char* display = getenv("DISPLAY");
+  const char* driver = getenv("SDL_VIDEODRIVER");
+  return display != nullptr && *display != '\0' &&
+         (driver == nullptr || strcmp(driver, "x11") == 0);
 }
 
 // Starts SDL's video on the first driver that reaches a display, or on the one the user named
@@ -86,17 +97,21 @@ void WatchForLoss() {
   CatchXDisplayFailures({OnDisplayLost, OnRefusedRequest});
 }
 
+std::string ClosedByAnotherProgram() {
+  return "ya no existe en el servidor X de la pantalla " + lostDisplay +
+         " (la ha cerrado otro programa)";
+}
+
+// A connection lost while its server still answers was closed by another program (xkill).
 std::string LossReason() {
+  if (XServerAnswers(lostDisplay)) return ClosedByAnotherProgram();
   return "el servidor X de la pantalla " + lostDisplay + " se ha cerrado o ha dejado de responder";
 }
 
 std::string RefusalReason(int errorCode) {
   constexpr int BadWindow = 3;
   constexpr int BadDrawable = 9;
-  if (errorCode == BadWindow || errorCode == BadDrawable) {
-    return "ya no existe en el servidor X de la pantalla " + lostDisplay +
-           " (la ha cerrado otro programa)";
-  }
+  if (errorCode == BadWindow || errorCode == BadDrawable) return ClosedByAnotherProgram();
   return "el servidor X de la pantalla " + lostDisplay + " ha rechazado una orden (error " +
          std::to_string(errorCode) + ")";
 }
@@ -118,6 +133,13 @@ bool GuardedFromLoss(Step step, std::string& reason) {
   if (refusedError == 0) return true;
   reason = RefusalReason(refusedError);
   return false;
+}
+
+// Why the window could not be drawn on: under a memory limit, that it does not fit.
+std::string NoRendererReason() {
+  const std::string limit = MemoryLimitText();
+  if (limit.empty()) return NoWindowReason();
+  return "no cabe en la memoria que el proceso puede usar (" + limit + ")";
 }
 
 // True when the renderer draws with the processor, SDL's own or an OpenGL that rasterises in
@@ -320,7 +342,7 @@ bool WindowBackend::OpenWindow() {
     MakeRenderer();
   }
   if (window_ == nullptr || (!drawsOnSurface_ && (renderer_ == nullptr || !MakeTextures()))) {
-    failure_ = {PcBackendFailure::Kind::Unavailable, NoWindowReason()};
+    failure_ = {PcBackendFailure::Kind::Unavailable, NoRendererReason()};
     return false;
   }
   SDL_SetWindowMinimumSize(window_, ScreenWidth, ScreenHeight * 6 / 5);
@@ -348,14 +370,19 @@ void WindowBackend::SetIcon() {
 
 // The renderer SDL prefers, unless it is an OpenGL rasterising in software: then none, and the
 // back end scales the picture itself straight into the window's surface, which costs the least
-// there. A surface of other than 32-bit pixels gets SDL's software renderer.
+// there. Under a memory limit OpenGL is never tried, the surface at once: Mesa, asked for a
+// context under one, may fault inside or print its failures (its software rasteriser alone
+// reserves gigabytes on a machine of many cores). A surface of other
+// than 32-bit pixels gets SDL's software renderer.
 void WindowBackend::MakeRenderer() {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest neighbour
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");          // the machine's clock paces the frames
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_ == nullptr || !RasterisesOnCpu(renderer_)) return;
-  SDL_DestroyRenderer(renderer_);
-  renderer_ = nullptr;
+  if (MemoryLimitText().empty()) {
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ == nullptr || !RasterisesOnCpu(renderer_)) return;
+    SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+  }
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const SDL_Surface* surface = SDL_GetWindowSurface(window_);
   drawsOnSurface_ = surface != nullptr && surface->format->BytesPerPixel == 4;
@@ -727,11 +754,17 @@ extern "C" PC_WINDOW_MODULE_EXPORT PcBackend* PcWindowModuleCreate(const PcWindo
                                                                    const std::string& title,
                                                                    std::string& reason) {
   WatchForLoss();
+  if (XDisplayWanted()) {
+    reason = XDisplayRefusal(lostDisplay);
+    if (!reason.empty()) return nullptr;
+  }
   bool started = false;
   if (!GuardedFromLoss([&started] { started = StartVideo(); }, reason)) return nullptr;
   if (!started) {
     reason = NoWindowReason();
     return nullptr;
   }
-  return new WindowBackend(keyboard, title);
+  auto* backend = new (std::nothrow) WindowBackend(keyboard, title);  // its pictures are large
+  if (backend == nullptr) reason = NoRendererReason();
+  return backend;
 }

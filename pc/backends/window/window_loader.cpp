@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "pc/backends/monitor.h"
+#include "pc/backends/window/memory_limit.h"
 #include "pc/backends/window/module_file.h"
 #include "pc/backends/window/window_module.h"
 #include "pc/keyboard.h"
@@ -54,7 +55,11 @@ PcWindowModuleCreator LoadModule(int fd, const std::string& file, std::string& r
   void* module = dlopen(loaded.c_str(), RTLD_NOW | RTLD_LOCAL);
   void* entry = module != nullptr ? dlsym(module, PcWindowModuleEntry) : nullptr;
   if (entry == nullptr) {
-    reason = "no se puede cargar " + file + ": " + LoadError(loaded);
+    // Where it does not fit the memory the process may map, the loader's reason says only that a
+    // segment could not be mapped.
+    const std::string limit = MemoryLimitText();
+    reason = "no se puede cargar " + file + ": " + LoadError(loaded) +
+             (limit.empty() ? "" : " (" + limit + ")");
     return nullptr;
   }
   return reinterpret_cast<PcWindowModuleCreator>(entry);
