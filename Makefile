@@ -142,7 +142,9 @@ WINDOWS_E2E_LINUX_ONLY = *OnATerminal*:*ClearingATerminal*:*CtrlCOnTheTerminal*:
   *AProgramKilledAtAnyMoment*
 # The window's tests under Wine in Xvfb: those of a program started without a terminal (the
 # text screen, the demo's frame, its keys, the close button, the kept last words). The first
-# window's size on a small screen is Wine's own (it reads the usable area otherwise).
+# window's size on a small screen is Wine's own (it reads the usable area otherwise). They start a
+# Wine session of their own, as Wine's desktop keeps the display, none, of the session it began
+# in.
 WINDOWS_WINDOW_TESTS = *WithoutATerminal*
 test-windows: DEPS = build test windows
 test-windows: TESTING = -DBUILD_TESTING=ON
@@ -152,7 +154,7 @@ test-windows: windows configure
 	@export $(WINE_ENV); { wineboot -i && wineserver -p 60; } > /dev/null 2>&1; \
 	  $(call test-preset,windows) && $(BUILD)/tests/e2e/windows_cross_table_tests && \
 	  $(BUILD)/tests/e2e/windows_e2e_tests --gtest_filter='-$(subst : ,:,$(WINDOWS_E2E_LINUX_ONLY))' && \
-	  $(BUILD)/tests/e2e/windows_window_tests --gtest_filter='$(WINDOWS_WINDOW_TESTS)'
+	  { wineserver -k; $(BUILD)/tests/e2e/windows_window_tests --gtest_filter='$(WINDOWS_WINDOW_TESTS)'; }
 
 # The software extended type against the x87 at length: EXTENDED_DIFF_OPERATIONS operations of
 # each kind (make test runs 200000).
