@@ -1694,6 +1694,39 @@ TEST(WindowRefusedAuthorization, SaysSoInOneLineOfOurs) {
   EXPECT_EQ(result.err, "");
 }
 
+// DISPLAY names a display where nothing listens: a TCP port of the X protocol's range bound
+// here and never listened on, so that no one else takes it meanwhile.
+TEST(WindowWithoutDisplay, ADisplayWithNoServerIsNamed) {
+  int bound = -1;
+  int number = 60;
+  for (; number < 100 && bound < 0; ++number) {
+    bound = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(6000 + number));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(bound, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+      close(bound);
+      bound = -1;
+    }
+  }
+  ASSERT_GE(bound, 0) << "no free port from 6060 to 6099";
+  const std::string display = "127.0.0.1:" + std::to_string(number - 1);
+  RunOptions options;
+  options.env = {"PATH=/usr/bin:/bin", "LANG=C.UTF-8", "DISPLAY=" + display};
+  options.directory = MODELS_DIR;
+  options.timeoutMs = 10000;
+  Session session(POLIVISTA_PATH, {"icosfera.asc"}, Session::Input::Terminal, options);
+  const RunResult result = session.Finish();
+  close(bound);
+  EXPECT_FALSE(result.timedOut);
+  EXPECT_EQ(result.exitCode, 3);
+  EXPECT_EQ(result.err,
+            "No se puede abrir la ventana: no hay ning\u00fan servidor X en la pantalla " +
+                display + ". Para ejecutar sin ventana, use PC_VIDEO=headless.\n");
+  EXPECT_TRUE(SameTerminalSettings(session.TerminalNow(), session.TerminalBefore()));
+}
+
 // Needs no X server: there is none to be found. The window is needed from the first wait for a
 // key on, so the usage text still needs none.
 TEST(WindowWithoutDisplay, SaysSoAndEndsWithCode3) {

@@ -761,7 +761,11 @@ extern "C" PC_WINDOW_MODULE_EXPORT PcBackend* PcWindowModuleCreate(const PcWindo
   bool started = false;
   if (!GuardedFromLoss([&started] { started = StartVideo(); }, reason)) return nullptr;
   if (!started) {
-    reason = NoWindowReason();
+    // No driver worked; where X's was the one to try, that its server is not there says more
+    // than SDL's list of the drivers tried.
+    reason = XDisplayWanted() && XServerAbsent(lostDisplay)
+                 ? "no hay ning\u00fan servidor X en la pantalla " + lostDisplay
+                 : NoWindowReason();
     return nullptr;
   }
   auto* backend = new (std::nothrow) WindowBackend(keyboard, title);  // its pictures are large

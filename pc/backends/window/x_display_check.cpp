@@ -181,6 +181,11 @@ std::string XDisplayRefusal(const std::string& name) {
   return {};
 }
 
+bool XServerAbsent(const std::string& name) {
+  DisplayAddress address;
+  return ParseDisplay(name, address) && AskServer(address, milliseconds(1000)) == Answer::NoServer;
+}
+
 bool XServerAnswers(const std::string& name) {
   DisplayAddress address;
   if (!ParseDisplay(name, address)) return false;

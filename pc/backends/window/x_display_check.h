@@ -12,6 +12,9 @@
 // does not answer soon (the window's start has its own time limit), a name it does not parse.
 std::string XDisplayRefusal(const std::string& name);
 
+// True when nothing listens where the display `name` says its X server is.
+bool XServerAbsent(const std::string& name);
+
 // True when the X server of `name` answers a new connection within a second: then a connection
 // of ours that it closed was closed on purpose (XKillClient, as xkill does), not by its end.
 bool XServerAnswers(const std::string& name);
