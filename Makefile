@@ -121,14 +121,17 @@ windows: deps
 	@export $(WINE_ENV); $(call configure-preset,windows,$(WINDOWS_TESTING)) && \
 	  $(call build-preset,windows)
 
-# build-windows/polivista-VERSION-win64.zip: the programs, the models, the README, the manual as
-# text and the licences of all it ships; the same commit packs to the same bytes.
+# build-windows/polivista-VERSION-win64.zip: the programs, the window's DLLs, the models, the
+# README, the manual as text and the licences of all it ships; and its 64-bit installer,
+# polivista-VERSION-win64-setup.exe (NSIS, desktop/windows/installer.nsi), per user. The same
+# commit packs to the same bytes.
 windows-dist: DEPS = build test windows
 windows-dist: windows
 	@SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) scripts/windows-dist build-windows
 
 # Its unit tests under Wine as CTest's emulator, then the cross table and the end-to-end tests
-# of its programs, driven under Wine from build/ (tests/e2e): in a Wine prefix of its own,
+# of its programs, driven under Wine from build/ (tests/e2e), then the installer installed and
+# uninstalled silently (tests/windows/installer_test): in a Wine prefix of its own,
 # build-windows/wine, with a wineserver kept running meanwhile, so that each run does not start
 # one. The end-to-end tests left out need what only Linux has: a pseudo-terminal, signals sent to
 # the program, another user, /proc, names with bytes a Windows command line cannot carry (control
@@ -149,12 +152,13 @@ WINDOWS_WINDOW_TESTS = *WithoutATerminal*
 test-windows: DEPS = build test windows
 test-windows: TESTING = -DBUILD_TESTING=ON
 test-windows: WINDOWS_TESTING = -DBUILD_TESTING=ON
-test-windows: windows configure
+test-windows: windows-dist configure
 	@cmake --build --preset default --target windows_runner -j $(JOBS)
 	@export $(WINE_ENV); { wineboot -i && wineserver -p 60; } > /dev/null 2>&1; \
 	  $(call test-preset,windows) && $(BUILD)/tests/e2e/windows_cross_table_tests && \
 	  $(BUILD)/tests/e2e/windows_e2e_tests --gtest_filter='-$(subst : ,:,$(WINDOWS_E2E_LINUX_ONLY))' && \
-	  { wineserver -k; $(BUILD)/tests/e2e/windows_window_tests --gtest_filter='$(WINDOWS_WINDOW_TESTS)'; }
+	  { wineserver -k; $(BUILD)/tests/e2e/windows_window_tests --gtest_filter='$(WINDOWS_WINDOW_TESTS)'; } && \
+	  tests/windows/installer_test build-windows
 
 # The software extended type against the x87 at length: EXTENDED_DIFF_OPERATIONS operations of
 # each kind (make test runs 200000).
