@@ -1,5 +1,5 @@
-// On Windows there is no X display to ask of: nothing refuses the program, and no connection of
-// its own can be closed by another program.
+// On Windows there is no X display to ask of: nothing refuses the program, no server is missing,
+// and no connection of its own can be closed by another program.
 #include "pc/backends/window/x_display_check.h"
 
 std::string XDisplayRefusal(const std::string&) {
@@ -7,5 +7,9 @@ std::string XDisplayRefusal(const std::string&) {
 }
 
 bool XServerAnswers(const std::string&) {
+  return false;
+}
+
+bool XServerAbsent(const std::string&) {
   return false;
 }
