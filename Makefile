@@ -91,7 +91,7 @@ fuzz: deps
 	done
 
 # The whole suite again with the software extended type instead of the x87's, in
-# build-software/.
+# build-software/: but for ascconv's, which computes nothing in the extended type.
 configure-software: DEPS = build test
 configure-software: deps
 	@$(call configure-preset,software,-DBUILD_TESTING=ON)
