@@ -91,7 +91,7 @@ fuzz: deps
 	done
 
 # The whole suite again with the software extended type instead of the x87's, in
-# build-software/.
+# build-software/: but for ascconv's, which computes nothing in the extended type.
 configure-software: DEPS = build test
 configure-software: deps
 	@$(call configure-preset,software,-DBUILD_TESTING=ON)
@@ -110,13 +110,16 @@ test-aarch64: deps
 
 # The Windows cross build in build-windows/ (cmake/x86_64-w64-mingw32.cmake, Debian's
 # mingw-w64): polivista.exe and dudidaz.exe, with SDL2, libpng, giflib and GoogleTest built
-# once from Debian's source packages into build-windows/deps (scripts/cross-deps). Its first
-# configuration leaves the tests out, as build/'s does.
+# once from Debian's source packages into build-windows/deps (scripts/cross-deps), and the
+# window module pc_window.dll beside them with SDL2.dll, its icons made by the Windows build's
+# thumbnailer under Wine (in the prefix build-windows/wine). Its first configuration leaves the
+# tests out, as build/'s does.
 WINDOWS_TESTING = $(if $(wildcard build-windows/CMakeCache.txt),,-DBUILD_TESTING=OFF)
 windows: DEPS = build windows
 windows: deps
 	@JOBS=$(JOBS) scripts/cross-deps windows build-windows/deps
-	@$(call configure-preset,windows,$(WINDOWS_TESTING)) && $(call build-preset,windows)
+	@export $(WINE_ENV); $(call configure-preset,windows,$(WINDOWS_TESTING)) && \
+	  $(call build-preset,windows)
 
 # build-windows/polivista-VERSION-win64.zip: the programs, the models, the README, the manual as
 # text and the licences of all it ships; the same commit packs to the same bytes.
@@ -137,6 +140,12 @@ WINDOWS_E2E_LINUX_ONLY = *OnATerminal*:*ClearingATerminal*:*CtrlCOnTheTerminal*:
   *AFileInADirectoryThatCannotBeSearched*:*AWritableFileInAReadOnlyDirectory*:\
   *AFailingReadIsARunTimeError*:*TheArgumentIsEchoedAsTyped*:*EveryPathEndsWithItsOutcome*:\
   *AProgramKilledAtAnyMoment*
+# The window's tests under Wine in Xvfb: those of a program started without a terminal (the
+# text screen, the demo's frame, its keys, the close button, the kept last words). The first
+# window's size on a small screen is Wine's own (it reads the usable area otherwise). They start a
+# Wine session of their own, as Wine's desktop keeps the display, none, of the session it began
+# in.
+WINDOWS_WINDOW_TESTS = *WithoutATerminal*
 test-windows: DEPS = build test windows
 test-windows: TESTING = -DBUILD_TESTING=ON
 test-windows: WINDOWS_TESTING = -DBUILD_TESTING=ON
@@ -144,7 +153,8 @@ test-windows: windows configure
 	@cmake --build --preset default --target windows_runner -j $(JOBS)
 	@export $(WINE_ENV); { wineboot -i && wineserver -p 60; } > /dev/null 2>&1; \
 	  $(call test-preset,windows) && $(BUILD)/tests/e2e/windows_cross_table_tests && \
-	  $(BUILD)/tests/e2e/windows_e2e_tests --gtest_filter='-$(subst : ,:,$(WINDOWS_E2E_LINUX_ONLY))'
+	  $(BUILD)/tests/e2e/windows_e2e_tests --gtest_filter='-$(subst : ,:,$(WINDOWS_E2E_LINUX_ONLY))' && \
+	  { wineserver -k; $(BUILD)/tests/e2e/windows_window_tests --gtest_filter='$(WINDOWS_WINDOW_TESTS)'; }
 
 # The software extended type against the x87 at length: EXTENDED_DIFF_OPERATIONS operations of
 # each kind (make test runs 200000).

@@ -81,9 +81,15 @@ Request RequestFrom(int argc, char** argv) {
 // The emulated PC, headless whatever the caller's settings, with no keys to read and no
 // capture, and the program's modules on it.
 void StartHeadless(char* program) {
+#ifdef _WIN32
+  _putenv_s("PC_VIDEO", "headless");
+  _putenv_s("PC_CAPTURE", "");  // removes it
+  const int nothing = open("NUL", O_RDONLY);
+#else
   setenv("PC_VIDEO", "headless", 1);
   unsetenv("PC_CAPTURE");
   const int nothing = open("/dev/null", O_RDONLY);
+#endif
   if (nothing >= 0 && nothing != STDIN_FILENO) {
     dup2(nothing, STDIN_FILENO);
     close(nothing);
@@ -96,7 +102,9 @@ void StartHeadless(char* program) {
 
 int main(int argc, char** argv) {
   const Request request = RequestFrom(argc, argv);
+#ifndef _WIN32  // built for Windows only to make the window's icons at build time
   alarm(TimeLimitSeconds);
+#endif
   StartHeadless(argv[0]);
   std::string error;
   bool written = false;

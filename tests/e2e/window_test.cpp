@@ -5,11 +5,13 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -46,6 +48,12 @@ using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
 constexpr auto PictureTimeout = 20s;
+
+// What follows a program's name in its window's class: nothing on Linux; under Wine, which
+// names the class after the executable, ".exe" (in a pattern for xdotool's search).
+#ifndef PROGRAM_SUFFIX
+#define PROGRAM_SUFFIX ""
+#endif
 
 // ----- Host tools -----
 
@@ -410,11 +418,8 @@ std::string FileUri(const std::string& path) {
 // stop it once the pipe is full). DisplayName() is empty when it did not start.
 class XServer {
  public:
-  explicit XServer(const char* screen = "1280x1024x24")
-      : session_(
-            "/usr/bin/env",
-            {"Xvfb", "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
-            Session::Input::Pipe, Options()) {
+  explicit XServer(const char* screen = "1280x1024x24", const std::vector<std::string>& more = {})
+      : session_("/usr/bin/env", Arguments(screen, more), Session::Input::Pipe, Options()) {
     if (session_.WaitForOutput("\n")) {
       const std::string& out = session_.OutputSoFar();
       display_ = ":" + out.substr(0, out.find('\n'));
@@ -429,6 +434,14 @@ class XServer {
   void Stop(int signal) { session_.Stop(signal); }
 
  private:
+  static std::vector<std::string> Arguments(const char* screen,
+                                            const std::vector<std::string>& more) {
+    std::vector<std::string> arguments = {"Xvfb", "-displayfd", "1",   "-screen", "0",
+                                          screen, "-nolisten",  "tcp", "-noreset"};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
+  }
+
   // The test's PATH, which found it installed; 10 s to start.
   static RunOptions Options() {
     RunOptions options;
@@ -491,7 +504,8 @@ class WindowTest : public testing::Test {
     session.Type(" ");
     const auto deadline = Clock::now() + PictureTimeout;
     while (Clock::now() < deadline) {
-      std::istringstream ids(XDoTool("search --onlyvisible --classname '^polivista$'"));
+      std::istringstream ids(
+          XDoTool("search --onlyvisible --classname '^polivista" PROGRAM_SUFFIX "$'"));
       std::string window;
       ids >> window;
       if (!window.empty() && OnlyColours(TakeShot(window), Black, Red)) return window;
@@ -505,7 +519,8 @@ class WindowTest : public testing::Test {
   static std::string FindWindow(const std::string& program = "polivista") {
     const auto deadline = Clock::now() + PictureTimeout;
     while (Clock::now() < deadline) {
-      std::istringstream ids(XDoTool("search --onlyvisible --classname '^" + program + "$'"));
+      std::istringstream ids(
+          XDoTool("search --onlyvisible --classname '^" + program + PROGRAM_SUFFIX "$'"));
       std::string window;
       ids >> window;
       if (!window.empty()) return window;
@@ -732,6 +747,36 @@ TEST_F(WindowTest, AWindowDestroyedByAnotherProgramEndsTheRunWithCode3AndOneLine
     if (!report) {
       EXPECT_TRUE(SameTerminalSettings(session.TerminalNow(), session.TerminalBefore())) << where;
     }
+  }
+}
+
+// Another program's XKillClient (what xkill does) closes the window's connection while the
+// server goes on: the run ends as when the window is destroyed, not as if the server had gone.
+TEST_F(WindowTest, AWindowKilledByAnotherProgramEndsTheRunWithCode3AndOneLine) {
+  for (const char* where : {"prompt", "demo"}) {
+    SCOPED_TRACE(where);
+    Session session(POLIVISTA_PATH, {"icosfera.asc"}, Session::Input::Terminal, DemoOptions());
+    std::string window;
+    if (std::string(where) == "prompt") {
+      ASSERT_TRUE(session.WaitForRawMode());
+      window = FindWindow();
+    } else {
+      window = StartDemo(session);
+    }
+    ASSERT_FALSE(window.empty());
+    Display* display = XOpenDisplay(TestDisplay().c_str());
+    ASSERT_NE(display, nullptr);
+    XKillClient(display, std::stoul(window));
+    XCloseDisplay(display);
+    const RunResult result = session.Finish();
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 3);
+    EXPECT_EQ(result.err,
+              "Se ha perdido la ventana: ya no existe en el servidor X de la pantalla " +
+                  TestDisplay() +
+                  " (la ha cerrado otro programa). Para ejecutar sin ventana, use "
+                  "PC_VIDEO=headless.\n");
+    EXPECT_TRUE(SameTerminalSettings(session.TerminalNow(), session.TerminalBefore()));
   }
 }
 
@@ -1485,6 +1530,7 @@ class SilentDisplay {
   SilentDisplay& operator=(const SilentDisplay&) = delete;
 
   const std::string& Name() const { return name_; }
+  int Socket() const { return socket_; }
 
  private:
   int socket_ = -1;
@@ -1533,6 +1579,152 @@ TEST(WindowSilentDisplay, CtrlCEndsTheStartAtOnce) {
     EXPECT_EQ(result.err, "");
     EXPECT_TRUE(SameTerminalSettings(session.TerminalNow(), session.TerminalBefore()));
   }
+}
+
+// A display that takes each connection and closes it at once, on a TCP port of the X
+// protocol's range, as SilentDisplay; it stops with the object. Empty when no port is free.
+class ClosingDisplay {
+ public:
+  ClosingDisplay() {
+    if (display_.Socket() < 0) return;
+    closer_ = std::thread([this] {
+      while (!stop_) {
+        pollfd ready{display_.Socket(), POLLIN, 0};
+        if (poll(&ready, 1, 50) != 1) continue;
+        const int connection = accept(display_.Socket(), nullptr, nullptr);
+        if (connection >= 0) close(connection);
+      }
+    });
+  }
+  ~ClosingDisplay() {
+    stop_ = true;
+    if (closer_.joinable()) closer_.join();
+  }
+  ClosingDisplay(const ClosingDisplay&) = delete;
+  ClosingDisplay& operator=(const ClosingDisplay&) = delete;
+
+  const std::string& Name() const { return display_.Name(); }
+
+ private:
+  SilentDisplay display_;
+  std::atomic<bool> stop_ = false;
+  std::thread closer_;
+};
+
+TEST(WindowClosingDisplay, EndsTheStartAtOnceWithCode3AndOneLineOfOurs) {
+  const ClosingDisplay display;
+  ASSERT_FALSE(display.Name().empty()) << "no free port from 6060 to 6099";
+  RunOptions options;
+  options.env = {"PATH=/usr/bin:/bin", "LANG=C.UTF-8", "DISPLAY=" + display.Name()};
+  options.directory = MODELS_DIR;
+  options.timeoutMs = 4000;  // less than the start's time limit
+  Session session(POLIVISTA_PATH, {"icosfera.asc"}, Session::Input::Terminal, options);
+  const RunResult result = session.Finish();
+  EXPECT_FALSE(result.timedOut);
+  EXPECT_EQ(result.exitCode, 3);
+  EXPECT_EQ(result.err, "No se puede abrir la ventana: la pantalla " + display.Name() +
+                            " cierra la conexi\u00f3n nada m\u00e1s abrirla. Para ejecutar sin "
+                            "ventana, use PC_VIDEO=headless.\n");
+  EXPECT_TRUE(result.out.ends_with("Presiona una tecla para empezar...\r\n")) << result.out;
+  EXPECT_TRUE(SameTerminalSettings(session.TerminalNow(), session.TerminalBefore()));
+}
+
+// An authorization file of one MIT-MAGIC-COOKIE-1 entry for any host and display (the family
+// FamilyWild, no number), as Xvfb -auth and Xlib read it.
+void WriteAuthorization(const fs::path& file, const std::string& cookie) {
+  const auto counted = [](const std::string& bytes) {
+    return std::string{static_cast<char>(bytes.size() >> 8), static_cast<char>(bytes.size())} +
+           bytes;
+  };
+  std::ofstream(file, std::ios::binary) << "\xff\xff" << counted("") << counted("")
+                                        << counted("MIT-MAGIC-COOKIE-1") << counted(cookie);
+}
+
+// A server that wants a cookie the program lacks: one line of ours naming where the program's
+// authorization comes from, none of Xlib's text. With the cookie, the same server takes it.
+TEST(WindowRefusedAuthorization, SaysSoInOneLineOfOurs) {
+  if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps installs it)";
+  const ScratchDirectory scratch("window_authorization");
+  const fs::path serverCookie = fs::path(scratch.Path()) / "server";
+  const fs::path otherCookie = fs::path(scratch.Path()) / "other";
+  WriteAuthorization(serverCookie, "0123456789abcdef");
+  WriteAuthorization(otherCookie, "fedcba9876543210");
+  XServer server("640x480x24", {"-auth", serverCookie.string()});
+  const std::string display = server.DisplayName();
+  ASSERT_FALSE(display.empty());
+  const auto options = [&display](const std::string& authorization) {
+    RunOptions options;
+    options.env = {"PATH=/usr/bin:/bin", "LANG=C.UTF-8", "DISPLAY=" + display};
+    if (!authorization.empty()) options.env.push_back("XAUTHORITY=" + authorization);
+    options.directory = MODELS_DIR;
+    return options;
+  };
+  const struct {
+    const char* name;
+    std::string authorization;
+    std::string named;
+  } cases[] = {
+      {"another cookie", otherCookie.string(), "XAUTHORITY=" + otherCookie.string()},
+      {"no such file", (fs::path(scratch.Path()) / "missing").string(),
+       "XAUTHORITY=" + (fs::path(scratch.Path()) / "missing").string()},
+      {"none named", "", "XAUTHORITY sin definir: se usa ~/.Xauthority"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session session(POLIVISTA_PATH, {"icosfera.asc"}, Session::Input::Terminal,
+                    options(c.authorization));
+    const RunResult result = session.Finish();
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 3);
+    EXPECT_EQ(result.err, "No se puede abrir la ventana: el servidor X de la pantalla " + display +
+                              " rechaza la conexi\u00f3n por falta de autorizaci\u00f3n (" +
+                              c.named + "). Para ejecutar sin ventana, use PC_VIDEO=headless.\n");
+    EXPECT_TRUE(SameTerminalSettings(session.TerminalNow(), session.TerminalBefore()));
+  }
+  Session session(POLIVISTA_PATH, {"icosfera.asc"}, Session::Input::Terminal,
+                  options(serverCookie.string()));
+  ASSERT_TRUE(session.WaitForOutput("Presiona una tecla para empezar...") &&
+              session.WaitForRawMode())
+      << session.Finish().err;
+  session.Type(" ");
+  session.Type("\x1b");
+  const RunResult result = session.Finish();
+  EXPECT_FALSE(result.timedOut);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+}
+
+// DISPLAY names a display where nothing listens: a TCP port of the X protocol's range bound
+// here and never listened on, so that no one else takes it meanwhile.
+TEST(WindowWithoutDisplay, ADisplayWithNoServerIsNamed) {
+  int bound = -1;
+  int number = 60;
+  for (; number < 100 && bound < 0; ++number) {
+    bound = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(6000 + number));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(bound, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+      close(bound);
+      bound = -1;
+    }
+  }
+  ASSERT_GE(bound, 0) << "no free port from 6060 to 6099";
+  const std::string display = "127.0.0.1:" + std::to_string(number - 1);
+  RunOptions options;
+  options.env = {"PATH=/usr/bin:/bin", "LANG=C.UTF-8", "DISPLAY=" + display};
+  options.directory = MODELS_DIR;
+  options.timeoutMs = 10000;
+  Session session(POLIVISTA_PATH, {"icosfera.asc"}, Session::Input::Terminal, options);
+  const RunResult result = session.Finish();
+  close(bound);
+  EXPECT_FALSE(result.timedOut);
+  EXPECT_EQ(result.exitCode, 3);
+  EXPECT_EQ(result.err,
+            "No se puede abrir la ventana: no hay ning\u00fan servidor X en la pantalla " +
+                display + ". Para ejecutar sin ventana, use PC_VIDEO=headless.\n");
+  EXPECT_TRUE(SameTerminalSettings(session.TerminalNow(), session.TerminalBefore()));
 }
 
 // Needs no X server: there is none to be found. The window is needed from the first wait for a

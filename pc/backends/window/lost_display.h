@@ -4,9 +4,19 @@
 // fault in a library that went on with a connection already lost (Mesa's GLX, as SDL makes its
 // renderer); and a write into the closed connection (SIGPIPE, which would end the process).
 // Apart from the window back end, so that Xlib's macros (None, Bool, Status, ...) stay out of it.
+// On Windows (lost_display_windows.cpp) there is nothing to catch.
 #pragma once
 
 #include <SDL_video.h>
+
+#ifdef _WIN32
+// Windows has no X display to lose, and no signal masks to keep across a jump: the window's jump
+// back out of a lost display's call is a plain one there, which nothing ever takes.
+#include <csetjmp>
+using sigjmp_buf = std::jmp_buf;
+#define sigsetjmp(buffer, savemask) setjmp(buffer)
+#define siglongjmp longjmp
+#endif
 
 struct XDisplayCatch {
   // Called when the connection is lost, or when a fault (SIGSEGV, SIGBUS) comes while the

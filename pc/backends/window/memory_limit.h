@@ -2,9 +2,15 @@
 // the window's messages and for its choice of renderer.
 #pragma once
 
-#include <sys/resource.h>
-
 #include <string>
+
+#ifdef _WIN32
+// Windows sets a process no such limit of its own.
+inline std::string MemoryLimitText() {
+  return {};
+}
+#else
+#include <sys/resource.h>
 
 // The lower of the two limits in megabytes; false when neither is set.
 inline bool MemoryLimitMegabytes(rlim_t& megabytes) {
@@ -24,3 +30,4 @@ inline std::string MemoryLimitText() {
   if (!MemoryLimitMegabytes(megabytes)) return {};
   return "l\u00edmite de " + std::to_string(megabytes) + " MB, ulimit -v o -d";
 }
+#endif

@@ -17,6 +17,7 @@
 #include "pc/backends/window/memory_limit.h"
 #include "pc/backends/window/window_icon.h"
 #include "pc/backends/window/window_keys.h"
+#include "pc/backends/window/x_display_check.h"
 #include "pc/backends/window/x_window_size.h"
 #include "pc/keycodes.h"
 #include "pc/picture_rect.h"
@@ -27,7 +28,9 @@ namespace {
 // SDL's explanation of why there is no window, and a missing DISPLAY.
 std::string NoWindowReason() {
   std::string reason = SDL_GetError();
+#ifndef _WIN32
   if (getenv("DISPLAY") == nullptr) reason += " (DISPLAY sin definir)";
+#endif
   return reason;
 }
 
@@ -37,6 +40,14 @@ bool ShowsNothing(const char* driver) {
   if (strcmp(driver, "wayland") == 0) return getenv("XDG_RUNTIME_DIR") == nullptr;
   return strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0 ||
          strcmp(driver, "evdev") == 0;
+}
+
+// SDL's video would try X's display first: DISPLAY is set, and no other driver is named.
+bool XDisplayWanted() {
+  const char* display = getenv("DISPLAY");
+  const char* driver = getenv("SDL_VIDEODRIVER");
+  return display != nullptr && *display != '\0' &&
+         (driver == nullptr || strcmp(driver, "x11") == 0);
 }
 
 // Starts SDL's video on the first driver that reaches a display, or on the one the user named
@@ -86,17 +97,21 @@ void WatchForLoss() {
   CatchXDisplayFailures({OnDisplayLost, OnRefusedRequest});
 }
 
+std::string ClosedByAnotherProgram() {
+  return "ya no existe en el servidor X de la pantalla " + lostDisplay +
+         " (la ha cerrado otro programa)";
+}
+
+// A connection lost while its server still answers was closed by another program (xkill).
 std::string LossReason() {
+  if (XServerAnswers(lostDisplay)) return ClosedByAnotherProgram();
   return "el servidor X de la pantalla " + lostDisplay + " se ha cerrado o ha dejado de responder";
 }
 
 std::string RefusalReason(int errorCode) {
   constexpr int BadWindow = 3;
   constexpr int BadDrawable = 9;
-  if (errorCode == BadWindow || errorCode == BadDrawable) {
-    return "ya no existe en el servidor X de la pantalla " + lostDisplay +
-           " (la ha cerrado otro programa)";
-  }
+  if (errorCode == BadWindow || errorCode == BadDrawable) return ClosedByAnotherProgram();
   return "el servidor X de la pantalla " + lostDisplay + " ha rechazado una orden (error " +
          std::to_string(errorCode) + ")";
 }
@@ -735,13 +750,22 @@ void WindowBackend::Present(SDL_Texture* texture) {
 
 // The module's one exported name: everything else in it, the libraries linked in included,
 // stays inside.
-extern "C" [[gnu::visibility("default")]] PcBackend* PcWindowModuleCreate(
-    const PcWindowKeyboard& keyboard, const std::string& title, std::string& reason) {
+extern "C" PC_WINDOW_MODULE_EXPORT PcBackend* PcWindowModuleCreate(const PcWindowKeyboard& keyboard,
+                                                                   const std::string& title,
+                                                                   std::string& reason) {
   WatchForLoss();
+  if (XDisplayWanted()) {
+    reason = XDisplayRefusal(lostDisplay);
+    if (!reason.empty()) return nullptr;
+  }
   bool started = false;
   if (!GuardedFromLoss([&started] { started = StartVideo(); }, reason)) return nullptr;
   if (!started) {
-    reason = NoWindowReason();
+    // No driver worked; where X's was the one to try, that its server is not there says more
+    // than SDL's list of the drivers tried.
+    reason = XDisplayWanted() && XServerAbsent(lostDisplay)
+                 ? "no hay ning\u00fan servidor X en la pantalla " + lostDisplay
+                 : NoWindowReason();
     return nullptr;
   }
   auto* backend = new (std::nothrow) WindowBackend(keyboard, title);  // its pictures are large

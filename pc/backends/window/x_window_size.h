@@ -1,7 +1,8 @@
 // What SDL does not tell or do for its X windows. The size the X server gives a window, which
 // SDL may not know: with no window manager, or one that refuses full screen, SDL takes the
 // window for the full screen while it stayed as it was. The window's placement, which SDL pins
-// as the user's own. Apart from the window back end, so that Xlib's macros stay out of it.
+// as the user's own. Apart from the window back end, so that Xlib's macros stay out of it. On
+// Windows (x_window_size_windows.cpp) SDL knows and does all of it.
 #pragma once
 
 #include <SDL_video.h>
