@@ -110,14 +110,14 @@ test-aarch64: deps
 
 # The Windows cross build in build-windows/ (cmake/x86_64-w64-mingw32.cmake, Debian's
 # mingw-w64): polivista.exe and dudidaz.exe, with SDL2, libpng, giflib and GoogleTest built
-# once from Debian's source packages into build-windows/deps (scripts/windows-deps), and the
+# once from Debian's source packages into build-windows/deps (scripts/cross-deps), and the
 # window module pc_window.dll beside them with SDL2.dll, its icons made by the Windows build's
 # thumbnailer under Wine (in the prefix build-windows/wine). Its first configuration leaves the
 # tests out, as build/'s does.
 WINDOWS_TESTING = $(if $(wildcard build-windows/CMakeCache.txt),,-DBUILD_TESTING=OFF)
 windows: DEPS = build windows
 windows: deps
-	@JOBS=$(JOBS) scripts/windows-deps build-windows/deps
+	@JOBS=$(JOBS) scripts/cross-deps windows build-windows/deps
 	@export $(WINE_ENV); $(call configure-preset,windows,$(WINDOWS_TESTING)) && \
 	  $(call build-preset,windows)
 
@@ -169,13 +169,16 @@ test-extended-long: build
 	@EXTENDED_DIFF_OPERATIONS=$(EXTENDED_DIFF_OPERATIONS) $(BUILD)/tests/extended/extended_diff_tests
 
 # The browser edition in build-web/site/, built by Debian's Emscripten. Its JavaScript tools load
-# Debian's node modules, which a node not Debian's own does not look in. The page's icons are
+# Debian's node modules, which a node not Debian's own does not look in. The captures' libraries
+# (zlib, libpng, giflib) are built once from Debian's source packages into build-web/deps
+# (scripts/cross-deps). The page's icons are
 # made by the native polivista-thumbnailer of build/ (the desktop's icon), built first and named
 # to the configuration.
 WEB_ENV := NODE_PATH=/usr/share/nodejs
 configure-web: DEPS += web
 configure-web: deps
 	@command -v emcmake > /dev/null || { echo "make web: emcmake not found; scripts/install-deps installs emscripten" >&2; exit 1; }
+	@$(WEB_ENV) JOBS=$(JOBS) scripts/cross-deps web build-web/deps
 	@$(WEB_ENV) emcmake cmake --preset web -DWERROR=$(WERROR) \
 	  -DWEB_ICON_MAKER="$(CURDIR)/$(BUILD)/polivista-thumbnailer" 2>&1 > /dev/null | { grep -v '^configure: ' || true; } >&2
 
@@ -270,7 +273,7 @@ format-check: deps
 # commands of em++ leave to em++). There clang-tidy 14 takes text_picture.h's extern declaration
 # of TextColours for a dynamically initialised static, which it is not.
 SOFTWARE_ONLY = shell/float_faults.cpp pc/host/float_traps_none.cpp
-WEB_ONLY = pc/web/web.cpp pc/web/web_time.cpp pc/web/web_capture.cpp
+WEB_ONLY = pc/web/web.cpp pc/web/web_time.cpp pc/web/web_capture.cpp pc/web/web_publish.cpp
 EM_SYSROOT = /usr/share/emscripten/cache/sysroot
 WEB_TIDY_ARGS = --extra-arg=--target=wasm32-unknown-emscripten --extra-arg=--sysroot=$(EM_SYSROOT) \
   --extra-arg=-isystem$(EM_SYSROOT)/include/SDL --extra-arg=-isystem$(EM_SYSROOT)/include/compat \

@@ -8,6 +8,9 @@ set(SITE_DIR "${CMAKE_BINARY_DIR}/site")
 # Its own stack holds the frames of an unwound wait; a wait deeper than it traps, which the page
 # reports, so an overflow cannot pass unseen.
 set(WEB_ASYNC_IMPORTS "[\"PageWaitForFrame\",\"PageWaitForKey\",\"PageBreathe\"]")
+# The program's entry and what the page calls: its keys, its picture's size, and the captures.
+set(WEB_EXPORTS "[\"_main\",\"_WebKeyDown\",\"_WebPictureSize\",\"_WebTakePicture\",")
+string(APPEND WEB_EXPORTS "\"_WebStartRecording\",\"_WebStopRecording\"]")
 set(WEB_LINK_OPTIONS
   -sENVIRONMENT=web -sMODULARIZE=1 -sEXIT_RUNTIME=1 -sFILESYSTEM=1 -sINITIAL_MEMORY=32MB
   -sASYNCIFY=1 -sASYNCIFY_IGNORE_INDIRECT=1 "-sASYNCIFY_IMPORTS=${WEB_ASYNC_IMPORTS}"
@@ -16,7 +19,7 @@ set(WEB_LINK_OPTIONS
   -sPRINTF_LONG_DOUBLE=1
   # __builtin_return_address, for the place a run-time error names: the offset in the .wasm file.
   -sUSE_OFFSET_CONVERTER=1
-  "-sEXPORTED_FUNCTIONS=[\"_main\",\"_WebKeyDown\",\"_WebPictureSize\"]"
+  "-sEXPORTED_FUNCTIONS=${WEB_EXPORTS}"
   "-sEXPORTED_RUNTIME_METHODS=[\"FS\",\"ENV\",\"allocateUTF8OnStack\",\"stackSave\",\"stackRestore\"]")
 
 foreach(EDITION ${EDITIONS})

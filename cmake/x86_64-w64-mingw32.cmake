@@ -1,6 +1,6 @@
 # Cross build for 64-bit Windows with Debian's mingw-w64 (g++-mingw-w64-x86-64-posix: the POSIX
 # thread model, which std::mutex and std::thread need), against zlib from libz-mingw-w64-dev and
-# the libraries that scripts/windows-deps builds from Debian's source packages into
+# the libraries that scripts/cross-deps builds from Debian's source packages into
 # WINDOWS_DEPS (the build tree's deps/). The tests run under Wine.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
@@ -13,7 +13,7 @@ set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
 if(NOT WINDOWS_DEPS)
   set(WINDOWS_DEPS "${CMAKE_BINARY_DIR}/deps")
 endif()
-set(WINDOWS_DEPS "${WINDOWS_DEPS}" CACHE PATH "The libraries built for Windows (scripts/windows-deps)")
+set(WINDOWS_DEPS "${WINDOWS_DEPS}" CACHE PATH "The libraries built for Windows (scripts/cross-deps windows)")
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES WINDOWS_DEPS)
 
 # Libraries, headers and packages of the target only, zlib's static archive (not zlib1.dll's

@@ -3,15 +3,18 @@
 // program run on the canvas, the canvas fitted to the page, the PC's keys for a touch screen,
 // the text screen's lines for a screen reader, and the scripted runs of the tests:
 //
-//   index.html?edition=polivista|dudidaz&file=URL&name=NAME&keys=KEYS&headless=1
+//   index.html?edition=polivista|dudidaz&file=URL&name=NAME&keys=KEYS&headless=1&capture=png|gif
 //
 // fetches URL (same origin) and stores it as NAME (by default the last part of the URL), starts
 // the edition with NAME as its argument (no argument without either), gives it the bytes of
-// KEYS (base64url) as its keys, on the headless machine with headless=1. When the program has
-// ended, the root element carries data-exit, data-console (base64 of what it wrote),
-// data-screen and data-palette (base64 of the screen and the DAC as PC_CAPTURE would save them;
-// empty when graphics were never shown), and data-state="ended"; data-state="failed" and
-// data-error when the page could not run it.
+// KEYS (base64url) as its keys, on the headless machine with headless=1. With capture=png the
+// picture is taken as "Captura" takes it, when graphics end; with capture=gif the run is
+// recorded as "Grabar" records it, from before the program starts. When the program has ended,
+// the root element carries data-exit, data-console (base64 of what it wrote), data-screen and
+// data-palette (base64 of the screen and the DAC as PC_CAPTURE would save them; empty when
+// graphics were never shown), data-capture (base64 of the capture asked for; empty when there is
+// none), and data-state="ended"; data-state="failed" and data-error when the page could not run
+// it.
 //
 //   index.html?programa=polivista|dudidaz&modelo=NAME
 //
@@ -30,6 +33,8 @@ const fileChoice = document.getElementById("file");
 const openFileButton = document.getElementById("open-file");
 const runButton = document.getElementById("run");
 const fullscreenButton = document.getElementById("fullscreen");
+const pictureButton = document.getElementById("take-picture");
+const recordButton = document.getElementById("record");
 const touchButton = document.getElementById("touch-keys");
 const keysRow = document.getElementById("keys");
 const status = document.getElementById("status");
@@ -48,7 +53,9 @@ const SERVE_HINT = "Abierta como archivo, la página no puede cargar los program
 
 // The run's host, a property of the window (a var) so that the tests' browser drivers see it.
 var host = null;  // eslint-disable-line no-var
-let lastRun = null;  // what runs again: {edition, argument, file, keys, headless}
+let lastRun = null;  // what runs again: {edition, argument, file, keys, headless, capture}
+let scriptedCapture = null;  // a scripted run's capture: its bytes once taken
+let savedNote = null;  // what the capture saved at this moment says (noteSaved)
 let ranOnce = false;  // a program has shown its demo or ended since the page opened
 let choicePending = false;  // the lists changed by keys and not yet chosen
 let choiceByKeys = false;
@@ -150,8 +157,17 @@ function say(text) {
 }
 
 // A short sentence for a screen reader, in the live region: one for each thing that happens.
+// A capture saved in the same moment as something else (a recording that ends with the demo,
+// whose report follows) is said after it, not replaced by it.
 function announce(text) {
-  said.textContent = text;
+  said.textContent = savedNote !== null && text !== savedNote ? `${text} ${savedNote}` : text;
+}
+
+// What a capture saved says, until the page's current task is done.
+function noteSaved(text) {
+  tell(text);
+  savedNote = text;
+  setTimeout(() => { savedNote = null; });
 }
 
 // Seen and heard.
@@ -341,7 +357,11 @@ function run(settings) {
   if (host !== null) host.stop();
   lastRun = settings;
   root.dataset.state = "running";
-  for (const name of ["exit", "console", "screen", "palette", "error"]) delete root.dataset[name];
+  for (const name of ["exit", "console", "screen", "palette", "capture", "error"]) {
+    delete root.dataset[name];
+  }
+  scriptedCapture = null;
+  recordButton.dataset.label = "start";
   demo = null;
   demoShown = false;
   updateRunButton(false);
@@ -354,6 +374,10 @@ function run(settings) {
     shown: () => shown(thisHost),
     screenText: (cells) => { if (host === thisHost) screenChanged(cells); },
     ended: (code) => finished(thisHost, code),
+    graphicsEnded: () => {
+      if (settings.capture === "png") scriptedCapture = thisHost.takePicture();
+    },
+    recorded: (bytes) => { if (host === thisHost) recorded(settings, bytes); },
     failed: (message) => failedRun(thisHost, message),
   });
   host = thisHost;
@@ -363,6 +387,58 @@ function run(settings) {
   loadEdition(settings.edition).then((wasm) => {
     if (host === thisHost) startProgram(thisHost, settings.edition, wasm, settings);
   }, (error) => failedRun(thisHost, error.message));
+}
+
+// ----- Captures -----
+
+// The bytes saved by the browser under `name`, as a download.
+function download(bytes, name, type) {
+  const url = URL.createObjectURL(new Blob([bytes], { type }));
+  const link = document.createElement("a");
+  link.href = url;
+  link.download = name;
+  link.hidden = true;
+  document.body.append(link);
+  link.click();
+  link.remove();
+  // Released once the browser has surely begun the download.
+  setTimeout(() => URL.revokeObjectURL(url), 60000);
+}
+
+function takePicture() {
+  const bytes = host !== null ? host.takePicture() : null;
+  if (bytes === null) {
+    tell("No hay imagen que capturar: la captura guarda la imagen de la demostración.");
+    return;
+  }
+  const name = `${lastRun.edition}-captura.png`;
+  download(bytes, name, "image/png");
+  noteSaved(`Captura guardada: ${name}.`);
+}
+
+// "Grabar" starts a recording, "Detener" ends it; it ends too when the demo does.
+function toggleRecording() {
+  if (host !== null && host.recording) {
+    host.stopRecording();
+  } else if (host !== null && host.startRecording()) {
+    recordButton.dataset.label = "stop";
+    tell("Grabando: la grabación acaba con «Detener» o cuando termina la demostración.");
+  } else {
+    tell("No se puede grabar ahora: el programa aún se carga o ya ha terminado.");
+  }
+}
+
+function recorded(settings, bytes) {
+  recordButton.dataset.label = "start";
+  if (settings.capture === "gif") {
+    scriptedCapture = bytes;
+  } else if (bytes === null) {
+    tell("Nada grabado: la demostración no llegó a mostrar un cuadro.");
+  } else {
+    const name = `${settings.edition}.gif`;
+    download(bytes, name, "image/gif");
+    noteSaved(`Grabación guardada: ${name}.`);
+  }
 }
 
 function shown(shownHost) {
@@ -378,6 +454,8 @@ function finished(endedHost, code) {
   root.dataset.console = toBase64(Uint8Array.from(endedHost.output));
   root.dataset.screen = screen ? toBase64(screen.pixels) : "";
   root.dataset.palette = screen ? toBase64(screen.dac) : "";
+  recordButton.dataset.label = "start";
+  root.dataset.capture = scriptedCapture !== null ? toBase64(scriptedCapture) : "";
   root.dataset.state = "ended";
   loading.hidden = true;
   ranOnce = true;
@@ -463,7 +541,7 @@ function scriptedRun(query) {
   const name = query.get("name") ?? (url !== null ? url.split("/").pop() : null);
   const settings = { edition, argument: name, file: null,
                      keys: fromBase64Url(query.get("keys") ?? ""),
-                     headless: query.get("headless") === "1" };
+                     headless: query.get("headless") === "1", capture: query.get("capture") };
   editionChoice.value = edition;
   if (url === null) {
     run(settings);
@@ -646,6 +724,14 @@ runButton.addEventListener("click", () => {
   canvas.focus();
 });
 fullscreenButton.addEventListener("click", toggleFullscreen);
+pictureButton.addEventListener("click", () => {
+  takePicture();
+  canvas.focus();
+});
+recordButton.addEventListener("click", () => {
+  toggleRecording();
+  canvas.focus();
+});
 touchButton.addEventListener("click", () => {
   showTouchKeys(keysRow.hidden);
   touchKeysChosen = true;

@@ -35,6 +35,10 @@ const KEY_WAIT_MS = 40;
 // page go on for a moment.
 const BREATH_EVERY_MS = 50;
 
+// Where the captures are written in the module's files, to be read back.
+const PICTURE_FILE = "/polivista-captura.png";
+const RECORDING_FILE = "/polivista.gif";
+
 // The modifiers as pc/web/web_keys.h numbers them.
 const WEB_SHIFT = 1;
 const WEB_CTRL = 2;
@@ -60,8 +64,10 @@ function pcKeyPressOf(event) {
 class PcHost {
   // `canvas` is the monitor; `events` is told of the run's end: `ended(code)` or
   // `failed(message)`, `opened(title)` when the program first needs its monitor, `shown()` at
-  // its first picture, and `screenText(cells)` when the screen may have changed: the text
-  // screen's character and attribute bytes, or null when graphics are shown.
+  // its first picture, `screenText(cells)` when the screen may have changed: the text
+  // screen's character and attribute bytes, or null when graphics are shown, and
+  // `graphicsEnded()` when graphics end (the picture still shown), and `recorded(bytes)` when a
+  // recording has ended: the GIF's bytes, or null when it has none.
   constructor(canvas, events) {
     this.canvas = canvas;
     this.context = canvas.getContext("2d", { alpha: false });
@@ -74,6 +80,7 @@ class PcHost {
     this.picture = null;  // {pointer, width, height} in the module's memory
     this.pictureDrawn = false;
     this.screen = null;  // what a capture would save: {pixels, dac}
+    this.recording = false;
     this.output = [];
     this.frames = 0;  // pictures the program showed
     this.drawn = 0;  // pictures the canvas showed
@@ -145,8 +152,11 @@ class PcHost {
     this.events.screenText(cells);
   }
 
-  keepScreen(pixels, dac) {
+  // Graphics ended on this screen; a recording under way ended with them.
+  graphicsEnded(pixels, dac) {
     this.screen = { pixels, dac };
+    this.events.graphicsEnded();
+    if (this.recording) this.recordingEnded();
   }
 
   // ----- Called by the page -----
@@ -186,6 +196,28 @@ class PcHost {
     return taken !== 0;
   }
 
+  // The picture shown, as a PNG's bytes (what PC_CAPTURE=NAME.png writes): null when graphics
+  // are not shown.
+  takePicture() {
+    if (!this.running()) return null;
+    return this.callWithName("_WebTakePicture", PICTURE_FILE) ? this.takeFile(PICTURE_FILE) : null;
+  }
+
+  // A recording from the next picture shown, or from the next entry to graphics, as
+  // PC_CAPTURE=NAME.gif records it: it ends with graphics or by stopRecording, and `recorded` is
+  // told.
+  startRecording() {
+    if (!this.running() || this.recording) return false;
+    this.recording = this.callWithName("_WebStartRecording", RECORDING_FILE) !== 0;
+    return this.recording;
+  }
+
+  stopRecording() {
+    if (!this.recording || !this.running()) return;
+    this.module._WebStopRecording();
+    this.recordingEnded();
+  }
+
   // The picture's size on the page in device pixels, for the back end (which shrinks a text
   // screen shown smaller than its own picture).
   fitted(width, height) {
@@ -207,6 +239,7 @@ class PcHost {
   // The run is given up: no wake-up and no picture any more.
   stop() {
     this.alive = false;
+    this.recording = false;
     if (this.animation !== null) cancelAnimationFrame(this.animation);
     clearTimeout(this.keyTimer);
     this.frameWake = this.keyWake = this.messageWake = null;
@@ -214,6 +247,32 @@ class PcHost {
   }
 
   // ----- Inside -----
+
+  running() {
+    return this.alive && this.module !== null && this.module.calledRun === true;
+  }
+
+  callWithName(name, file) {
+    const module = this.module;
+    const stack = module.stackSave();
+    const result = module[name](module.allocateUTF8OnStack(file));
+    module.stackRestore(stack);
+    return result;
+  }
+
+  // The capture's bytes, taken out of the module's files; null when there is none.
+  takeFile(name) {
+    const fs = this.module.FS;
+    if (fs.analyzePath(name).exists !== true) return null;
+    const bytes = fs.readFile(name);
+    fs.unlink(name);
+    return bytes;
+  }
+
+  recordingEnded() {
+    this.recording = false;
+    this.events.recorded(this.takeFile(RECORDING_FILE));
+  }
 
   wakeFromMessage() {
     const wakeUp = this.messageWake;
@@ -294,8 +353,9 @@ class PcHost {
 // Starts `edition` ("polivista" or "dudidaz") as a new process on `host`: `argument` its command
 // line's argument (or none when null), `file` the bytes stored under that name first (or none),
 // `keys` the bytes of its standard input, `headless` the headless machine on the virtual clock;
-// `wasm` the bytes of its WebAssembly, fetched by the page (or null: the module fetches it).
-function startProgram(host, edition, wasm, { argument, file, keys, headless }) {
+// `wasm` the bytes of its WebAssembly, fetched by the page (or null: the module fetches it);
+// with `capture` "gif", the run recorded from before its start.
+function startProgram(host, edition, wasm, { argument, file, keys, headless, capture }) {
   const factory = edition === "dudidaz" ? window.start_dudidaz : window.start_polivista;
   let keyIndex = 0;
   // The settings are the module itself: the program's memory and calls appear on it.
@@ -311,7 +371,10 @@ function startProgram(host, edition, wasm, { argument, file, keys, headless }) {
       module.ENV.PC_VIDEO = headless ? "headless" : "window";
       if (file !== null) storeFile(module.FS, argument, file);
     }],
-    onRuntimeInitialized: () => host.passPendingKeys(),
+    onRuntimeInitialized: () => {
+      host.passPendingKeys();
+      if (capture === "gif") host.startRecording();
+    },
     onExit: (code) => host.ended(code),
     onAbort: (what) => host.failed(String(what)),
     print: () => {},

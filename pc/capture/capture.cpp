@@ -39,6 +39,11 @@ int nextNumber = 1;
 PcPicture lastWritten;
 GifRecorder recorder;
 
+// The screen while graphics are shown (null in text mode), and who is told when they end.
+const uint8_t* shownPixels = nullptr;
+const uint8_t* shownDac = nullptr;
+void (*endWatch)(const uint8_t*, const uint8_t*) = nullptr;
+
 struct WriteFailure {
   char message[256];
   jmp_buf resume;
@@ -121,6 +126,11 @@ void Write(const std::string& path, const uint8_t* pixels, const uint8_t* dac) {
   CheckWritten(WriteFile(path, pixels, dac, failure), path, failure.message);
 }
 
+void Shown(const uint8_t* pixels, const uint8_t* dac) {
+  shownPixels = pixels;
+  shownDac = dac;
+}
+
 std::string Numbered(int number) {
   const std::string digits = std::to_string(number);
   const size_t zeros = numberWidth > digits.size() ? numberWidth - digits.size() : 0;
@@ -170,10 +180,8 @@ size_t NumberFormLength(const std::string& name, size_t at) {
   return zeroPadded ? 4 : 0;
 }
 
-}  // namespace
-
-const char* PcCaptureStart(const char* name) {
-  PcAtExit(OnEndingSignal, PcExitSafety::SignalSafe);
+// Captures from now on go to `name`: null, or the reason it cannot be used.
+const char* ChooseName(const char* name) {
   const std::string text = name;
   const size_t percent = text.find('%');
   nameBefore = text;
@@ -203,13 +211,22 @@ const char* PcCaptureStart(const char* name) {
   return nullptr;
 }
 
+}  // namespace
+
+const char* PcCaptureStart(const char* name) {
+  PcAtExit(OnEndingSignal, PcExitSafety::SignalSafe);
+  return ChooseName(name);
+}
+
 void PcCaptureStop() {
   kind = CaptureKind::Off;
+  Shown(nullptr, nullptr);
 }
 
 // A mode set while graphics are already on clears the screen: the recording goes on and shows it
 // at the next retrace.
 void PcCaptureBegin(const uint8_t* videoMemory, const uint8_t* dac) {
+  Shown(videoMemory, dac);
   if (kind == CaptureKind::Numbered) PcKeepPicture(lastWritten, videoMemory, dac);
   if (kind == CaptureKind::Animated && !recorder.Recording()) {
     recorder.Begin(nameBefore, videoMemory, dac, PcClockNow());
@@ -217,6 +234,7 @@ void PcCaptureBegin(const uint8_t* videoMemory, const uint8_t* dac) {
 }
 
 void PcCaptureFrame(const uint8_t* videoMemory, const uint8_t* dac) {
+  Shown(videoMemory, dac);
   if (kind == CaptureKind::Numbered) WriteNumberedIfNew(videoMemory, dac);
   if (kind == CaptureKind::Animated) RecordRetrace(videoMemory, dac);
 }
@@ -225,4 +243,33 @@ void PcCaptureEnd(const uint8_t* videoMemory, const uint8_t* dac) {
   if (kind == CaptureKind::Numbered) WriteNumberedIfNew(videoMemory, dac);
   if (kind == CaptureKind::Single) Write(nameBefore, videoMemory, dac);
   if (kind == CaptureKind::Animated) EndRecording();
+  if (endWatch != nullptr) endWatch(videoMemory, dac);
+  Shown(nullptr, nullptr);
+}
+
+bool PcCaptureShownPicture(const char* name) {
+  if (shownPixels == nullptr) return false;
+  PcTrapGuard guard;
+  WriteFailure failure{};
+  if (WriteFile(name, shownPixels, shownDac, failure)) return true;
+  std::fprintf(stderr, "PC_CAPTURE: no se pudo escribir %s: %s\n",
+               PcHostTextFor(STDERR_FILENO, name).c_str(), failure.message);
+  return false;
+}
+
+const char* PcCaptureRecord(const char* name) {
+  if (!EndsWithGif(name)) return "una grabación se guarda en un fichero .gif";
+  PcCaptureRecordEnd();
+  if (const char* problem = ChooseName(name)) return problem;
+  if (shownPixels != nullptr) recorder.Begin(nameBefore, shownPixels, shownDac, PcClockNow());
+  return nullptr;
+}
+
+void PcCaptureRecordEnd() {
+  if (kind == CaptureKind::Animated && recorder.Recording()) EndRecording();
+  kind = CaptureKind::Off;
+}
+
+void PcCaptureWatchEnds(void (*watch)(const uint8_t* videoMemory, const uint8_t* dac)) {
+  endWatch = watch;
 }

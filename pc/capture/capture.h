@@ -19,3 +19,18 @@ void PcCaptureStop();
 void PcCaptureBegin(const uint8_t* videoMemory, const uint8_t* dac);
 void PcCaptureFrame(const uint8_t* videoMemory, const uint8_t* dac);
 void PcCaptureEnd(const uint8_t* videoMemory, const uint8_t* dac);
+
+// Captures asked for while a program runs (the page's buttons), beside PC_CAPTURE's: the picture
+// shown now written to `name` as one PNG, as PC_CAPTURE writes it; false when no graphics are
+// shown or it could not be written (said on standard error).
+bool PcCaptureShownPicture(const char* name);
+
+// A recording into `name` (a .gif) from now on: from the next retrace in graphics, or from the
+// next entry to them, until PcCaptureRecordEnd or until graphics end, as PC_CAPTURE records it.
+// Returns null, or the reason the name cannot be used. Unlike PcCaptureStart, it leaves the
+// process's ending signals alone: for a host that has none (the page).
+const char* PcCaptureRecord(const char* name);
+void PcCaptureRecordEnd();
+
+// Told, after the captures, each time graphics end: the screen they end on.
+void PcCaptureWatchEnds(void (*watch)(const uint8_t* videoMemory, const uint8_t* dac));

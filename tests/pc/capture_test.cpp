@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "pc/bios.h"
+#include "pc/capture/capture.h"
 #include "pc/capture/gif.h"
 #include "pc/capture/screen_changes.h"
 #include "pc/clock.h"
@@ -743,6 +744,69 @@ TEST_F(Capture, ARecordingThatCannotBeWrittenIsReportedOnce) {
     const auto files = std::distance(fs::directory_iterator(dir_), fs::directory_iterator());
     EXPECT_EQ(files, c.framesLeft > 0 ? 1 : 0) << "no temporary file is left behind";
   }
+}
+
+// What graphics last ended on, as the end watch was told.
+const uint8_t* endedOn = nullptr;
+
+TEST_F(Capture, APictureOrARecordingAskedForWhileTheProgramRuns) {
+  PcCaptureWatchEnds([](const uint8_t* videoMemory, const uint8_t*) { endedOn = videoMemory; });
+  PcVideoStart();  // no PC_CAPTURE: only what is asked for is written
+  EXPECT_FALSE(PcCaptureShownPicture((dir_ / "text.png").c_str())) << "no graphics, no picture";
+  EXPECT_NE(PcCaptureRecord((dir_ / "run.png").c_str()), nullptr) << "a recording is a .gif";
+
+  // A recording asked for in text mode begins with graphics.
+  const fs::path fromTheStart = dir_ / "from-the-start.gif";
+  ASSERT_EQ(PcCaptureRecord(fromTheStart.c_str()), nullptr);
+  EnterGraphicsAtARetrace();
+  SetDacEntry(1, 63, 0, 0);
+  Fill({0, 0, 10, 10}, 1);
+  const PcPicture firstSquare = Screen();
+  for (int frame = 1; frame < 5; ++frame) {
+    ShowFrame();
+    Fill({frame * 10, 0, 10, 10}, 1);
+  }
+  for (int frame = 0; frame < 3; ++frame) ShowFrame();  // long enough for a step to show it
+  const PcPicture drawn = Screen();
+  const fs::path shot = dir_ / "shot.png";
+  ASSERT_TRUE(PcCaptureShownPicture(shot.c_str()));
+  PngImage image;
+  ASSERT_TRUE(ReadPng(shot, image));
+  EXPECT_TRUE(SamePixels(image, Video()));
+  EXPECT_EQ(image.palette[1].red, 255);
+
+  // One asked for in graphics begins at the next retrace, and the one before it ends.
+  const fs::path fromNow = dir_ / "from-now.gif";
+  ASSERT_EQ(PcCaptureRecord(fromNow.c_str()), nullptr);
+  ShowFrame();
+  ShowFrame();
+  Fill({0, 100, 320, 100}, 1);
+  for (int frame = 0; frame < 4; ++frame) ShowFrame();
+  const PcPicture half = Screen();
+  PcCaptureRecordEnd();
+  EXPECT_TRUE(PcCaptureShownPicture(shot.c_str())) << "graphics are still shown";
+  PcBiosSetVideoMode(VideoModeText);
+  EXPECT_EQ(endedOn, Video());
+  EXPECT_FALSE(PcCaptureShownPicture((dir_ / "after.png").c_str()));
+  EXPECT_FALSE(fs::exists(dir_ / "text.png") || fs::exists(dir_ / "run.png") ||
+               fs::exists(dir_ / "after.png"));
+
+  const struct {
+    fs::path gif;
+    const PcPicture& first;
+    const PcPicture& last;
+  } recordings[] = {{fromTheStart, firstSquare, drawn}, {fromNow, drawn, half}};
+  for (const auto& r : recordings) {
+    SCOPED_TRACE(r.gif.filename().string());
+    GifAnimation animation;
+    std::string reason;
+    ASSERT_TRUE(ReadGif(r.gif, animation, &reason)) << reason;
+    ASSERT_GE(animation.frames.size(), 2u);
+    ExpectShows(animation.frames.front(), r.first);
+    ExpectShows(animation.frames.back(), r.last);
+  }
+  PcCaptureWatchEnds(nullptr);
+  PcVideoStop();
 }
 
 TEST(VideoSetting, UnknownValueAndUnavailableWindowEndTheProgram) {

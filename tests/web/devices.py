@@ -330,7 +330,8 @@ class FitTest(DevicePage):
 
 
 class KeyboardTest(DevicePage):
-    CONTROLS = ["edition", "model", "open-file", "run", "fullscreen", "touch-keys", "screen"]
+    CONTROLS = ["edition", "model", "open-file", "run", "take-picture", "record", "fullscreen",
+                "touch-keys", "screen"]
 
     def focused(self):
         return self.script("return document.activeElement.id;")

@@ -3,16 +3,20 @@
 Firefox driven through Marionette: real key presses start the demo and switch its mode and ramp
 (seen in the canvas' pixels), Esc shows the frame rate on the text screen, the page runs the
 program again, keys reach it embedded in a frame once it is clicked, a file given to the file
-input is loaded and shown, and bad files end in the program's own messages with the page still
-usable and no error in the page's console.
+input is loaded and shown, bad files end in the program's own messages with the page still
+usable and no error in the page's console, and "Captura" and "Grabar" offer the picture and the
+recording as files.
 
     interactive.py SITE FIXTURES [chromium|firefox]     (Chromium unless named)
 """
+import base64
 import os
 import pathlib
 import shutil
+import struct
 
 import page_case
+import webtest
 
 NO_OBJECT = page_case.NO_OBJECT
 START_KEY = page_case.START_KEY
@@ -108,6 +112,87 @@ class PageTest(page_case.PageCase):
                     "document.getElementById('model').dispatchEvent(new Event('change'));")
         self.wait_for_text("El objeto cargado es: cubo.asc")
         self.started_demo()
+
+    def test_captura_saves_the_picture_shown_as_png(self):
+        self.keep_downloads()
+        self.wait_for_text(START_KEY)
+        self.browser.click("take-picture")  # the text screen: no picture to take
+        self.assertIn("No hay imagen que capturar", self.status())
+        self.started_demo()
+        self.browser.press("s")
+        self.wait_for_picture("the red ramp's shades", lambda w, h, colours: len(colours) > 8)
+        self.browser.click("take-picture")
+        [(name, png)] = self.downloaded(1)
+        self.assertEqual(name, "polivista-captura.png")
+        pixels, dac = webtest.decode_indexed_png(png)
+        self.assertEqual(len(pixels), 320 * 200)
+        colours = {tuple(dac[3 * index:3 * index + 3]) for index in set(pixels)}
+        self.assertGreater(len(colours), 8)
+        self.assertTrue(all(g == 0 and b == 0 for r, g, b in colours), colours)
+        self.assertEqual(self.status(), "Captura guardada: polivista-captura.png.")
+
+    def test_grabar_records_until_detener_or_the_end_of_the_demo(self):
+        self.keep_downloads()
+        self.started_demo()
+        for stop in ("the button", "the demo's end"):
+            with self.subTest(stop):
+                self.record_said()
+                self.browser.click("record")
+                self.assertEqual(self.record_label(), "Detener")
+                start = self.script("return host.frames;")
+                self.wait_for("ten frames", lambda: self.script("return host.frames;") > start + 10)
+                if stop == "the button":
+                    self.browser.click("record")
+                else:
+                    self.browser.press("Escape")
+                [*_, (name, gif)] = self.downloaded(1 if stop == "the button" else 2)
+                self.assertEqual(name, "polivista.gif")
+                self.assertEqual(gif[:6], b"GIF89a")
+                self.assertEqual(struct.unpack("<HH", gif[6:10]), (320, 200))
+                self.assertEqual(gif[-1], 0x3B)  # the trailer: the file is whole
+                self.assertEqual(self.record_label(), "Grabar")
+                # Said, on its own or after the report that comes with it.
+                self.assertTrue(any(sentence.endswith("Grabación guardada: polivista.gif.")
+                                    for sentence in self.said()), self.said())
+
+    # ----- Helpers -----
+
+    def status(self):
+        return self.script("return document.getElementById('status').textContent;")
+
+    def record_label(self):
+        return self.script("return document.getElementById('record').innerText.trim();")
+
+    def keep_downloads(self):
+        """From now on, each file the page offers for download is kept instead (downloaded)."""
+        self.script("""
+            window.offered = [];
+            const makeUrl = URL.createObjectURL;
+            URL.createObjectURL = (blob) => {
+              const file = {name: null, bytes: null};
+              window.offered.push(file);
+              blob.arrayBuffer().then((buffer) => {
+                const bytes = new Uint8Array(buffer);
+                let text = '';
+                for (const byte of bytes) text += String.fromCharCode(byte);
+                file.bytes = btoa(text);
+              });
+              return makeUrl.call(URL, blob);
+            };
+            document.addEventListener('click', (event) => {
+              if (event.target.download) {
+                window.offered.at(-1).name = event.target.download;
+                event.preventDefault();
+              }
+            }, true);""")
+
+    def downloaded(self, count):
+        """The `count` files offered so far, once their bytes are read: (name, bytes)."""
+        offered = "return window.offered.filter((file) => file.bytes !== null).length;"
+        self.wait_for(f"{count} files offered", lambda: self.script(offered) >= count)
+        files = self.script("return window.offered;")
+        self.assertEqual(len(files), count)
+        return [(file["name"], base64.b64decode(file["bytes"])) for file in files]
 
 
 if __name__ == "__main__":

@@ -2,9 +2,10 @@
 """The browser edition's scripted runs against the native headless program: for each case of the
 table the page is run by `chromium --headless --dump-dom` (or by a headless Firefox) and the
 program natively, in this same run, with the same file under the same name and the same keys;
-the exit code, every console byte, the final screen and the DAC must be the same. Only the
-digits of a run-time error's LOCATION may differ, as the browser's code addresses are not the
-executable's.
+the exit code, every console byte, the final screen and the DAC must be the same, and so must
+the page's capture and the native PC_CAPTURE's, to the byte: the picture taken when graphics end
+(PNG) in every case, the run recorded (GIF) in the recorded ones. Only the digits of a run-time
+error's LOCATION may differ, as the browser's code addresses are not the executable's.
 
     scripted_runs.py SITE PROGRAMS FIXTURES CORPUS [chromium|firefox]
                      (the site folder, the folder of the native programs, the folder of real
@@ -68,6 +69,19 @@ CASES = [
 ]
 
 
+# Runs recorded as GIFs, on the headless machine's clock: the recording's frames are sampled on
+# it, so that every difference in timing or in the frames sampled shows. Same fields as CASES.
+RECORDED = [
+    ("recorded: no graphics, no recording", "polivista", None, None, b""),
+    ("recorded: torus, wireframe then shaded", "polivista", "toro.asc", "toro.asc",
+     frames(20) + SHADED + frames(20)),
+    ("recorded: ramps and light, dudidaz", "dudidaz", "nudo.asc", "nudo.asc",
+     SHADED + ENTER + frames(3) + SPACE * 20 + ENTER + frames(3)),
+    ("recorded: Ctrl-Break in the demo", "polivista", "cubo.asc", "cubo.asc",
+     SHADED + frames(10) + CTRL_BREAK),
+]
+
+
 def folder_cases(label, folder):
     """Every .asc file of the folder, shaded for a few frames, in both editions by turns."""
     files = sorted(pathlib.Path(folder).glob("*.asc"))
@@ -98,8 +112,8 @@ def masked(console):
     return LOCATION.sub(rb"\1LOCATION.", console)
 
 
-def page_url(base, case_index, edition, argument, content, keys):
-    query = {"edition": edition, "headless": "1",
+def page_url(base, case_index, edition, argument, content, keys, capture):
+    query = {"edition": edition, "headless": "1", "capture": capture,
              "keys": base64.urlsafe_b64encode(keys).decode().rstrip("=")}
     if argument is not None:
         query["name"] = argument
@@ -123,29 +137,36 @@ def run_in_firefox(firefox, url, seconds=120):
 
 def check(case_index, case, base, programs, served, run_page):
     """The differences between the page, run by `run_page` (a URL to the root element's data-
-    attributes), and the native program for one case: none is a pass."""
-    name, edition, argument, source, keys = case
+    attributes), and the native program for one case, (CASES' fields, "png" or "gif"): none is
+    a pass."""
+    (name, edition, argument, source, keys), capture = case
     content = file_bytes(source)
     with tempfile.TemporaryDirectory() as folder:
         if content is not None:
             (pathlib.Path(folder) / argument).write_bytes(content)
             (pathlib.Path(served) / f"{case_index}.asc").write_bytes(content)
-        native = webtest.run_native(pathlib.Path(programs).resolve() / edition, folder, argument,
-                                    keys)
-    page = run_page(page_url(base, case_index, edition, argument, content, keys))
+        native = webtest.run_native_capturing(pathlib.Path(programs).resolve() / edition, folder,
+                                              argument, keys, f"captura-de-prueba.{capture}")
+    page = run_page(page_url(base, case_index, edition, argument, content, keys, capture))
     if page.get("state") != "ended":
         return [f"{name}: the page did not end its run: {page}"]
-    code, console, screen, dac = native
+    code, console, captured = native
     problems = []
+    web_capture = base64.b64decode(page["capture"])
+    if web_capture != captured:
+        problems.append(f"the {capture} captures differ: {len(web_capture)} bytes, natively "
+                        f"{len(captured)}")
     if int(page["exit"]) != code:
         problems.append(f"exit code {page['exit']}, natively {code}")
     web_console = base64.b64decode(page["console"])
     if masked(web_console) != masked(console):
         problems.append(f"console {web_console!r}, natively {console!r}")
-    if base64.b64decode(page["screen"]) != screen:
-        problems.append("the screens differ")
-    if base64.b64decode(page["palette"]) != dac:
-        problems.append("the palettes differ")
+    if capture == "png":
+        screen, dac = webtest.decode_indexed_png(captured) if captured else (b"", b"")
+        if base64.b64decode(page["screen"]) != screen:
+            problems.append("the screens differ")
+        if base64.b64decode(page["palette"]) != dac:
+            problems.append("the palettes differ")
     return [f"{name}: {problem}" for problem in problems]
 
 
@@ -169,7 +190,8 @@ def check_all(cases, base, programs, served, browser):
 def main():
     site, programs, fixtures, corpus = sys.argv[1:5]
     browser = webtest.browser_named(sys.argv, 5)
-    cases = CASES + folder_cases("fixture", fixtures) + corpus_cases(corpus)
+    pictured = CASES + folder_cases("fixture", fixtures) + corpus_cases(corpus)
+    cases = [(case, "png") for case in pictured] + [(case, "gif") for case in RECORDED]
     with tempfile.TemporaryDirectory() as served, webtest.serve(site, served) as base:
         results = check_all(cases, base, programs, served, browser)
     failures = [problem for problems in results for problem in problems]

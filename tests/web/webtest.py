@@ -125,20 +125,29 @@ def run_native(program, folder, argument, keys):
     """The native program run headless in `folder` as a user would, with `keys` on standard
     input and its screen captured: (exit code, console bytes, screen bytes, DAC values), the
     last two empty when it never showed graphics."""
-    capture = pathlib.Path(folder) / "captura-de-prueba.png"
+    code, console, capture = run_native_capturing(program, folder, argument, keys,
+                                                  "captura-de-prueba.png")
+    screen, dac = decode_indexed_png(capture) if capture else (b"", b"")
+    return code, console, screen, dac
+
+
+def run_native_capturing(program, folder, argument, keys, capture_name):
+    """The native program run as run_native runs it, with PC_CAPTURE naming `capture_name` in
+    `folder`: (exit code, console bytes, the capture's bytes, empty when it wrote none)."""
+    capture = pathlib.Path(folder) / capture_name
     capture.unlink(missing_ok=True)
     env = dict(os.environ, PC_VIDEO="headless", PC_CAPTURE=str(capture))
     command = [str(program)] + ([argument] if argument is not None else [])
     result = subprocess.run(command, cwd=folder, input=keys, capture_output=True, env=env,
                             timeout=300, check=False)
-    screen, dac = read_indexed_png(capture) if capture.exists() else (b"", b"")
-    return result.returncode, result.stdout, screen, dac
+    written = capture.read_bytes() if capture.exists() else b""
+    capture.unlink(missing_ok=True)
+    return result.returncode, result.stdout, written
 
 
-def read_indexed_png(path):
+def decode_indexed_png(data):
     """The pixels and the 6-bit DAC values of an 8-bit indexed PNG as the capture writes it,
     whose palette holds each level as (v << 2) | (v >> 4)."""
-    data = pathlib.Path(path).read_bytes()
     at = 8
     width = height = 0
     palette = b""
