@@ -18,6 +18,7 @@
 #include "desktop/png_file.h"
 #include "desktop/thumbnail.h"
 #include "pc/exit.h"
+#include "pc/host/host_files.h"
 #include "pc/screen.h"
 #include "shell/light.h"
 #include "shell/scene.h"
@@ -101,6 +102,8 @@ void StartHeadless(char* program) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // On Windows the wide command line, so that a name keeps every letter.
+  argv = PcHostArguments(argc, argv);
   const Request request = RequestFrom(argc, argv);
 #ifndef _WIN32  // built for Windows only to make the window's icons at build time
   alarm(TimeLimitSeconds);
