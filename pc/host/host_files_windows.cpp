@@ -33,6 +33,11 @@ std::string programName;
 }  // namespace
 
 char** PcHostArguments(int& argc, char** argv) {
+  // Taken once: a second call (the thumbnailer's, then the machine's) keeps the first's strings.
+  if (!argumentPointers.empty()) {
+    argc = static_cast<int>(arguments.size());
+    return argumentPointers.data();
+  }
   int count = 0;
   LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
   if (wide == nullptr) return argv;
