@@ -1,8 +1,9 @@
 // The PC's monitor: the back end that shows the machine's screen to a person, opened when the
 // machine first needs it. Each build links one maker of it:
-//   pc/backends/window/window_loader.cpp  the window (pc/backends/window/window.cpp), from the
-//                                         window module pc_window.so (SDL2) where it can be loaded
-//   pc/backends/window/window_loader_windows.cpp  the same on Windows, from pc_window.dll
+//   pc/backends/window/loaded_window.cpp  the window (pc/backends/window/window.cpp), from the
+//                                         window module (SDL2) where it can be loaded: found by
+//                                         window_loader.cpp (pc_window.so) or, on Windows,
+//                                         window_loader_windows.cpp (pc_window.dll)
 //   pc/backends/window/no_window.cpp      none, in a build without SDL2
 //   pc/web/web.cpp                        the browser's page, in the browser build
 // A lost display (the X server gone) makes the window's calls return false, after which it calls

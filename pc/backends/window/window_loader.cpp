@@ -16,15 +16,12 @@
 #include <string>
 #include <string_view>
 
-#include "pc/backends/monitor.h"
 #include "pc/backends/window/memory_limit.h"
 #include "pc/backends/window/module_file.h"
+#include "pc/backends/window/module_finder.h"
 #include "pc/backends/window/window_module.h"
-#include "pc/keyboard.h"
 
 namespace {
-
-const PcWindowKeyboard Keyboard = {PcPushKey};
 
 // The directory of the running program's file; false when the system does not say.
 bool ProgramDirectory(std::filesystem::path& directory) {
@@ -65,9 +62,9 @@ PcWindowModuleCreator LoadModule(int fd, const std::string& file, std::string& r
   return reinterpret_cast<PcWindowModuleCreator>(entry);
 }
 
-// The module's entry, from the first of its places that holds the file; null, with `reason`,
-// when none does or the file found cannot be loaded.
-PcWindowModuleCreator FindModule(std::string& reason) {
+}  // namespace
+
+PcWindowModuleCreator PcFindWindowModule(std::string& reason) {
   std::filesystem::path directory;
   if (!ProgramDirectory(directory)) {
     reason =
@@ -92,16 +89,4 @@ PcWindowModuleCreator FindModule(std::string& reason) {
   reason = "falta " + std::string(PcWindowModuleFile) + ", que la ventana necesita, en " +
            places[0].string() + " y en " + places[1].string();
   return nullptr;
-}
-
-}  // namespace
-
-std::unique_ptr<PcBackend> PcCreateMonitorBackend(const std::string& title, std::string& reason) {
-  const PcWindowModuleCreator create = FindModule(reason);
-  if (create == nullptr) return nullptr;
-  return std::unique_ptr<PcBackend>(create(Keyboard, title, reason));
-}
-
-bool PcMonitorAlwaysThere() {
-  return false;
 }

@@ -7,13 +7,10 @@
 
 #include <string>
 
-#include "pc/backends/monitor.h"
+#include "pc/backends/window/module_finder.h"
 #include "pc/backends/window/window_module.h"
-#include "pc/keyboard.h"
 
 namespace {
-
-const PcWindowKeyboard Keyboard = {PcPushKey};
 
 std::string Utf8(const std::wstring& wide) {
   const int size = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
@@ -55,8 +52,9 @@ std::string SystemMessage(DWORD code) {
   return words.empty() ? "error " + std::to_string(code) : Utf8(words);
 }
 
-// The module's entry; null, with `reason`, when it is missing or cannot be loaded.
-PcWindowModuleCreator FindModule(std::string& reason) {
+}  // namespace
+
+PcWindowModuleCreator PcFindWindowModule(std::string& reason) {
   const std::wstring folder = ProgramFolder();
   if (folder.empty()) {
     reason =
@@ -79,16 +77,4 @@ PcWindowModuleCreator FindModule(std::string& reason) {
   }
   // Through a function of no arguments, which converts to any other without a warning.
   return reinterpret_cast<PcWindowModuleCreator>(reinterpret_cast<void (*)()>(entry));
-}
-
-}  // namespace
-
-std::unique_ptr<PcBackend> PcCreateMonitorBackend(const std::string& title, std::string& reason) {
-  const PcWindowModuleCreator create = FindModule(reason);
-  if (create == nullptr) return nullptr;
-  return std::unique_ptr<PcBackend>(create(Keyboard, title, reason));
-}
-
-bool PcMonitorAlwaysThere() {
-  return false;
 }
