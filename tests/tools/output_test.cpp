@@ -75,20 +75,19 @@ TEST(Output, GoesThroughLinksAndKeepsTheModeOfWhatItReplaces) {
 // it as it was. Run as an ordinary user, whom the directory's mode binds.
 TEST(Output, AWritableFileInAReadOnlyDirectoryIsNotWrittenInPlace) {
   if (geteuid() == 0 && !UnprivilegedUser()) GTEST_SKIP() << "no user but root to run ascconv as";
-  const ScratchDirectory scratch("output-locked", ScratchDirectory::Reach::Everyone);
-  ASSERT_FALSE(scratch.Path().empty());
-  const fs::path locked = fs::path(scratch.Path()) / "cerrada";
+  // A copy of ascconv where the user can reach it, wherever the checkout lives.
+  const UnprivilegedStage stage(ASCCONV_PATH);
+  ASSERT_EQ(stage.Problem(), "");
+  const fs::path locked = fs::path(stage.Directory()) / "cerrada";
   fs::create_directory(locked);
-  fs::copy_file(Cube, fs::path(scratch.Path()) / "cubo.asc");
-  chmod((fs::path(scratch.Path()) / "cubo.asc").c_str(), 0644);
+  fs::copy_file(Cube, fs::path(stage.Directory()) / "cubo.asc");
+  chmod((fs::path(stage.Directory()) / "cubo.asc").c_str(), 0644);
   const fs::path out = locked / "cubo.obj";
   std::ofstream(out) << "an older conversion";
   chmod(out.c_str(), 0666);
   chmod(locked.c_str(), 0555);
-  RunOptions options;
-  options.unprivileged = true;
-  const RunResult run = ::Run(
-      ASCCONV_PATH, {(fs::path(scratch.Path()) / "cubo.asc").string(), out.string()}, {}, options);
+  const RunResult run =
+      stage.Run({(fs::path(stage.Directory()) / "cubo.asc").string(), out.string()}, {});
   chmod(locked.c_str(), 0755);
   EXPECT_EQ(run.exitCode, 1) << run.err;
   EXPECT_EQ(run.err, "ascconv: " + out.string() + ": cannot write in " + locked.string() +
