@@ -845,7 +845,11 @@ class FirstVisitTest(DevicePage):
             deadline = time.monotonic() + 60
             while time.monotonic() < deadline and not self.script(
                     "return document.getElementById('loading').hidden;"):
-                kept_while_loading |= "/sw.js" in self.requests
+                # The page hides the loading line before it asks for the offline copy: a request
+                # seen while the line still shows came before the first picture.
+                if "/sw.js" in self.requests and not self.script(
+                        "return document.getElementById('loading').hidden;"):
+                    kept_while_loading = True
                 progress.add(self.script("return document.getElementById('loading').textContent;"))
                 time.sleep(0.05)
             self.wait_for("the offline copy", lambda: "/sw.js" in self.requests, 30)
