@@ -311,10 +311,15 @@ bench-window: DEPS = build test
 bench-window: build
 	@bench/window-cpu $(BUILD)
 
-# The browser edition: each edition's compressed transfer, and the processor's share at the prompt
-# and with the shaded torus in headless Chromium beside Chromium's own floor for the same
-# (WEB_BENCH_SECONDS each).
-WEB_BENCH_SECONDS ?= 10
+# The browser edition: each edition's compressed transfer; the page's processor time against a
+# bare canvas with the same changes, by turns in one headless Chromium, at the prompt and in the
+# shaded demo; its WebAssembly's time a frame beside the native polivista's, of the software
+# extended type and of the x87, on the same run. WEB_BENCH_ARGS for bench/web-bench's options
+# (--rounds N, --seconds S, --quick).
+WEB_BENCH_ARGS ?=
 bench-web: DEPS = $(TEST_DEPS)
-bench-web: web
-	@/usr/bin/python3 bench/web-bench build-web/site $(WEB_BENCH_SECONDS)
+bench-web: web configure-software
+	@cmake --build --preset default --target polivista -j $(JOBS)
+	@cmake --build --preset software --target polivista -j $(JOBS)
+	@/usr/bin/python3 bench/web-bench build-web/site --native build-software --native $(BUILD) \
+	  $(WEB_BENCH_ARGS)
