@@ -243,11 +243,19 @@ void FitToCapacity(Model& model, const Options& options, Progress& progress) {
                      " faces and from " + std::to_string(vertices) + " to " +
                      std::to_string(model.VertexCount()) + " vertices, keeping " +
                      Number(fit.kept) + " of its look from all round";
-  line += fit.grouped ? " (as boxes around groups of its objects)"
-                      : " (relative error " + Number(fit.error) + ")";
+  const std::string error = "relative error " + Number(fit.error);
+  if (fit.keptParts > 0) {
+    line += " (the " + Plural(fit.keptParts, "object", "objects") +
+            " showing the most per face kept, " + error + ")";
+  } else {
+    line += fit.grouped ? " (as boxes around groups of its objects)" : " (" + error + ")";
+  }
   if (fit.clustered) line += " (coarsely, where the shape could not be kept)";
   if (again.turned > 0) line += ", " + Plural(again.turned, "face", "faces") + " turned outward";
-  if (fit.joinedParts > 0) {
+  if (fit.keptParts > 0 && fit.joinedParts > 0) {
+    line += "; the other " + Plural(fit.joinedParts, "object", "objects") +
+            " as boxes around groups of them";
+  } else if (fit.joinedParts > 0) {
     line += "; " + Plural(fit.joinedParts, "object", "objects") + " joined into one";
   }
   if (fit.hiddenFaces > 0) {
