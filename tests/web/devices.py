@@ -12,9 +12,10 @@ a key pressed meanwhile reaches the program, its loading counted in bytes, and o
 visit the first program is fetched before anything else and the offline copy after its picture;
 the picture is whole and 4:3 on a phone either way up, a small laptop and at 400 % zoom, when
 the status wraps and as the run button's label changes; the canvas is described by the screen
-it shows, and what each key chose and the report are said once each, in order; every control
-is named in Spanish; a dropped file is run by either edition, and "otro archivo…" opens the
-picker; only the page's own scripts pass its Trusted Types policy; after the report a tap or a
+it shows, and what each key chose and the report are said once each, in order, as the program
+read the key whatever its name (arrows, Delete, the keypad, Ctrl+Alt+M, a held key, keys typed
+ahead or never read); every control is named in Spanish; a dropped file is run by either
+edition, and "otro archivo…" opens the picker; only the page's own scripts pass its Trusted Types policy; after the report a tap or a
 key on the screen runs the program again.
 
     devices.py SITE FIXTURES [chromium|firefox [PROGRAMS]]
