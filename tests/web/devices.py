@@ -135,6 +135,7 @@ class TouchTest(DevicePage):
         left, top, width, height = portrait["canvas"]
         self.tap(left + width / 2, top + height / 2)  # at the start key's wait: a key
         self.wait_for_picture("graphics", lambda w, h, colours: (w, h) == (320, 200))
+        self.record_said()
         self.tap_key("S")
         self.wait_for_picture("the red ramp's shades", lambda w, h, colours: len(colours) > 8 and
                               all(g == 0 and b == 0 for r, g, b in colours))
@@ -146,6 +147,8 @@ class TouchTest(DevicePage):
         self.wait_for_picture("the wireframe in green",
                               lambda w, h, colours: colours == {(0, 0, 0), (0, 255, 0)})
         self.tap(left + width / 2, top + height / 2)  # no key wait in the demo: nothing
+        # Said as the keyboard's keys are.
+        self.assertEqual(" ".join(self.said()), "Sombreado. Color verde. La luz se mueve. Malla.")
         self.tap_key("Esc")
         self.ended_with(0)
         self.assertIn("Velocidad alcanzada: ", self.console())
