@@ -273,7 +273,8 @@ format-check: deps
 # commands of em++ leave to em++). There clang-tidy 14 takes text_picture.h's extern declaration
 # of TextColours for a dynamically initialised static, which it is not.
 SOFTWARE_ONLY = shell/float_faults.cpp pc/host/float_traps_none.cpp
-WEB_ONLY = pc/web/web.cpp pc/web/web_time.cpp pc/web/web_capture.cpp pc/web/web_publish.cpp
+WEB_ONLY = pc/web/web.cpp pc/web/web_time.cpp pc/web/web_capture.cpp pc/web/web_publish.cpp \
+  shell/web_key_actions.cpp
 EM_SYSROOT = /usr/share/emscripten/cache/sysroot
 WEB_TIDY_ARGS = --extra-arg=--target=wasm32-unknown-emscripten --extra-arg=--sysroot=$(EM_SYSROOT) \
   --extra-arg=-isystem$(EM_SYSROOT)/include/SDL --extra-arg=-isystem$(EM_SYSROOT)/include/compat \

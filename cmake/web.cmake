@@ -8,9 +8,10 @@ set(SITE_DIR "${CMAKE_BINARY_DIR}/site")
 # Its own stack holds the frames of an unwound wait; a wait deeper than it traps, which the page
 # reports, so an overflow cannot pass unseen.
 set(WEB_ASYNC_IMPORTS "[\"PageWaitForFrame\",\"PageWaitForKey\",\"PageBreathe\"]")
-# The program's entry and what the page calls: its keys, its picture's size, and the captures.
-set(WEB_EXPORTS "[\"_main\",\"_WebKeyDown\",\"_WebPictureSize\",\"_WebTakePicture\",")
-string(APPEND WEB_EXPORTS "\"_WebStartRecording\",\"_WebStopRecording\"]")
+# The program's entry and what the page calls: its keys and what a key read did, its picture's
+# size, and the captures.
+set(WEB_EXPORTS "[\"_main\",\"_WebKeyDown\",\"_WebKeyAction\",\"_WebPictureSize\",")
+string(APPEND WEB_EXPORTS "\"_WebTakePicture\",\"_WebStartRecording\",\"_WebStopRecording\"]")
 set(WEB_LINK_OPTIONS
   -sENVIRONMENT=web -sMODULARIZE=1 -sEXIT_RUNTIME=1 -sFILESYSTEM=1 -sINITIAL_MEMORY=32MB
   -sASYNCIFY=1 -sASYNCIFY_IGNORE_INDIRECT=1 "-sASYNCIFY_IMPORTS=${WEB_ASYNC_IMPORTS}"

@@ -12,25 +12,12 @@
 
 namespace {
 
-bool EncodePng(FILE* file, const RgbaPicture& picture, std::string& error) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
-    png_destroy_write_struct(&png, &info);
-    error = "libpng no pudo escribir la imagen";
-    return false;
-  }
-  png_init_io(png, file);
-  png_set_IHDR(png, info, picture.width, picture.height, 8, PNG_COLOR_TYPE_RGB_ALPHA,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < picture.height; ++y) {
-    png_write_row(png, &picture.pixels[static_cast<size_t>(y) * picture.width * 4]);
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return true;
+void AppendToBytes(png_structp png, png_bytep data, png_size_t length) {
+  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<char*>(data), length);
 }
+
+// The bytes are already where they go: in memory.
+void FlushNothing(png_structp /*png*/) {}
 
 // `write` keeps its own account of a failure it returns false for.
 template <typename Write>
@@ -43,8 +30,30 @@ bool Publish(const std::string& path, std::string& error, Write write) {
 
 }  // namespace
 
+bool EncodePng(const RgbaPicture& picture, std::string& png, std::string& error) {
+  png_structp writer = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = writer != nullptr ? png_create_info_struct(writer) : nullptr;
+  if (info == nullptr || setjmp(png_jmpbuf(writer)) != 0) {
+    png_destroy_write_struct(&writer, &info);
+    error = "libpng no pudo escribir la imagen";
+    return false;
+  }
+  png.clear();
+  png_set_write_fn(writer, &png, AppendToBytes, FlushNothing);
+  png_set_IHDR(writer, info, picture.width, picture.height, 8, PNG_COLOR_TYPE_RGB_ALPHA,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(writer, info);
+  for (int y = 0; y < picture.height; ++y) {
+    png_write_row(writer, &picture.pixels[static_cast<size_t>(y) * picture.width * 4]);
+  }
+  png_write_end(writer, nullptr);
+  png_destroy_write_struct(&writer, &info);
+  return true;
+}
+
 bool WritePngFile(const std::string& path, const RgbaPicture& picture, std::string& error) {
-  return Publish(path, error, [&](FILE* file) { return EncodePng(file, picture, error); });
+  std::string png;
+  return EncodePng(picture, png, error) && WriteBytesFile(path, png, error);
 }
 
 bool WriteRawFile(const std::string& path, const RgbaPicture& picture, std::string& error) {
@@ -55,9 +64,9 @@ bool WriteRawFile(const std::string& path, const RgbaPicture& picture, std::stri
   });
 }
 
-bool WriteTextFile(const std::string& path, const std::string& text, std::string& error) {
+bool WriteBytesFile(const std::string& path, const std::string& bytes, std::string& error) {
   return Publish(path, error, [&](FILE* file) {
-    return std::fwrite(text.data(), 1, text.size(), file) == text.size() ||
+    return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() ||
            (error = std::strerror(errno), false);
   });
 }

@@ -46,9 +46,3 @@ void ThumbnailFrame(const char* path, uint8_t* best) {
   EndScene(scene);
   UnloadScene();
 }
-
-RgbaPicture ThumbnailOf(const char* path, int size) {
-  static uint8_t frame[SurfaceSize];
-  ThumbnailFrame(path, frame);
-  return SquareAroundDrawing(frame, Palette, size);
-}

@@ -5,11 +5,7 @@
 
 #include "desktop/picture.h"
 
-// The frame of the model in the file `path` that the picture shows, into `frame`; ends the
-// program as ThumbnailOf does.
+// The frame of the model in the file `path` that the picture shows, into `frame`, for
+// SquareAroundDrawing to make the picture of. Ends the program as the program would on a file it
+// cannot show: a run-time error for one it cannot read, exit code 1 for one with nothing to show.
 void ThumbnailFrame(const char* path, uint8_t* frame);
-
-// The model in the file `path`, `size` pixels square. Ends the program as the program would
-// on a file it cannot show: a run-time error for one it cannot read, exit code 1 for one with
-// nothing to show.
-RgbaPicture ThumbnailOf(const char* path, int size);

@@ -3,8 +3,9 @@
 // the model shaded as polivista draws it, from the frame of its spin that fills the picture
 // most, headless, as a square PNG of SIZE pixels with a transparent background. A file that is
 // not a model gives no picture and an exit code other than 0; a run longer than
-// TimeLimitSeconds is ended. `--raw` writes the pixels' bytes instead, for the build, and `--svg`
-// the frame as a scalable picture (SVG), whatever the size, for the icons.
+// TimeLimitSeconds is ended. `--raw` writes the pixels' bytes instead, for the build, `--svg`
+// the frame as a scalable picture (SVG), whatever the size, for the icons, and `--ico` the
+// programs' icon of Windows in the sizes of IcoSides, whatever the size asked.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -14,7 +15,9 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "desktop/ico_file.h"
 #include "desktop/png_file.h"
 #include "desktop/thumbnail.h"
 #include "pc/exit.h"
@@ -30,11 +33,15 @@ constexpr int ExitUsage = 2;
 constexpr unsigned TimeLimitSeconds = 10;
 constexpr int LargestSize = 1024;  // the largest size of thumbnail the convention names
 constexpr int DefaultSize = 256;
+// The sizes Windows shows a program's icon in: its lists and menus, and Explorer's views (it
+// scales these for the rest).
+constexpr int IcoSides[] = {16, 32, 48, 256};
+
+enum class Format { Png, Raw, Svg, Ico };
 
 struct Request {
   int size = DefaultSize;
-  bool raw = false;
-  bool svg = false;
+  Format format = Format::Png;
   const char* input = nullptr;
   const char* output = nullptr;
 };
@@ -43,7 +50,7 @@ struct Request {
   std::fprintf(
       stderr,
       "polivista-thumbnailer: %s\n"
-      "Uso: polivista-thumbnailer [-s TAMA\u00d1O] [--raw | --svg] OBJETO.asc IMAGEN.png\n",
+      "Uso: polivista-thumbnailer [-s TAMA\u00d1O] [--raw | --svg | --ico] OBJETO.asc IMAGEN.png\n",
       problem);
   std::exit(ExitUsage);
 }
@@ -66,9 +73,11 @@ Request RequestFrom(int argc, char** argv) {
       if (next + 1 == argc) Usage("falta el tama\u00f1o tras -s");
       request.size = SizeFrom(argv[++next]);
     } else if (option == "--raw") {
-      request.raw = true;
+      request.format = Format::Raw;
     } else if (option == "--svg") {
-      request.svg = true;
+      request.format = Format::Svg;
+    } else if (option == "--ico") {
+      request.format = Format::Ico;
     } else {
       Usage(("opci\u00f3n desconocida: " + std::string(option)).c_str());
     }
@@ -99,27 +108,36 @@ void StartHeadless(char* program) {
   StartModules(1, arguments);
 }
 
+// The picture of `frame` in the format and size asked, into the file asked.
+bool WriteRequested(const Request& request, const uint8_t* frame, std::string& error) {
+  if (request.format == Format::Svg) {
+    return WriteBytesFile(request.output, SvgAroundDrawing(frame, Palette), error);
+  }
+  if (request.format == Format::Ico) {
+    std::vector<RgbaPicture> pictures;
+    for (const int side : IcoSides) pictures.push_back(SquareAroundDrawing(frame, Palette, side));
+    std::string ico;
+    return EncodeIco(pictures, ico, error) && WriteBytesFile(request.output, ico, error);
+  }
+  const RgbaPicture picture = SquareAroundDrawing(frame, Palette, request.size);
+  return request.format == Format::Raw ? WriteRawFile(request.output, picture, error)
+                                       : WritePngFile(request.output, picture, error);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // On Windows the wide command line, so that a name keeps every letter.
   argv = PcHostArguments(argc, argv);
   const Request request = RequestFrom(argc, argv);
-#ifndef _WIN32  // built for Windows only to make the window's icons at build time
+#ifndef _WIN32  // built for Windows only to make the icons at build time
   alarm(TimeLimitSeconds);
 #endif
   StartHeadless(argv[0]);
+  static uint8_t frame[SurfaceSize];
+  ThumbnailFrame(request.input, frame);
   std::string error;
-  bool written = false;
-  if (request.svg) {
-    static uint8_t frame[SurfaceSize];
-    ThumbnailFrame(request.input, frame);
-    written = WriteTextFile(request.output, SvgAroundDrawing(frame, Palette), error);
-  } else {
-    const RgbaPicture picture = ThumbnailOf(request.input, request.size);
-    written = request.raw ? WriteRawFile(request.output, picture, error)
-                          : WritePngFile(request.output, picture, error);
-  }
+  const bool written = WriteRequested(request, frame, error);
   if (!written)
     std::fprintf(stderr, "polivista-thumbnailer: %s: %s\n", request.output, error.c_str());
   PcExit(written ? 0 : ExitUnwritten);

@@ -54,6 +54,9 @@ bool takenBreakEchoed = false;
 void NoPump() {}
 PcKeyboardPump pump = NoPump;
 
+void NoWatch(uint8_t /*byte*/) {}
+PcKeyboardReadWatch readWatch = NoWatch;
+
 int Room() {
   return buffer.Room();
 }
@@ -85,6 +88,10 @@ void PcKeyboardSetPump(PcKeyboardPump newPump) {
   pump = newPump != nullptr ? newPump : NoPump;
 }
 
+void PcKeyboardWatchReads(PcKeyboardReadWatch watch) {
+  readWatch = watch != nullptr ? watch : NoWatch;
+}
+
 void PcKeyboardGather(int timeoutMs) {
   pump();
   switch (source) {
@@ -108,7 +115,9 @@ bool PcKeyboardHasKey() {
 }
 
 uint8_t PcKeyboardRead() {
-  return buffer.Empty() ? KeyEsc : buffer.Pop();
+  const uint8_t byte = buffer.Empty() ? KeyEsc : buffer.Pop();
+  readWatch(byte);
+  return byte;
 }
 
 bool PcKeyboardConsumeBreak() {
@@ -161,4 +170,5 @@ void PcKeyboardReset() {
   breakEchoed = 0;
   takenBreakEchoed = false;
   pump = NoPump;
+  readWatch = NoWatch;
 }

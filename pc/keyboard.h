@@ -24,6 +24,11 @@ void PcPushKey(PcKey key);
 // handler.
 void PcPushEchoedBreak();
 
+// Called with each byte a read takes, for a back end that tells what the program took (the
+// browser's page, which says what a key did). None at power-on.
+using PcKeyboardReadWatch = void (*)(uint8_t byte);
+void PcKeyboardWatchReads(PcKeyboardReadWatch watch);
+
 // Brings in the keys that have come, waiting up to `timeoutMs` for one when none is waiting.
 void PcKeyboardGather(int timeoutMs);
 
@@ -42,5 +47,5 @@ bool PcKeyboardBreakEchoed();
 // Drops the waiting keys.
 void PcKeyboardDiscard();
 
-// Empty, no source, no pump and no break, as at power-on.
+// Empty, no source, no pump, no watch and no break, as at power-on.
 void PcKeyboardReset();

@@ -45,23 +45,38 @@ void TurnAfterFrame(MeshObject& mesh, int16_t& frameIndex) {
   RotateMesh(mesh, turn.x, turn.y, turn.z);
 }
 
-void HandleKey(uint8_t key) {
+KeyAction KeyActionOf(uint8_t key) {
   switch (key) {
     case KeyEnter:
-      BaseColor = static_cast<uint8_t>(BaseColor + RampLength);
-      break;
+      return KeyAction::NextRamp;
     case KeySpace:
-      RotatePoint(Light, 0, -2, 0);
-      break;
+      return KeyAction::TurnLight;
     case 'M':
     case 'm':
-      DrawMode = DrawWireframeMode;
-      break;
+      return KeyAction::Wireframe;
     case 'S':
     case 's':
+      return KeyAction::Shaded;
+    default:
+      return KeyAction::None;
+  }
+}
+
+void HandleKey(uint8_t key) {
+  switch (KeyActionOf(key)) {
+    case KeyAction::NextRamp:
+      BaseColor = static_cast<uint8_t>(BaseColor + RampLength);
+      break;
+    case KeyAction::TurnLight:
+      RotatePoint(Light, 0, -2, 0);
+      break;
+    case KeyAction::Wireframe:
+      DrawMode = DrawWireframeMode;
+      break;
+    case KeyAction::Shaded:
       DrawMode = DrawShadedMode;
       break;
-    default:
+    case KeyAction::None:
       break;
   }
 }

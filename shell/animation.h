@@ -37,5 +37,11 @@ void DrawFrame(MeshObject& mesh, BufferSegment surface);
 // next frame's.
 void TurnAfterFrame(MeshObject& mesh, int16_t& frameIndex);
 
+// What a key read by the loop does: the one rule for the loop's keys, which HandleKey follows and
+// the browser's page says aloud (shell/web_key_actions.cpp). A key without a character code
+// reaches the loop as two reads, 0 and then its extended code, each taken as a key of its own.
+enum class KeyAction : uint8_t { None, NextRamp, TurnLight, Wireframe, Shaded };
+KeyAction KeyActionOf(uint8_t key);
+
 // Acts on one key read by the loop.
 void HandleKey(uint8_t key);

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "mesh/asc_loader.h"
+#include "mesh/asc_text.h"
 #include "tools/failure.h"
 
 namespace {
@@ -69,17 +70,18 @@ void CheckCounts(const std::string& path, const std::vector<AscBlockRead>& block
 
 }  // namespace
 
-Model ReadAsc(const std::string& path) {
+Model ReadAsc(const std::string& path, const std::string& shownAs) {
+  const std::string& name = shownAs.empty() ? path : shownAs;
   const auto mesh = std::make_unique<MeshObject>();
   std::vector<AscBlockRead> blocks;
   LoadAsc(path.c_str(), *mesh, false, &blocks);
-  CheckCounts(path, blocks, *mesh);
+  CheckCounts(name, blocks, *mesh);
   Model model;
   model.facts.format = AscFormatName;
   std::vector<MeshPart> parts(blocks.size());
   for (size_t i = 0; i < blocks.size(); ++i) {
     if (!PartOfBlock(*mesh, blocks[i], parts[i])) {
-      parts.assign(1, WholeMesh(*mesh, path));
+      parts.assign(1, WholeMesh(*mesh, name));
       break;
     }
   }
@@ -87,4 +89,13 @@ Model ReadAsc(const std::string& path) {
     if (!part.indices.empty()) model.parts.push_back(std::move(part));
   }
   return model;
+}
+
+bool LooksLikeAsc(std::string_view text) {
+  for (size_t start = 0; start < text.size();) {
+    const size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+    if (asc_text::StartsWith(text.substr(start, end - start), "Tri-mesh")) return true;
+    start = end + 1;
+  }
+  return false;
 }

@@ -6,10 +6,16 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "tools/model.h"
 
 inline constexpr const char* AscFormatName = "3D Studio ASCII";
 
-// Throws Failure when the file holds more than the loader can.
-Model ReadAsc(const std::string& path);
+// Throws Failure when the file holds more than the loader can, naming it `shownAs` (the path
+// where that is empty).
+Model ReadAsc(const std::string& path, const std::string& shownAs = {});
+
+// True when the text has a line the loader takes for the start of a block ("Tri-mesh"): an .asc,
+// as the bytes of standard input tell.
+bool LooksLikeAsc(std::string_view text);

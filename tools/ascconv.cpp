@@ -7,6 +7,7 @@
 // the file and the cause; the exit code is 0 when done, 1 for a file that cannot be read,
 // converted or written, 2 for a command line that is not understood.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@
 #include "mesh/asc_writer.h"
 #include "pc/host/publish.h"
 #include "pc/host/standard_streams.h"
+#include "pc/host/write_all.h"
 #include "tools/asc_input.h"
 #include "tools/failure.h"
 #include "tools/input_check.h"
@@ -153,11 +155,24 @@ std::string ModelFolder(const std::string& path) {
   return error ? std::string() : resolved.parent_path().string();
 }
 
+// Standard input, read whole, becomes an unnamed file in memory holding the same bytes, from its
+// start: the loader, which reads a file by its name, reads it as /dev/stdin.
+void StandardInputFromMemory() {
+  const int file = memfd_create("standard input", 0);
+  if (file < 0 || !PcWriteAll(file, standardInput.data(), standardInput.size()) ||
+      dup2(file, STDIN_FILENO) < 0) {
+    throw BadFile("-", std::string("cannot be kept for reading: ") + std::strerror(errno));
+  }
+  close(file);
+}
+
 Model ReadModel(const Options& options, Progress& progress) {
   progress.Stage("reading");
   const std::string& path = options.input;
   const bool fromStandardInput = path == "-";
+  if (fromStandardInput && options.inputIsAsc) StandardInputFromMemory();
   const auto work = [&] {
+    if (fromStandardInput && options.inputIsAsc) return EncodeModel(ReadAsc("/dev/stdin", path));
     if (fromStandardInput) return EncodeModel(ImportBytes(standardInput, path, options.allowed));
     return EncodeModel(options.inputIsAsc ? ReadAsc(path) : ImportScene(path, options.allowed));
   };
@@ -245,11 +260,19 @@ void FitToCapacity(Model& model, const Options& options, Progress& progress) {
                      " faces and from " + std::to_string(vertices) + " to " +
                      std::to_string(model.VertexCount()) + " vertices, keeping " +
                      Number(fit.kept) + " of its look from all round";
-  line += fit.grouped ? " (as boxes around groups of its objects)"
-                      : " (relative error " + Number(fit.error) + ")";
+  const std::string error = "relative error " + Number(fit.error);
+  if (fit.keptParts > 0) {
+    line += " (the " + Plural(fit.keptParts, "object", "objects") +
+            " showing the most per face kept, " + error + ")";
+  } else {
+    line += fit.grouped ? " (as boxes around groups of its objects)" : " (" + error + ")";
+  }
   if (fit.clustered) line += " (coarsely, where the shape could not be kept)";
   if (again.turned > 0) line += ", " + Plural(again.turned, "face", "faces") + " turned outward";
-  if (fit.joinedParts > 0) {
+  if (fit.keptParts > 0 && fit.joinedParts > 0) {
+    line += "; the other " + Plural(fit.joinedParts, "object", "objects") +
+            " as boxes around groups of them";
+  } else if (fit.joinedParts > 0) {
     line += "; " + Plural(fit.joinedParts, "object", "objects") + " joined into one";
   }
   if (fit.hiddenFaces > 0) {
@@ -392,12 +415,23 @@ void ReadStandardInput() {
   if (standardInput.empty()) throw BadFile("-", "is empty");
 }
 
-void Convert(const Options& options) {
-  if (options.input == "-") {
-    ReadStandardInput();
-  } else {
-    CheckInput(options.input);
+// Standard input read whole, an .asc where its bytes say so; throws Failure where that cannot
+// be converted into the output's format.
+Options WithStandardInput(const Options& given) {
+  ReadStandardInput();
+  Options options = given;
+  options.inputIsAsc = LooksLikeAsc(standardInput);
+  if (!options.inputIsAsc && options.outputFormat != Format::Asc) {
+    throw BadFile("-",
+                  "holds no .asc (no Tri-mesh line), and only an .asc is converted into "
+                  "other formats than .asc");
   }
+  return options;
+}
+
+void Convert(const Options& given) {
+  const Options options = given.input == "-" ? WithStandardInput(given) : given;
+  if (options.input != "-") CheckInput(options.input);
   CheckBuffer(options);
   const bool toStandardOutput = options.output == "-";
   std::optional<OutputFiles> place;

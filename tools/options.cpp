@@ -123,7 +123,8 @@ void CheckFormats(Options& options, bool fitting) {
     throw BadUsage("the output " + options.output +
                    " must end in .asc, .obj, .stl, .ply, .gltf or .glb");
   }
-  if (!options.inputIsAsc && options.outputFormat != Format::Asc) {
+  // Standard input's format is told by its bytes, once read.
+  if (!options.inputIsAsc && options.input != "-" && options.outputFormat != Format::Asc) {
     throw BadUsage("a model is converted into .asc, and only .asc into other formats");
   }
   if (fitting && options.outputFormat != Format::Asc) {
@@ -222,6 +223,11 @@ std::vector<Options> Conversions(const Options& options) {
     if (dot != std::string::npos && dot > 0) name.erase(dot);
     one.output = options.outputDirectory + "/" + name + ".asc";
     CheckFormats(one, false);
+    if (one.input == "-") {
+      one.output.clear();  // clashes with none
+      one.refusal = "not converted: standard input has no name to write it under in " +
+                    options.outputDirectory + " (convert it alone: ascconv - OUT.asc)";
+    }
     conversions.push_back(std::move(one));
   }
   for (Options& one : conversions) {
@@ -229,7 +235,7 @@ std::vector<Options> Conversions(const Options& options) {
     for (size_t k = 0; k < count; ++k) {
       if (conversions[k].output == one.output) sharing.push_back(k + 1);
     }
-    if (sharing.size() == 1) continue;
+    if (one.input == "-" || sharing.size() == 1) continue;
     std::string numbers;
     for (size_t i = 0; i < sharing.size(); ++i) {
       if (i > 0) numbers += i + 1 == sharing.size() ? " and " : ", ";
@@ -284,7 +290,8 @@ const char* UsageText() {
          "  --                  the arguments that follow are files, even if they begin with -\n"
          "\n"
          "OUT is written beside it with no name and put under its name at the end; '-' writes\n"
-         "the .asc to standard output, and as MODEL reads it from standard input. An .asc is\n"
+         "the .asc to standard output, and as MODEL reads it from standard input, an .asc\n"
+         "there told by its Tri-mesh lines (not with -o, which has no name for it). An .asc is\n"
          "read as the programs read it, every object of it as one mesh.\n"
          "\n"
          "Exit codes: 0 done, 1 a file that cannot be read, converted or written, 2 a command\n"

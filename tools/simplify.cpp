@@ -26,7 +26,8 @@ constexpr double NearlyClosed = 0.05;
 // A fit that uses this much of the budget is taken; below it the rest is shared out again.
 constexpr double FullEnough = 0.95;
 constexpr int MaxRounds = 8;  // of sharing out again, once the model fits
-// How much more of the model's look from all round a joined fit must keep to be taken.
+// How much more of the model's look from all round a fit that joins objects must keep to be
+// taken.
 constexpr double ClearlyCloser = 0.01;
 
 size_t Vertices(const std::vector<MeshPart>& parts) {
@@ -307,11 +308,8 @@ MeshPart Joined(const std::vector<MeshPart>& parts) {
   return joined;
 }
 
-namespace {
-
-// The parts fitted by sharing the budget among them by their surface: the budget that last
-// fitted and the least that went over are kept; once one fits, the budget is raised by what the
-// simplifiers left, and then halved between the two.
+// The budget that last fitted and the least that went over are kept; once one fits, the budget
+// is raised by what the simplifiers left, and then halved between the two.
 Fit FitShares(std::vector<MeshPart>& parts, size_t maxVertices, size_t maxFaces) {
   Fit fit;
   fit.simplified = true;
@@ -358,55 +356,107 @@ Fit FitShares(std::vector<MeshPart>& parts, size_t maxVertices, size_t maxFaces)
   return fit;
 }
 
+namespace {
+
 // A box's corners: bit 0 of a corner's number takes the high x, bit 1 the high y, bit 2 the
 // high z; its faces, anticlockwise seen from outside.
 constexpr uint32_t BoxQuads[6][4] = {{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4},
                                      {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}};
+constexpr size_t BoxVertices = 8, BoxFaces = 12;
 
-// The centre of the box around a part's vertices.
-Position MiddleOf(const MeshPart& part) {
+// Half the surface of a box: how much of the picture it makes, seen from all round, in
+// proportion.
+double HalfSurface(const Box& box) {
+  const double dx = box.high.x - box.low.x, dy = box.high.y - box.low.y,
+               dz = box.high.z - box.low.z;
+  return dx * dy + dy * dz + dz * dx;
+}
+
+Box Around(const Box& a, const Box& b) {
+  return {
+      {std::min(a.low.x, b.low.x), std::min(a.low.y, b.low.y), std::min(a.low.z, b.low.z)},
+      {std::max(a.high.x, b.high.x), std::max(a.high.y, b.high.y), std::max(a.high.z, b.high.z)}};
+}
+
+double Middle(const Box& box, int axis) {
+  return axis == 0   ? box.low.x + box.high.x
+         : axis == 1 ? box.low.y + box.high.y
+                     : box.low.z + box.high.z;
+}
+
+// A group of parts, and where it is best cut in two.
+struct Group {
+  std::vector<size_t> members;
   Box box;
-  box.Take(part);
-  return {(box.low.x + box.high.x) / 2, (box.low.y + box.high.y) / 2, (box.low.z + box.high.z) / 2};
-}
+  double saved = -DBL_MAX;  // the surface the cut saves; -DBL_MAX where it cannot be cut
+  std::vector<size_t> low, high;
+};
 
-// The parts in `groups` groups of neighbours: the largest group halved across its longest
-// extent, at its middle part, until there are as many.
-std::vector<std::vector<size_t>> Neighbourhoods(const std::vector<MeshPart>& parts, size_t groups) {
-  std::vector<Position> middles;
-  for (const MeshPart& part : parts) middles.push_back(MiddleOf(part));
-  std::vector<std::vector<size_t>> found(1);
-  for (size_t i = 0; i < parts.size(); ++i) found[0].push_back(i);
-  while (found.size() < groups) {
-    const auto largest =
-        std::max_element(found.begin(), found.end(),
-                         [](const auto& a, const auto& b) { return a.size() < b.size(); });
-    if (largest->size() < 2) break;
-    std::vector<size_t> group = std::move(*largest);
-    Box extent;
-    MeshPart points;
-    for (const size_t i : group) points.vertices.push_back(middles[i]);
-    extent.Take(points);
-    const double dx = extent.high.x - extent.low.x, dy = extent.high.y - extent.low.y,
-                 dz = extent.high.z - extent.low.z;
-    const auto along = [&](size_t i) {
-      return dx >= dy && dx >= dz ? middles[i].x : dy >= dz ? middles[i].y : middles[i].z;
-    };
-    const auto half = group.begin() + static_cast<std::ptrdiff_t>(group.size() / 2);
-    std::nth_element(group.begin(), half, group.end(),
-                     [&](size_t a, size_t b) { return along(a) < along(b); });
-    *largest = std::vector<size_t>(group.begin(), half);
-    found.emplace_back(half, group.end());
+// The group with its cut: across one axis, the parts in the order of their middles along it,
+// at the place where the boxes around the two sides have the least surface.
+Group GroupOf(std::vector<size_t> members, const std::vector<Box>& boxes) {
+  Group group;
+  for (const size_t i : members) group.box = Around(group.box, boxes[i]);
+  const size_t n = members.size();
+  for (int axis = 0; axis < 3 && n > 1; ++axis) {
+    std::sort(members.begin(), members.end(),
+              [&](size_t a, size_t b) { return Middle(boxes[a], axis) < Middle(boxes[b], axis); });
+    std::vector<double> after(n);
+    Box right;
+    for (size_t k = n; k-- > 1;) {
+      right = Around(right, boxes[members[k]]);
+      after[k] = HalfSurface(right);
+    }
+    Box left;
+    for (size_t k = 1; k < n; ++k) {
+      left = Around(left, boxes[members[k - 1]]);
+      const double saved = static_cast<double>(n) * HalfSurface(group.box) -
+                           static_cast<double>(k) * HalfSurface(left) -
+                           static_cast<double>(n - k) * after[k];
+      if (saved > group.saved) {
+        group.saved = saved;
+        group.low.assign(members.begin(), members.begin() + static_cast<std::ptrdiff_t>(k));
+        group.high.assign(members.begin() + static_cast<std::ptrdiff_t>(k), members.end());
+      }
+    }
   }
-  return found;
+  group.members = std::move(members);
+  return group;
 }
 
-// The scene as one part of boxes, each around a group of neighbouring parts, as many as the
-// maxima hold: for a cloud of tiny objects, shapes that keep the outline of where they lie.
-MeshPart GroupBoxes(const std::vector<MeshPart>& parts, size_t maxVertices, size_t maxFaces) {
-  const size_t groups = std::min({maxVertices / 8, maxFaces / 12, parts.size()});
+// The parts in `groups` groups of neighbours: the group whose cut saves the most surface cut
+// in two, until there are as many, so that the groups follow where the parts gather.
+std::vector<std::vector<size_t>> Neighbourhoods(const std::vector<MeshPart>& parts, size_t groups) {
+  std::vector<Box> boxes(parts.size());
+  std::vector<size_t> all(parts.size());
+  for (size_t i = 0; i < parts.size(); ++i) {
+    boxes[i].Take(parts[i]);
+    all[i] = i;
+  }
+  std::vector<Group> found = {GroupOf(std::move(all), boxes)};
+  while (found.size() < groups) {
+    const auto best =
+        std::max_element(found.begin(), found.end(),
+                         [](const Group& a, const Group& b) { return a.saved < b.saved; });
+    if (best->saved == -DBL_MAX) break;
+    Group cut = std::move(*best);
+    *best = GroupOf(std::move(cut.low), boxes);
+    found.push_back(GroupOf(std::move(cut.high), boxes));
+  }
+  std::vector<std::vector<size_t>> members;
+  for (Group& group : found) members.push_back(std::move(group.members));
+  return members;
+}
+
+}  // namespace
+
+size_t BoxesWithin(size_t maxVertices, size_t maxFaces) {
+  return std::min(maxVertices / BoxVertices, maxFaces / BoxFaces);
+}
+
+MeshPart GroupBoxes(const std::vector<MeshPart>& parts, size_t groups) {
   MeshPart boxes;
-  for (const std::vector<size_t>& group : Neighbourhoods(parts, groups)) {
+  for (const std::vector<size_t>& group : Neighbourhoods(parts, std::min(groups, parts.size()))) {
     Box box;
     for (const size_t i : group) box.Take(parts[i]);
     const auto first = static_cast<uint32_t>(boxes.vertices.size());
@@ -423,6 +473,57 @@ MeshPart GroupBoxes(const std::vector<MeshPart>& parts, size_t maxVertices, size
   return boxes;
 }
 
+namespace {
+
+// The parts in the order of the picture each makes (its surface) per face it needs to keep its
+// shape (its own, or `shapeFaces` where it has more), the most first.
+std::vector<size_t> ByPicturePerFace(const std::vector<MeshPart>& parts, size_t shapeFaces) {
+  std::vector<double> value;
+  for (const MeshPart& part : parts) {
+    value.push_back(Area(part) / static_cast<double>(std::min(part.FaceCount(), shapeFaces)));
+  }
+  std::vector<size_t> order(parts.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return value[a] > value[b]; });
+  return order;
+}
+
+}  // namespace
+
+bool FitKeptWhole(std::vector<MeshPart>& parts, size_t maxVertices, size_t maxFaces, size_t boxes,
+                  Fit& fit, size_t shapeFaces) {
+  if (boxes > BoxesWithin(maxVertices, maxFaces)) return false;
+  const size_t keepVertices = maxVertices - boxes * BoxVertices,
+               keepFaces = maxFaces - boxes * BoxFaces;
+  const std::vector<size_t> order = ByPicturePerFace(parts, shapeFaces);
+  size_t keeping = 0, needed = 0;
+  for (; keeping < order.size(); ++keeping) {
+    needed += std::min(parts[order[keeping]].FaceCount(), shapeFaces);
+    if (needed > keepFaces) break;
+  }
+  if (keeping == 0 || keeping == parts.size()) return false;
+  std::vector<MeshPart> kept, rest;
+  for (size_t k = 0; k < order.size(); ++k) {
+    (k < keeping ? kept : rest).push_back(std::move(parts[order[k]]));
+  }
+  fit = Vertices(kept) <= keepVertices && Faces(kept) <= keepFaces
+            ? Fit{}
+            : FitShares(kept, keepVertices, keepFaces);
+  fit.keptParts = kept.size();
+  parts = std::move(kept);
+  if (boxes == 0) {
+    for (const MeshPart& part : rest) fit.droppedParts.push_back(part.name);
+    return true;
+  }
+  parts.push_back(GroupBoxes(rest, boxes));
+  fit.grouped = true;
+  fit.joinedParts = rest.size();
+  return true;
+}
+
+namespace {
+
 Fit FitJoined(std::vector<MeshPart>& parts, size_t maxVertices, size_t maxFaces) {
   const size_t count = parts.size();
   parts = {Joined(parts)};
@@ -431,41 +532,61 @@ Fit FitJoined(std::vector<MeshPart>& parts, size_t maxVertices, size_t maxFaces)
   return fit;
 }
 
-// Fits the faces that show: kept as they are where they fit now; else shared out among the
-// parts, joined into one, or, for a few parts, whichever of the two looks more like the model:
-// `model`, its look from all round in the views of `frame`.
+// A way of fitting the scene, and how much it looks like the model from all round, less what
+// it must win by to be taken.
+struct Candidate {
+  std::vector<MeshPart> parts;
+  Fit fit;
+  double look = 0;
+};
+
+// Fits the faces that show: kept as they are where they fit now; else whichever of these
+// candidates looks most like the model (`model`, its look from all round in the views of
+// `frame`): the parts sharing the budget, or joined into one (where they touch, they may keep
+// more of their shape so); for a cloud of objects too many to keep, boxes around groups of
+// them; and the parts that make the most of the picture per face kept, the others as boxes
+// around groups of them or dropped. A candidate that joins objects the parts could keep apart
+// loses their names, and is taken only where it looks clearly more like the model.
 Fit FitShown(std::vector<MeshPart>& parts, size_t maxVertices, size_t maxFaces, bool join,
              const ViewFrame& frame, const Outline& model) {
   if (Vertices(parts) <= maxVertices && Faces(parts) <= maxFaces) return {};
   if (parts.size() == 1) return FitShares(parts, maxVertices, maxFaces);
-  if (join || Starved(AreasOf(parts), FacesOf(parts), maxFaces)) {
-    // Joined and simplified, or, for a cloud of objects too many to keep, boxes around groups
-    // of them: whichever looks more like the model from all round.
-    std::vector<MeshPart> boxes = {GroupBoxes(parts, maxVertices, maxFaces)};
-    const size_t count = parts.size();
-    Fit joinedFit = FitJoined(parts, maxVertices, maxFaces);
-    if (boxes[0].FaceCount() > 0 &&
-        Agreement(OutlineOf(boxes, frame), model) > Agreement(OutlineOf(parts, frame), model)) {
-      parts = std::move(boxes);
-      Fit boxed;
-      boxed.grouped = true;
-      boxed.joinedParts = count;
-      return boxed;
-    }
-    return joinedFit;
+  const bool starved = join || Starved(AreasOf(parts), FacesOf(parts), maxFaces);
+  std::vector<Candidate> candidates;
+  const auto add = [&](std::vector<MeshPart> fitted, const Fit& fit, double handicap) {
+    const double look = Agreement(OutlineOf(fitted, frame), model) - handicap;
+    candidates.push_back({std::move(fitted), fit, look});
+  };
+  const double joinHandicap = starved ? 0 : ClearlyCloser;
+  if (starved) {
+    MeshPart boxes = GroupBoxes(parts, BoxesWithin(maxVertices, maxFaces));
+    Fit boxed;
+    boxed.grouped = true;
+    boxed.joinedParts = parts.size();
+    if (boxes.FaceCount() > 0) add({std::move(boxes)}, boxed, 0);
+  } else {
+    std::vector<MeshPart> separate = parts;
+    const Fit fit = FitShares(separate, maxVertices, maxFaces);
+    add(std::move(separate), fit, 0);
   }
-  // Objects that touch may keep more of their shape simplified as one; joined, they lose their
-  // names, so that the joined fit is taken only where it looks clearly more like the model from
-  // all round.
   std::vector<MeshPart> joined = parts;
   const Fit joinedFit = FitJoined(joined, maxVertices, maxFaces);
-  const Fit separateFit = FitShares(parts, maxVertices, maxFaces);
-  if (Agreement(OutlineOf(joined, frame), model) <
-      Agreement(OutlineOf(parts, frame), model) + ClearlyCloser) {
-    return separateFit;
+  add(std::move(joined), joinedFit, joinHandicap);
+  if (!join) {
+    const size_t most = BoxesWithin(maxVertices, maxFaces);
+    for (const size_t quarters : {0, 1, 2, 3}) {
+      std::vector<MeshPart> kept = parts;
+      Fit fit;
+      if (FitKeptWhole(kept, maxVertices, maxFaces, most * quarters / 4, fit)) {
+        add(std::move(kept), fit, joinHandicap);
+      }
+    }
   }
-  parts = std::move(joined);
-  return joinedFit;
+  Candidate& best =
+      *std::max_element(candidates.begin(), candidates.end(),
+                        [](const Candidate& a, const Candidate& b) { return a.look < b.look; });
+  parts = std::move(best.parts);
+  return best.fit;
 }
 
 }  // namespace

@@ -45,6 +45,12 @@ const FILE_CHOICE = "*archivo";  // the model list's value for the file picked o
 const START_KEY = pcKeyPress("x", "KeyX");  // a key the demo does nothing with
 const FOCUS_ROOM = 5;  // CSS pixels around the canvas for its focus ring (page.css)
 const RAMPS = ["rojo", "verde", "azul", "amarillo"];  // the demo's colours, in Enter's order
+// What a key read in the demo does, as the demo's own rule numbers it (KeyAction,
+// shell/animation.h); 0 is nothing.
+const KEY_NEXT_RAMP = 1;
+const KEY_TURN_LIGHT = 2;
+const KEY_WIREFRAME = 3;
+const KEY_SHADED = 4;
 const KEPT = "polivista-y-dudidaz";  // the choices kept in the browser's storage
 const SERVED_AS_FILE = location.protocol === "file:";
 const SERVE_HINT = "Abierta como archivo, la página no puede cargar los programas en este " +
@@ -55,7 +61,7 @@ const SERVE_HINT = "Abierta como archivo, la página no puede cargar los program
 var host = null;  // eslint-disable-line no-var
 let lastRun = null;  // what runs again: {edition, argument, file, keys, headless, capture}
 let scriptedCapture = null;  // a scripted run's capture: its bytes once taken
-let savedNote = null;  // what the capture saved at this moment says (noteSaved)
+let saidNow = null;  // what the live region says until the page is next shown: {sentences, note}
 let ranOnce = false;  // a program has shown its demo or ended since the page opened
 let choicePending = false;  // the lists changed by keys and not yet chosen
 let choiceByKeys = false;
@@ -63,6 +69,7 @@ let runningChoice = modelChoice.value;
 let chosenFile = null;  // {name, bytes}: the file picked or dropped
 let earlyPresses = [];  // pressed before the first run had begun: they are its
 let demo = null;  // while the demo is shown: {mode, ramp} as its keys chose them
+let repeating = false;  // the last press passed on was the keyboard's repeat of a held key
 let demoShown = false;  // the run has shown its demo
 let offlineWanted = false;  // the site is to be kept for offline use after the first picture
 let touchKeysChosen = false;  // the user has shown or hidden the PC's keys
@@ -157,17 +164,30 @@ function say(text) {
 }
 
 // A short sentence for a screen reader, in the live region: one for each thing that happens.
-// A capture saved in the same moment as something else (a recording that ends with the demo,
-// whose report follows) is said after it, not replaced by it.
-function announce(text) {
-  said.textContent = savedNote !== null && text !== savedNote ? `${text} ${savedNote}` : text;
+// What is said before the page is next drawn, which is when a screen reader is told, is said
+// together, in order, not one over the other: the keys the program read in one animation frame,
+// the demo's start and a key read with it. A capture's note (`note`: a recording that ends with
+// the demo, whose report follows) is said last. Once the page is drawn, the next one starts
+// afresh.
+function announce(text, note = false) {
+  if (saidNow === null) {
+    saidNow = { sentences: [], note: null };
+    requestAnimationFrame(() => setTimeout(() => { saidNow = null; }));
+  }
+  if (note) {
+    saidNow.note = text;
+  } else {
+    saidNow.sentences.push(text);
+  }
+  const sentences = saidNow.note === null ? saidNow.sentences :
+    [...saidNow.sentences, saidNow.note];
+  said.textContent = sentences.join(" ");
 }
 
-// What a capture saved says, until the page's current task is done.
+// What a capture saved says: seen, and heard after what else is said at the moment.
 function noteSaved(text) {
-  tell(text);
-  savedNote = text;
-  setTimeout(() => { savedNote = null; });
+  say(text);
+  announce(text, true);
 }
 
 // Seen and heard.
@@ -225,22 +245,35 @@ function demoStarted() {
   announce(`Empieza la demostración: malla de color ${RAMPS[demo.ramp]}.`);
 }
 
-// What a key the demo takes chose, said in a word or two; nothing for any other key.
-function announceDemoKey(press) {
-  if (demo === null || press.modifiers & (WEB_CTRL | WEB_ALT)) return;
-  const key = press.key.toLowerCase();
-  if (key === "enter") {
-    demo.ramp = (demo.ramp + 1) % RAMPS.length;
-    announce(`Color ${RAMPS[demo.ramp]}.`);
-  } else if (key === " ") {
-    announce("La luz se mueve.");
-  } else if (key === "m" || key === "s") {
-    demo.mode = key === "m" ? "malla" : "sombreado";
-    announce(demo.mode === "malla" ? "Malla." : "Sombreado.");
-  } else {
-    return;
-  }
+// A byte the program read from its keyboard. In the demo, what the demo does with it is what
+// its own rule says (the byte, not the key's name: an arrow's second byte, 77, is its M): the
+// canvas is described anew and, once for each key, it is said in a word or two. A held key's
+// repeats change what is described, not what is said.
+function keyRead(byte) {
+  if (demo === null) return;
+  const text = followKeyAction(host.keyAction(byte));
+  if (text === null) return;
   describeScreen(null);
+  if (!repeating) announce(text);
+}
+
+// The demo's state after a key action, followed: what is said of it, or null for no action.
+function followKeyAction(action) {
+  switch (action) {
+    case KEY_NEXT_RAMP:
+      demo.ramp = (demo.ramp + 1) % RAMPS.length;
+      return `Color ${RAMPS[demo.ramp]}.`;
+    case KEY_TURN_LIGHT:
+      return "La luz se mueve.";
+    case KEY_WIREFRAME:
+      demo.mode = "malla";
+      return "Malla.";
+    case KEY_SHADED:
+      demo.mode = "sombreado";
+      return "Sombreado.";
+    default:
+      return null;
+  }
 }
 
 // The report: the text screen the program wrote after the demo, as it wrote it; for a run that
@@ -364,6 +397,7 @@ function run(settings) {
   recordButton.dataset.label = "start";
   demo = null;
   demoShown = false;
+  repeating = false;
   updateRunButton(false);
   loading.textContent = `Cargando ${settings.edition}…`;
   loading.hidden = false;
@@ -373,6 +407,7 @@ function run(settings) {
     toggleFullscreen,
     shown: () => shown(thisHost),
     screenText: (cells) => { if (host === thisHost) screenChanged(cells); },
+    keyRead: (byte) => { if (host === thisHost) keyRead(byte); },
     ended: (code) => finished(thisHost, code),
     graphicsEnded: () => {
       if (settings.capture === "png") scriptedCapture = thisHost.takePicture();
@@ -574,14 +609,13 @@ function browserKeeps(event) {
 }
 
 // A press for the PC: the running program's, or the first one's while its model is fetched.
-// What it chose in the demo is said.
 function pressKey(press) {
   if (host === null) {
     earlyPresses.push(press);
     return true;
   }
   const taken = host.keyDown(press);
-  if (taken && !press.repeat) announceDemoKey(press);
+  if (taken) repeating = press.repeat;
   return taken;
 }
 

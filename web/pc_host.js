@@ -66,8 +66,9 @@ class PcHost {
   // `failed(message)`, `opened(title)` when the program first needs its monitor, `shown()` at
   // its first picture, `screenText(cells)` when the screen may have changed: the text
   // screen's character and attribute bytes, or null when graphics are shown, and
-  // `graphicsEnded()` when graphics end (the picture still shown), and `recorded(bytes)` when a
-  // recording has ended: the GIF's bytes, or null when it has none.
+  // `graphicsEnded()` when graphics end (the picture still shown), `keyRead(byte)` for each
+  // byte the program reads from the keyboard, and `recorded(bytes)` when a recording has ended:
+  // the GIF's bytes, or null when it has none.
   constructor(canvas, events) {
     this.canvas = canvas;
     this.context = canvas.getContext("2d", { alpha: false });
@@ -152,6 +153,10 @@ class PcHost {
     this.events.screenText(cells);
   }
 
+  keyRead(byte) {
+    this.events.keyRead(byte);
+  }
+
   // Graphics ended on this screen; a recording under way ended with them.
   graphicsEnded(pixels, dac) {
     this.screen = { pixels, dac };
@@ -194,6 +199,12 @@ class PcHost {
       this.channel.port2.postMessage(0);
     }
     return taken !== 0;
+  }
+
+  // What the program's own rule says a key it read does (WebKeyAction, shell/animation.h's
+  // KeyAction numbered).
+  keyAction(byte) {
+    return this.module._WebKeyAction(byte);
   }
 
   // The picture shown, as a PNG's bytes (what PC_CAPTURE=NAME.png writes): null when graphics

@@ -1,8 +1,9 @@
 ; The 64-bit installer of the Windows build, made by scripts/windows-dist with
-;   makensis -DVERSION=... -DSTAGE=... -DOUTFILE=... -DREMOVALS=... installer.nsi
+;   makensis -DVERSION=... -DSTAGE=... -DOUTFILE=... -DREMOVALS=... -DICON=... installer.nsi
 ; STAGE is the unpacked zip; REMOVALS a file of the uninstaller's Delete and RMDir lines, one for
 ; each file and folder of STAGE, so that it removes what it put there and nothing else of the
-; folder the user chose. For the user only, without administrator rights: everything goes under
+; folder the user chose; ICON polivista's icon file, which the build puts in polivista.exe, for
+; the installer and the uninstaller. For the user only, without administrator rights: everything goes under
 ; the user's own folders and HKEY_CURRENT_USER.
 Unicode true
 Target amd64-unicode
@@ -14,6 +15,8 @@ RequestExecutionLevel user
 
 Name "Polivista ${VERSION}"
 OutFile "${OUTFILE}"
+Icon "${ICON}"
+UninstallIcon "${ICON}"
 InstallDir "$LOCALAPPDATA\Programs\polivista"
 ShowInstDetails nevershow
 ShowUninstDetails nevershow
@@ -42,18 +45,18 @@ Section
   File /r "${STAGE}/*"
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
-  ; The menu's entries, as on Linux: polivista on the torus, dudidaz on the knot; started in the
-  ; installed folder.
+  ; The menu's entries, as on Linux: polivista on the torus, dudidaz on the knot, each with its
+  ; program's own icon; started in the installed folder.
   CreateDirectory "$SMPROGRAMS\Polivista"
   CreateShortcut "$SMPROGRAMS\Polivista\Polivista.lnk" "$INSTDIR\polivista.exe" \
-    '"$INSTDIR\models\toro.asc"'
+    '"$INSTDIR\models\toro.asc"' "$INSTDIR\polivista.exe" 0
   CreateShortcut "$SMPROGRAMS\Polivista\Dudidaz (faces in file order).lnk" \
-    "$INSTDIR\dudidaz.exe" '"$INSTDIR\models\nudo.asc"'
+    "$INSTDIR\dudidaz.exe" '"$INSTDIR\models\nudo.asc"' "$INSTDIR\dudidaz.exe" 0
 
   !insertmacro OpenWith polivista
   !insertmacro OpenWith dudidaz
 
-  ; The entry in the list of installed programs.
+  ; The entry in the list of installed programs, with polivista's icon.
   WriteRegStr HKCU "${KEY_UNINSTALL}" "DisplayName" "Polivista ${VERSION}"
   WriteRegStr HKCU "${KEY_UNINSTALL}" "DisplayVersion" "${VERSION}"
   WriteRegStr HKCU "${KEY_UNINSTALL}" "DisplayIcon" "$INSTDIR\polivista.exe"

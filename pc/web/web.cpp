@@ -37,6 +37,11 @@ EM_JS(void, PageShow, (const uint32_t* pixels, int width, int height, int top, i
 EM_JS(void, PageScreenText, (const uint8_t* cells, int size), {
   Module["pcHost"].screenText(cells ? HEAPU8.slice(cells, cells + size) : null);
 });
+
+// A byte the program has read from the keyboard: the page says what the key did.
+EM_JS(void, PageKeyRead, (uint8_t byte), {
+  Module["pcHost"].keyRead(byte);
+});
 // clang-format on
 
 namespace {
@@ -82,7 +87,11 @@ class WebBackend final : public PcBackend {
     for (int i = 0; i < TextColourCount; ++i) {
       textColours_[i] = PagePixel(TextColours[i].red, TextColours[i].green, TextColours[i].blue);
     }
+    PcKeyboardWatchReads(PageKeyRead);
   }
+  ~WebBackend() override { PcKeyboardWatchReads(nullptr); }
+  WebBackend(const WebBackend&) = delete;
+  WebBackend& operator=(const WebBackend&) = delete;
 
   bool Open() override {
     PageOpen(title_.c_str());

@@ -2,7 +2,8 @@
 // that changed at the next animation frame, 4:3, nearest-neighbour), its key presses the
 // keyboard, mapped as the window maps them (pc/web/web_keys.h), on the real clock of the page
 // (web_time.cpp). The page is always there, so a program that ends without having waited for
-// anything still leaves its text screen on it. In the browser edition it is what
+// anything still leaves its text screen on it. The page is told each byte the program reads from
+// the keyboard (pcHost.keyRead), so that it says what a key did. In the browser edition it is what
 // PcCreateMonitorBackend (pc/backends/monitor.h) makes.
 #pragma once
 

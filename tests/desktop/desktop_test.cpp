@@ -529,6 +529,92 @@ TEST_F(InstalledTree, TheIconsAreInEveryHicolorSize) {
   }
 }
 
+// Little-endian numbers of `count` bytes at `at`, as the icon and bitmap formats of Windows
+// store them.
+unsigned LittleEndian(const std::string& bytes, size_t at, int count) {
+  unsigned value = 0;
+  for (int i = count; i-- > 0;) value = value << 8 | static_cast<uint8_t>(bytes.at(at + i));
+  return value;
+}
+
+// The pixels of a 32-bit bitmap of an icon (a header, the rows bottom up in blue, green, red
+// and alpha, then the 1-bit mask of the pixels less than half opaque, its rows padded to 4
+// bytes) as 8-bit red, green, blue and alpha rows top down; empty where it is not one of
+// `side` pixels square, or its mask is not its alpha's.
+RgbaImage IconBitmapPixels(const std::string& bitmap, unsigned side) {
+  const size_t maskRow = (side + 31) / 32 * 4;
+  if (bitmap.size() != 40 + side * side * 4 + side * maskRow || LittleEndian(bitmap, 0, 4) != 40 ||
+      LittleEndian(bitmap, 4, 4) != side || LittleEndian(bitmap, 8, 4) != 2 * side ||
+      LittleEndian(bitmap, 12, 2) != 1 || LittleEndian(bitmap, 14, 2) != 32 ||
+      LittleEndian(bitmap, 16, 4) != 0) {
+    return {};
+  }
+  RgbaImage image{side, side, std::vector<uint8_t>(side * side * 4)};
+  for (unsigned y = 0; y < side; ++y) {
+    for (unsigned x = 0; x < side; ++x) {
+      size_t stored = 40 + ((side - 1 - y) * side + x) * 4;
+      uint8_t* rgba = &image.pixels[(y * side + x) * 4];
+      for (const int channel : {2, 1, 0, 3}) rgba[channel] = bitmap[stored++];
+      const size_t mask = 40 + side * side * 4 + (side - 1 - y) * maskRow + x / 8;
+      if (((static_cast<uint8_t>(bitmap[mask]) & 0x80 >> x % 8) != 0) != (rgba[3] < 128)) return {};
+    }
+  }
+  return image;
+}
+
+// The programs' icon on Windows (the thumbnailer's --ico, which that build puts in the programs'
+// resources): one icon file of the sizes Windows shows a program in, each image the picture the
+// thumbnailer draws at that size, as a 32-bit bitmap with its mask but for the largest, a PNG.
+TEST_F(InstalledTree, TheIconOfWindowsHoldsTheThumbnailInEachSizeItShows) {
+  const std::string installed = Root() + ThumbnailerEntryProgram();
+  RunOptions options;
+  options.env = {"PATH=/usr/bin:/bin"};
+  const std::string icon = Scratch() + "/toro.ico";
+  const RunResult made = ::Run(installed, {"--ico", MODELS_DIR "/toro.asc", icon}, {}, options);
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  const std::string ico = Slurp(icon);
+  ASSERT_GE(ico.size(), 6u);
+  EXPECT_EQ(LittleEndian(ico, 0, 2), 0u);
+  EXPECT_EQ(LittleEndian(ico, 2, 2), 1u) << "not an icon";
+  const unsigned sides[] = {16, 32, 48, 256};
+  ASSERT_EQ(LittleEndian(ico, 4, 2), std::size(sides));
+  size_t next = 6 + 16 * std::size(sides);  // each image right after the one before
+  for (size_t i = 0; i < std::size(sides); ++i) {
+    const unsigned side = sides[i];
+    SCOPED_TRACE(side);
+    const size_t entry = 6 + 16 * i;
+    EXPECT_EQ(LittleEndian(ico, entry, 1), side % 256);
+    EXPECT_EQ(LittleEndian(ico, entry + 1, 1), side % 256);
+    EXPECT_EQ(LittleEndian(ico, entry + 2, 2), 0u);  // no palette
+    EXPECT_EQ(LittleEndian(ico, entry + 4, 2), 1u);
+    EXPECT_EQ(LittleEndian(ico, entry + 6, 2), 32u);
+    const size_t size = LittleEndian(ico, entry + 8, 4);
+    ASSERT_EQ(LittleEndian(ico, entry + 12, 4), next);
+    ASSERT_LE(next + size, ico.size());
+    const std::string image = ico.substr(next, size);
+    next += size;
+
+    const std::string png = Scratch() + "/toro-" + std::to_string(side) + ".png";
+    ASSERT_EQ(
+        ::Run(installed, {"-s", std::to_string(side), MODELS_DIR "/toro.asc", png}, {}, options)
+            .exitCode,
+        0);
+    const RgbaImage drawn = ReadRgba(png);
+    ASSERT_EQ(drawn.width, side);
+    RgbaImage held;
+    if (side < 256) {
+      held = IconBitmapPixels(image, side);
+    } else {
+      ASSERT_TRUE(image.starts_with("\x89PNG\r\n\x1a\n"));
+      Write(Scratch() + "/held.png", image);
+      held = ReadRgba(Scratch() + "/held.png");
+    }
+    EXPECT_EQ(held.width, side);
+    EXPECT_TRUE(held.pixels == drawn.pixels) << "not the thumbnail's pixels";
+  }
+  EXPECT_EQ(next, ico.size());
+}
+
 // A double-click opens a mesh in polivista, the edition that paints the nearest faces in front:
 // it is the default both where xdg-mime asks (a desktop set, and none) and where GLib does;
 // "Open with" lists both programs, under names that say how they differ, with their own icons.

@@ -17,6 +17,7 @@
 #include "mesh/asc_text.h"
 #include "shell/edition.h"
 #include "tests/support/corpus.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/scratch_directory.h"
 
 namespace {
@@ -416,7 +417,7 @@ TEST(AscFixtureTest, EveryFixtureLoadsWithTheCountsTheRulesGive) {
       {"demasiados-vertices.asc", 870, 810, 920, 899},
   };
   size_t files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(TEST_DATA_DIR)) {
+  for (const auto& entry : std::filesystem::directory_iterator(Utf8Path(TEST_DATA_DIR))) {
     files += entry.path().extension() == ".asc";
   }
   EXPECT_EQ(files, std::size(expected)) << "a fixture without expected counts";
@@ -543,7 +544,7 @@ TEST(AscCorpusTest, EveryFileLoadsWithTheCountsTheRulesGive) {
       {"nether-construction.asc", 920, 722},
   };
   const auto& expected = SortedEdition ? sorted : unsorted;
-  for (const auto& entry : std::filesystem::directory_iterator(ASC_CORPUS_DIR)) {
+  for (const auto& entry : std::filesystem::directory_iterator(Utf8Path(ASC_CORPUS_DIR))) {
     if (entry.path().extension() != ".asc") continue;
     const std::string name = entry.path().filename().string();
     EXPECT_TRUE(std::any_of(std::begin(expected), std::end(expected),

@@ -95,6 +95,23 @@ TEST(BackEndKeysTest, ThePumpBringsKeysInBeforeTheyAreLookedFor) {
   EXPECT_EQ(PcReadKey(), 'm');
 }
 
+// The watch sees each byte as the program reads it, the two of a key without a character code
+// one by one, and nothing of the keys still waiting or of a key test.
+std::string watched;
+TEST(BackEndKeysTest, TheReadWatchSeesEachByteTheProgramReads) {
+  watched.clear();
+  PcKeyboardWatchReads([](uint8_t byte) { watched += std::to_string(byte) + " "; });
+  PcPushKey(ExtendedKey(83));
+  PcPushKey(CharacterKey('m'));
+  PcPushKey(CharacterKey(13));
+  EXPECT_TRUE(PcKeyPressed());
+  EXPECT_EQ(watched, "");
+  EXPECT_EQ(ReadKeys(1), "0 ");
+  EXPECT_EQ(watched, "0 ");
+  EXPECT_EQ(ReadKeys(2), "83 109 ");
+  EXPECT_EQ(watched, "0 83 109 ");
+}
+
 TEST(BackEndKeysTest, BreakDiscardsTheWaitingKeysAtTheNextKeyTestOrConsoleWrite) {
   const struct {
     const char* name;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "mesh/drawing.h"
+#include "pc/keycodes.h"
 
 namespace {
 
@@ -54,6 +57,37 @@ TEST(Keys, MAndSChooseTheModeAndOtherCodesChangeNothing) {
   EXPECT_EQ(BaseColor, 64);
   EXPECT_EQ(Light.x, 0.0);
   EXPECT_EQ(Light.z, 1.0);
+}
+
+// What a key did to the loop's state, from either mode: the action that explains the change.
+KeyAction ObservedAction(uint8_t key) {
+  for (const int16_t mode : {DrawWireframeMode, DrawShadedMode}) {
+    DrawMode = mode;
+    BaseColor = 64;
+    Light = Point3D{0.0, 0.0, 1.0, 0, 0};
+    HandleKey(key);
+    if (BaseColor != 64) return KeyAction::NextRamp;
+    if (Light.x != 0.0 || Light.z != 1.0) return KeyAction::TurnLight;
+    if (DrawMode != mode) {
+      return DrawMode == DrawWireframeMode ? KeyAction::Wireframe : KeyAction::Shaded;
+    }
+  }
+  return KeyAction::None;
+}
+
+// The page says what a key did from KeyActionOf alone: HandleKey must do exactly that, for
+// every byte the loop can read (an arrow's or Delete's second byte among them).
+TEST(Keys, HandleKeyDoesWhatKeyActionOfSaysForEveryByte) {
+  InitAngleTables();
+  std::string acting;
+  for (int key = 0; key < 256; ++key) {
+    const KeyAction action = KeyActionOf(static_cast<uint8_t>(key));
+    EXPECT_EQ(ObservedAction(static_cast<uint8_t>(key)), action) << "key " << key;
+    if (action != KeyAction::None) acting += static_cast<char>(key);
+  }
+  EXPECT_EQ(acting, "\r MSms");
+  EXPECT_EQ(KeyActionOf(KeyRight), KeyAction::Wireframe);
+  EXPECT_EQ(KeyActionOf(KeyDelete), KeyAction::Shaded);
 }
 
 TEST(Keys, SpaceTurnsTheLightTwoDegreesAboutTheVerticalAxis) {

@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/file_contents.h"
+
 // Empty when the corpus directory is there; otherwise the line a skipped test gives.
 inline std::string CorpusMissing(const std::string& directory) {
   std::error_code error;
-  if (std::filesystem::is_directory(directory, error)) return "";
+  if (std::filesystem::is_directory(Utf8Path(directory), error)) return "";
   return "no corpus of real .asc files at " + directory;
 }

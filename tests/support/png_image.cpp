@@ -2,8 +2,10 @@
 
 #include <cstdio>
 
+#include "tests/support/file_contents.h"
+
 bool ReadPng(const std::string& path, PngImage& image) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = OpenFile(Utf8Path(path), "rb");
   if (file == nullptr) return false;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -39,5 +41,9 @@ bool WriteIndexedPng(const std::string& path, int width, int height, const uint8
   image.height = static_cast<png_uint_32>(height);
   image.format = PNG_FORMAT_RGB_COLORMAP;
   image.colormap_entries = static_cast<png_uint_32>(palette.size());
-  return png_image_write_to_file(&image, path.c_str(), 0, pixels, width, palette.data()) != 0;
+  std::FILE* file = OpenFile(Utf8Path(path), "wb");
+  if (file == nullptr) return false;
+  const bool written =
+      png_image_write_to_stdio(&image, file, 0, pixels, width, palette.data()) != 0;
+  return std::fclose(file) == 0 && written;
 }

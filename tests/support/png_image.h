@@ -22,9 +22,9 @@ struct PngImage {
   uint8_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
-// Reads an 8-bit image; false when libpng cannot read the file.
+// Reads an 8-bit image, its name in UTF-8; false when libpng cannot read the file.
 bool ReadPng(const std::string& path, PngImage& image);
 
-// Writes width x height palette indices with their palette.
+// Writes width x height palette indices with their palette, to the file named in UTF-8.
 bool WriteIndexedPng(const std::string& path, int width, int height, const uint8_t* pixels,
                      const std::vector<png_color>& palette);

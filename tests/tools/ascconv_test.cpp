@@ -740,6 +740,46 @@ TEST_F(Ascconv, ReadsAModelFromStandardInput) {
   EXPECT_EQ(empty.err, "ascconv: -: is empty\n");
 }
 
+// An .asc on standard input, told by its Tri-mesh lines, is read by the programs' loader, into
+// .asc or any other format; anything else goes into .asc only. -o has no name for standard
+// input: that one conversion is refused, the others done.
+TEST_F(Ascconv, ReadsAnAscFromStandardInputAndNeverNamesItInADirectory) {
+  const std::string torus = ReadFile(Model("toro.asc"));
+  for (const char* out : {"toro.obj", "toro.asc", "toro.glb"}) {
+    const RunResult run = ::Ascconv({"-", In(out)}, {}, torus);
+    ASSERT_EQ(run.exitCode, 0) << out << run.err;
+    EXPECT_NE(run.err.find("ascconv: -: 1 object, 435 vertices, 870 faces\n"), std::string::npos)
+        << out << run.err;
+  }
+  EXPECT_EQ(LoadAscFile(In("toro.asc")).vertices, LoadAscFile(Model("toro.asc")).vertices);
+  const std::string obj = ReadFile(In("toro.obj"));
+  size_t faces = 0;
+  for (size_t at = obj.find("\nf "); at != std::string::npos; at = obj.find("\nf ", at + 1)) {
+    ++faces;
+  }
+  EXPECT_EQ(faces, 870u);
+  const RunResult truncated = ::Ascconv({"-", In("cut.obj")}, {}, torus.substr(0, 3000));
+  EXPECT_EQ(truncated.exitCode, 1);
+  EXPECT_EQ(
+      truncated.err,
+      "ascconv: -: is truncated: it declares 435 vertices and 870 faces, and holds 50 and 0\n");
+  const RunResult notAsc = ::Ascconv({"-", In("cube.obj")}, {}, CubeObj());
+  EXPECT_EQ(notAsc.exitCode, 1);
+  EXPECT_EQ(notAsc.err,
+            "ascconv: -: holds no .asc (no Tri-mesh line), and only an .asc is converted into "
+            "other formats than .asc\n");
+
+  fs::create_directory(In("out"));
+  WriteFile(In("-.obj"), CubeObj());
+  const RunResult batch = ::Ascconv({"-o", In("out"), "-", In("-.obj")}, {}, torus);
+  EXPECT_EQ(batch.exitCode, 1);
+  EXPECT_EQ(batch.err,
+            "ascconv: -: not converted: standard input has no name to write it under in " +
+                In("out") + " (convert it alone: ascconv - OUT.asc)\nascconv: wrote " + In("out") +
+                "/-.asc: 1 object, 8 vertices, 12 faces\n");
+  EXPECT_EQ(Entries(In("out")), std::vector<std::string>{"-.asc"});
+}
+
 // After -- every argument is a file, even one whose name begins with -.
 TEST_F(Ascconv, TakesFilesNamedLikeOptionsAfterTwoDashes) {
   WriteFile(In("-cube.obj"), CubeObj());

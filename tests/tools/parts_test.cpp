@@ -502,19 +502,21 @@ TEST(FitCapacity, SharesByWhatShowsAndKeepsWholeThePartsThatFit) {
   EXPECT_GE(scene[0].FaceCount() + 2, 300u * 95 / 100);
   EXPECT_LE(scene[0].FaceCount() + 2, 300u);
 
-  // Many tiny objects are joined into one; so are a few when asked.
+  // Many tiny objects are joined, into one or into boxes beside the few kept as themselves; a
+  // few are joined into one when asked, and none is kept apart then.
   struct Case {
     size_t cubes;
     bool join;
-    size_t joined;
+    size_t least;  // the fewest of them joined
   };
-  for (const Case c : {Case{400, false, 400}, Case{3, true, 3}, Case{3, false, 0}}) {
+  for (const Case c : {Case{400, false, 399}, Case{3, true, 3}}) {
     std::vector<MeshPart> cubes;
     for (size_t i = 0; i < c.cubes; ++i)
       cubes.push_back(Cube({3.0 * static_cast<double>(i), 0, 0}));
     const Fit joined = FitCapacity(cubes, 870, 30, c.join);
-    EXPECT_EQ(joined.joinedParts, c.joined) << c.cubes;
-    EXPECT_EQ(cubes.size(), c.joined > 0 ? 1u : c.cubes) << c.cubes;
+    EXPECT_GE(joined.joinedParts, c.least) << c.cubes;
+    EXPECT_EQ(joined.joinedParts + joined.keptParts, c.cubes) << c.cubes;
+    EXPECT_EQ(cubes.size(), 1 + joined.keptParts) << c.cubes;
     size_t faces = 0;
     for (const MeshPart& part : cubes) faces += part.FaceCount();
     EXPECT_LE(faces, 30u);
@@ -546,6 +548,44 @@ MeshPart Sphere(int rings) {
   }
   Weld(sphere);  // the poles' rings become one vertex each
   return sphere;
+}
+
+// Two large spheres beside a heap of 400 tiny cubes that cannot keep a face each: the spheres
+// are kept as themselves, with their names, and the heap becomes boxes around groups of its
+// cubes, rather than the spheres sharing the budget alone (the heap dropped) or everything
+// joined. Every object is said: kept, in a box or dropped.
+TEST(FitCapacity, KeepsWholeTheObjectsThatShowTheMostAmongManyTinyOnes) {
+  std::vector<MeshPart> scene;
+  for (const double x : {-15.0, 15.0}) {
+    MeshPart sphere = Sphere(12);
+    sphere.name = x < 0 ? "left" : "right";
+    for (Position& p : sphere.vertices) p.x += x;
+    scene.push_back(sphere);
+  }
+  for (int i = 0; i < 400; ++i) {
+    MeshPart cube = Cube();
+    cube.name = "cube" + std::to_string(i);
+    // Half the size, close together in a heap 12 across above the spheres.
+    for (Position& p : cube.vertices) {
+      p = {(p.x / 3 + i % 8) * 1.5 - 6, (p.y / 3 + i / 8 % 8) * 1.5 - 6,
+           (p.z / 3 + i / 64) * 1.5 + 12};
+    }
+    scene.push_back(cube);
+  }
+  const std::vector<MeshPart> original = scene;
+  const ViewFrame frame = FrameAround(original);
+  const Fit fit = FitCapacity(scene, 870, 300);
+  size_t faces = 0;
+  for (const MeshPart& part : scene) faces += part.FaceCount();
+  EXPECT_LE(faces, 300u);
+  EXPECT_GE(fit.keptParts, 2u);
+  ASSERT_GE(scene.size(), 3u);
+  EXPECT_EQ(scene[0].name, "left");
+  EXPECT_EQ(scene[1].name, "right");
+  EXPECT_TRUE(fit.grouped);
+  EXPECT_EQ(fit.keptParts + fit.joinedParts + fit.droppedParts.size(), original.size());
+  // The heap shows: what is kept looks like the scene from all round.
+  EXPECT_GT(Agreement(OutlineOf(scene, frame), OutlineOf(original, frame)), 0.9);
 }
 
 TEST(FitCapacity, GivesBackTheVolumeSimplifyingTakes) {

@@ -2,14 +2,12 @@
 // what the original's first frame covers, its large simple parts included.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <numbers>
 #include <string>
 
+#include "tests/support/dense_scenes.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/tools/converter.h"
 #include "tests/tools/silhouette.h"
@@ -48,54 +46,11 @@ std::string CubesObj(int count, int perRow) {
   return obj;
 }
 
-// `count` small cubes scattered through a cube of side 20, each its own object: a cloud of
-// objects far more than the budget can keep whole.
-std::string CloudObj(int count) {
-  std::string obj;
-  uint32_t seed = 12345;
-  const auto next = [&] {
-    seed = seed * 1664525u + 1013904223u;
-    return (seed >> 8) / 16777216.0;
-  };
-  const int quads[6][4] = {{1, 5, 7, 3}, {2, 4, 8, 6}, {1, 2, 6, 5},
-                           {3, 7, 8, 4}, {1, 3, 4, 2}, {5, 6, 8, 7}};
-  for (int n = 0; n < count; ++n) {
-    const double x = 20 * next(), y = 20 * next(), z = 20 * next(), side = 0.2 + 0.4 * next();
-    obj += "o speck" + std::to_string(n) + "\n";
-    for (int i = 0; i < 8; ++i) {
-      obj += "v " + std::to_string(x + side * (i & 1)) + " " +
-             std::to_string(y + side * ((i & 2) != 0)) + " " +
-             std::to_string(z + side * ((i & 4) != 0)) + "\n";
-    }
-    for (const auto& q : quads) {
-      obj += "f";
-      for (const int k : q) obj += " " + std::to_string(n * 8 + k);
-      obj += "\n";
-    }
-  }
-  return obj;
-}
-
 // The model as ascconv reads it, before any fitting, Z-up.
 Model Read(const std::string& path) {
   Model model = ImportScene(path);
   TurnUpToZ(model, GuessUp(model.facts, UpAxis::Guess));
   return model;
-}
-
-// Every part in one mesh.
-LoadedMesh AsOneMesh(const Model& model) {
-  LoadedMesh mesh;
-  for (const MeshPart& part : model.parts) {
-    const int base = static_cast<int>(mesh.vertices.size());
-    for (const Position& p : part.vertices) mesh.vertices.push_back({p.x, p.y, p.z});
-    for (size_t f = 0; f < part.FaceCount(); ++f) {
-      mesh.faces.push_back({base + static_cast<int>(part.indices[f * 3]),
-                            base + static_cast<int>(part.indices[f * 3 + 1]),
-                            base + static_cast<int>(part.indices[f * 3 + 2])});
-    }
-  }
-  return mesh;
 }
 
 MeshPart AsPart(const LoadedMesh& mesh) {
@@ -107,40 +62,32 @@ MeshPart AsPart(const LoadedMesh& mesh) {
   return part;
 }
 
-// The mesh turned by `angle` about the vertical.
-LoadedMesh Turned(LoadedMesh mesh, double angle) {
-  const double c = std::cos(angle), s = std::sin(angle);
-  for (auto& v : mesh.vertices) {
-    const double x = v[0], y = v[1];
-    v[0] = c * x - s * y;
-    v[1] = s * x + c * y;
+// Scenes of thousands of objects keep much of their silhouette, the mean over five turns of
+// the first frame, and use most of the budget: a cloud of tiny cubes or of ellipsoids, whose
+// objects cannot keep a face each, as boxes around groups of them; a floor strewn with pebbles
+// as its floor; large rocks among a scatter of pebbles as the rocks, kept whole.
+TEST(Scenes, DenseScenesKeepTheirSilhouette) {
+  const ScratchDirectory scratch("ascconv-dense");
+  const struct {
+    const char* name;
+    std::string obj;
+  } scenes[] = {
+      {"3000 tiny cubes", CubeCloudObj(3000)},
+      {"1000 ellipsoids", EllipsoidCloudObj(1000)},
+      {"a floor and 2000 pebbles", PebbleFloorObj(2000)},
+      {"six rocks among 2000 pebbles", RocksAmongPebblesObj(2000)},
+  };
+  for (const auto& scene : scenes) {
+    const std::string in = scratch.Path() + "/scene.obj", out = scratch.Path() + "/scene.asc";
+    std::ofstream(in) << scene.obj;
+    const RunResult run = Ascconv({in, out});
+    ASSERT_EQ(run.exitCode, 0) << scene.name << ": " << run.err;
+    const LoadedMesh fitted = LoadAscFile(out);
+    EXPECT_GE(fitted.faces.size(), 870u * 9 / 10) << scene.name << ": " << run.err;
+    const double kept = KeptOverTurns(fitted, FramesOverTurns(AsOneMesh(Read(in).parts)));
+    std::printf("%s: silhouette kept %.3f, %zu faces\n", scene.name, kept, fitted.faces.size());
+    EXPECT_GE(kept, 0.6) << scene.name << ": " << run.err;
   }
-  return mesh;
-}
-
-// A cloud of 3000 small cubes keeps much of its silhouette, the mean over five turns of the
-// first frame, and uses most of the budget: where its cubes cannot keep a face each, boxes
-// around groups of them keep its outline.
-TEST(Scenes, ACloudOfTinyObjectsKeepsItsSilhouette) {
-  const ScratchDirectory scratch("ascconv-cloud");
-  const std::string scene = scratch.Path() + "/cloud.obj", out = scratch.Path() + "/cloud.asc";
-  std::ofstream(scene) << CloudObj(3000);
-  const RunResult run = Ascconv({scene, out});
-  ASSERT_EQ(run.exitCode, 0) << run.err;
-  const LoadedMesh fitted = LoadAscFile(out);
-  EXPECT_GE(fitted.faces.size(), 870u * 9 / 10) << run.err;
-  const LoadedMesh whole = AsOneMesh(Read(scene));
-  double kept = 0;
-  for (int turn = 0; turn < 5; ++turn) {
-    const double angle = 2 * std::numbers::pi * turn / 5;
-    const LoadedMesh original = Turned(whole, angle);
-    const Placement placement = PlacementOf(original);
-    kept += Overlap(FirstFrame(Turned(fitted, angle), false, placement),
-                    FirstFrame(original, true, placement)) /
-            5;
-  }
-  std::printf("cloud of 3000 cubes: silhouette kept %.3f, %zu faces\n", kept, fitted.faces.size());
-  EXPECT_GE(kept, 0.6) << run.err;
 }
 
 TEST(Scenes, FittedToTheCapacityTheyShowWhatTheOriginalShows) {
@@ -170,7 +117,7 @@ TEST(Scenes, FittedToTheCapacityTheyShowWhatTheOriginalShows) {
     const LoadedMesh fitted = LoadAscFile(out);
     EXPECT_LE(fitted.faces.size(), 870u) << scene;
     const Model model = Read(scene);
-    const LoadedMesh whole = AsOneMesh(model);
+    const LoadedMesh whole = AsOneMesh(model.parts);
     const Coverage original = FirstFrame(whole, true);
     // The faces the programs show, placed where the original is: what the fitting kept and how
     // it runs. The programs place the fitted model by the mean of the vertices it kept, which

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -81,4 +82,57 @@ double Overlap(const Coverage& a, const Coverage& b) {
     either += a.pixels[i] || b.pixels[i] ? 1 : 0;
   }
   return either == 0 ? 1 : static_cast<double>(both) / static_cast<double>(either);
+}
+
+LoadedMesh AsOneMesh(const std::vector<MeshPart>& parts) {
+  LoadedMesh mesh;
+  for (const MeshPart& part : parts) {
+    const int base = static_cast<int>(mesh.vertices.size());
+    for (const Position& p : part.vertices) mesh.vertices.push_back({p.x, p.y, p.z});
+    for (size_t f = 0; f < part.FaceCount(); ++f) {
+      mesh.faces.push_back({base + static_cast<int>(part.indices[f * 3]),
+                            base + static_cast<int>(part.indices[f * 3 + 1]),
+                            base + static_cast<int>(part.indices[f * 3 + 2])});
+    }
+  }
+  return mesh;
+}
+
+LoadedMesh Turned(LoadedMesh mesh, double angle) {
+  const double c = std::cos(angle), s = std::sin(angle);
+  for (auto& v : mesh.vertices) {
+    const double x = v[0], y = v[1];
+    v[0] = c * x - s * y;
+    v[1] = s * x + c * y;
+  }
+  return mesh;
+}
+
+namespace {
+
+constexpr int Turns = 5;
+
+double TurnAngle(int turn) {
+  return 2 * std::numbers::pi * turn / Turns;
+}
+
+}  // namespace
+
+TurnedFrames FramesOverTurns(const LoadedMesh& original) {
+  TurnedFrames turned;
+  for (int turn = 0; turn < Turns; ++turn) {
+    const LoadedMesh mesh = Turned(original, TurnAngle(turn));
+    turned.placements.push_back(PlacementOf(mesh));
+    turned.frames.push_back(FirstFrame(mesh, true, turned.placements.back()));
+  }
+  return turned;
+}
+
+double KeptOverTurns(const LoadedMesh& fitted, const TurnedFrames& original) {
+  double kept = 0;
+  for (int turn = 0; turn < Turns; ++turn) {
+    kept += Overlap(FirstFrame(Turned(fitted, TurnAngle(turn)), false, original.placements[turn]),
+                    original.frames[turn]);
+  }
+  return kept / Turns;
 }

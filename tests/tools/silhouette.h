@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/tools/converter.h"
+#include "tools/model.h"
 
 struct Coverage {
   std::vector<bool> pixels;  // 320 x 200, row by row
@@ -28,3 +29,21 @@ Coverage FirstFrame(const LoadedMesh& mesh, bool bothSides, const Placement& pla
 
 // The pixels both cover over the pixels either covers: 1 for the same picture.
 double Overlap(const Coverage& a, const Coverage& b);
+
+// Every part in one mesh.
+LoadedMesh AsOneMesh(const std::vector<MeshPart>& parts);
+
+// The mesh turned by `angle` about the vertical.
+LoadedMesh Turned(LoadedMesh mesh, double angle);
+
+// The first frames of a mesh drawn from both sides in five turns about the vertical, each
+// placed as the programs place it: what a fitted mesh is measured against.
+struct TurnedFrames {
+  std::vector<Placement> placements;
+  std::vector<Coverage> frames;
+};
+TurnedFrames FramesOverTurns(const LoadedMesh& original);
+
+// How much of `original`'s silhouette `fitted` keeps: the overlap of the faces it shows in the
+// same five turns, placed as the original is, the mean over the turns.
+double KeptOverTurns(const LoadedMesh& fitted, const TurnedFrames& original);

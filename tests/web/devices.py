@@ -12,13 +12,15 @@ a key pressed meanwhile reaches the program, its loading counted in bytes, and o
 visit the first program is fetched before anything else and the offline copy after its picture;
 the picture is whole and 4:3 on a phone either way up, a small laptop and at 400 % zoom, when
 the status wraps and as the run button's label changes; the canvas is described by the screen
-it shows, and what each key chose and the report are said once each, in order; every control
-is named in Spanish; a dropped file is run by either edition, and "otro archivo…" opens the
-picker; only the page's own scripts pass its Trusted Types policy; after the report a tap or a
+it shows, and what each key chose and the report are said once each, in order, as the program
+read the key whatever its name (arrows, Delete, the keypad, Ctrl+Alt+M, a held key, keys typed
+ahead or never read); every control is named in Spanish; a dropped file is run by either
+edition, and "otro archivo…" opens the picker; only the page's own scripts pass its Trusted Types policy; after the report a tap or a
 key on the screen runs the program again.
 
     devices.py SITE FIXTURES [chromium|firefox [PROGRAMS]]
 """
+import json
 import os
 import pathlib
 import re
@@ -133,6 +135,7 @@ class TouchTest(DevicePage):
         left, top, width, height = portrait["canvas"]
         self.tap(left + width / 2, top + height / 2)  # at the start key's wait: a key
         self.wait_for_picture("graphics", lambda w, h, colours: (w, h) == (320, 200))
+        self.record_said()
         self.tap_key("S")
         self.wait_for_picture("the red ramp's shades", lambda w, h, colours: len(colours) > 8 and
                               all(g == 0 and b == 0 for r, g, b in colours))
@@ -144,6 +147,8 @@ class TouchTest(DevicePage):
         self.wait_for_picture("the wireframe in green",
                               lambda w, h, colours: colours == {(0, 0, 0), (0, 255, 0)})
         self.tap(left + width / 2, top + height / 2)  # no key wait in the demo: nothing
+        # Said as the keyboard's keys are.
+        self.assertEqual(" ".join(self.said()), "Sombreado. Color verde. La luz se mueve. Malla.")
         self.tap_key("Esc")
         self.ended_with(0)
         self.assertIn("Velocidad alcanzada: ", self.console())
@@ -611,7 +616,28 @@ def screen_lines(console):
     return "\n".join(line.rstrip() for line in console.split("\r\n")).rstrip("\n")
 
 
+# The demo's ramps by the colours of their shades: red, green, blue and yellow.
+RAMP_COLOURS = {(1, 0, 0): "rojo", (0, 1, 0): "verde", (0, 0, 1): "azul", (1, 1, 0): "amarillo"}
+
+
 class ScreenReaderTest(DevicePage):
+    def demo_shown(self):
+        """The mode and ramp the canvas shows: the mesh in one colour (malla) or in many
+        (sombreado), and the ramp those colours are of; None where it shows neither."""
+        width, height, colours = self.canvas_colours()
+        lit = colours - {(0, 0, 0)}
+        ramps = {tuple(int(channel > 0) for channel in colour) for colour in lit}
+        if (width, height) != (320, 200) or len(ramps) != 1:
+            return None
+        mode = "malla" if len(lit) == 1 else "sombreado" if len(lit) > 8 else None
+        return mode, RAMP_COLOURS.get(ramps.pop())
+
+    def press_at_once(self, presses):
+        """The page's presses (key, code, modifiers of pcKeyPress), passed on at one go as the
+        keyboard's and the on-screen keys' are, before the program reads any of them."""
+        self.script(f"for (const [key, code, modifiers] of {json.dumps(presses)}) "
+                    "pressKey(pcKeyPress(key, code, modifiers));")
+
     def description(self):
         return self.script("""
             const canvas = document.getElementById('screen');
@@ -652,8 +678,72 @@ class ScreenReaderTest(DevicePage):
                           self.console().split(START_KEY + "\r\n")[-1].split("\r\n")
                           if line.strip())
         self.assertIn("Velocidad alcanzada", report)
-        self.assertEqual(self.said(), ["Empieza la demostración: malla de color rojo."] +
-                         [sentence for _, sentence in presses if sentence] + [report])
+        # Keys read before the page was drawn again are said in one announcement.
+        self.assertEqual(" ".join(self.said()),
+                         " ".join(["Empieza la demostración: malla de color rojo."] +
+                                  [sentence for _, sentence in presses if sentence] + [report]))
+
+    def test_what_a_key_did_is_said_as_the_demo_read_it_whatever_its_name(self):
+        self.started_demo()
+        # the route, the press, what is said (None: nothing) and the mode and ramp then shown
+        routes = [
+            ("Delete: its code 83 is S", ("Delete", {}), "Sombreado.", ("sombreado", "rojo")),
+            ("the right arrow: its code 77 is M", ("ArrowRight", {}), "Malla.",
+             ("malla", "rojo")),
+            ("Ctrl+Alt+M: Ctrl+M is Enter's character", ("m", {"with_control": True,
+                                                              "with_alt": True}),
+             "Color verde.", ("malla", "verde")),
+            ("the keypad's . without Num Lock: Delete", ("NumpadDecimal", {}), "Sombreado.",
+             ("sombreado", "verde")),
+            ("the keypad's Enter", ("NumpadEnter", {}), "Color azul.", ("sombreado", "azul")),
+            ("the keypad's 6 without Num Lock: the right arrow", ("Numpad6", {}), "Malla.",
+             ("malla", "azul")),
+            ("Shift+S: its character S", ("S", {"with_shift": True}), "Sombreado.",
+             ("sombreado", "azul")),
+            ("the down arrow: its code 80 is P, nothing", ("ArrowDown", {}), None,
+             ("sombreado", "azul")),
+        ]
+        for route, (key, modifiers), sentence, shown in routes:
+            with self.subTest(route):
+                self.record_said()
+                self.browser.press(key, **modifiers)
+                if sentence is None:
+                    time.sleep(0.5)
+                self.wait_for(f"{shown} shown", lambda shown=shown: self.demo_shown() == shown)
+                self.wait_for(f"{sentence} said", lambda sentence=sentence: self.said() ==
+                              ([sentence] if sentence else []), 5)
+                self.assertIn(f"en {shown[0]}, de color {shown[1]}", self.description())
+
+    def test_keys_the_demo_reads_late_or_never_are_said_as_it_read_them(self):
+        self.wait_for_text(START_KEY)
+        self.record_said()
+        # Typed while the program waits at its prompt: Delete starts the demo with its first
+        # byte, and its second, S, is the demo's first key.
+        self.press_at_once([("Delete", "Delete", {}), ("m", "KeyM", {"ctrl": True, "alt": True}),
+                            (" ", "Space", {}), ("6", "Numpad6", {})])
+        self.wait_for("the green mesh", lambda: self.demo_shown() == ("malla", "verde"))
+        self.wait_for("all said", lambda: " ".join(self.said()) ==
+                      "Empieza la demostración: malla de color rojo. Sombreado. Color verde. "
+                      "La luz se mueve. Malla.", 5)
+        # A held key: each repeat changes the ramp, only the press is said.
+        self.record_said()
+        self.press_at_once([("Enter", "Enter", {})])
+        self.wait_for("the blue mesh", lambda: self.demo_shown() == ("malla", "azul"))
+        self.press_at_once([("Enter", "Enter", {"repeat": True})] * 2)
+        self.wait_for("the red mesh", lambda: self.demo_shown() == ("malla", "rojo"))
+        self.assertIn("de color rojo", self.description())
+        self.assertEqual(self.said(), ["Color azul."])
+        # Keys the keyboard had no room for: never read, never said.
+        self.record_said()
+        self.press_at_once([("x", "KeyX", {})] * 64 + [("Enter", "Enter", {})])
+        time.sleep(2)  # the 64 keys read, one a frame
+        self.assertEqual(self.demo_shown(), ("malla", "rojo"))
+        self.assertEqual(self.said(), [])
+        # A key after Esc: the demo ends before it reads it.
+        self.press_at_once([("Escape", "Escape", {}), ("s", "KeyS", {})])
+        self.ended_with(0)
+        self.assertEqual(len(self.said()), 1)
+        self.assertTrue(self.said()[0].startswith("Velocidad alcanzada"), self.said())
 
     def test_a_refused_file_is_said_as_the_program_wrote_it(self):
         self.wait_for_text(START_KEY)

@@ -28,7 +28,9 @@ PREFERENCES = {
 ELEMENT = "element-6066-11e4-a52e-4f735466cecf"  # WebDriver's key of an element reference
 # Enter is the main keyboard's, which WebDriver calls Return (its Enter is the keypad's).
 KEYS = {"Enter": "\ue006", "Escape": "\ue00c", "Control": "\ue009", "Shift": "\ue008",
-        "Tab": "\ue004", "ArrowDown": "\ue015"}
+        "Alt": "\ue00a", "Tab": "\ue004", "ArrowDown": "\ue015", "ArrowRight": "\ue014",
+        "Delete": "\ue017", "NumpadEnter": "\ue007", "Numpad6": "\ue020",
+        "NumpadDecimal": "\ue028"}
 
 
 def firefox_path():
@@ -146,12 +148,12 @@ class Firefox:
     def leave_frame(self):
         self.command("WebDriver:SwitchToParentFrame", {})
 
-    def press(self, key, with_control=False, with_shift=False):
-        """A key pressed and let go, as a person would, with Control or Shift held when asked;
-        `key` is a character or a name of KEYS."""
+    def press(self, key, with_control=False, with_shift=False, with_alt=False):
+        """A key pressed and let go, as a person would, with Control, Shift or Alt held when
+        asked; `key` is a character or a name of KEYS."""
         key = KEYS.get(key, key)
-        held = [KEYS[name] for name, wanted in (("Control", with_control), ("Shift", with_shift))
-                if wanted]
+        held = [KEYS[name] for name, wanted in (("Control", with_control), ("Shift", with_shift),
+                                                ("Alt", with_alt)) if wanted]
         steps = ([{"type": "keyDown", "value": k} for k in held] +
                  [{"type": "keyDown", "value": key}, {"type": "keyUp", "value": key}] +
                  [{"type": "keyUp", "value": k} for k in reversed(held)])

@@ -74,16 +74,25 @@ class PageCase(unittest.TestCase):
         return self.script("return document.getElementById('run').innerText.trim();")
 
     def said(self):
-        """What the live region has said since record_said."""
-        return self.script("return window.saidSoFar;")
+        """What the live region has said since record_said, each announcement as it last
+        stood: one that grew by what was said with it before the page was drawn counts once."""
+        said = []
+        for text in self.script("return window.saidSoFar;"):
+            if said and text.startswith(said[-1] + " "):
+                said[-1] = text
+            else:
+                said.append(text)
+        return said
 
     def record_said(self):
-        """From now on, each sentence the live region says is kept, in order (said)."""
+        """From now on, each sentence the live region says is kept, in order (said); what was
+        kept before is forgotten."""
         self.script("""
+            if (window.saidWatch) window.saidWatch.disconnect();
             window.saidSoFar = [];
             const region = document.getElementById('said');
-            new MutationObserver(() => window.saidSoFar.push(region.textContent))
-              .observe(region, {childList: true, characterData: true, subtree: true});""")
+            window.saidWatch = new MutationObserver(() => window.saidSoFar.push(region.textContent));
+            window.saidWatch.observe(region, {childList: true, characterData: true, subtree: true});""")
 
     def state(self):
         return self.script("return document.documentElement.dataset.state || '';")

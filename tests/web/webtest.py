@@ -219,7 +219,9 @@ def quit_driver(driver):
 
 # The keys the tests press by name, as selenium names them: Enter is the main keyboard's, which
 # WebDriver calls Return (its Enter is the keypad's).
-KEY_NAMES = {"Enter": "RETURN", "Escape": "ESCAPE", "Tab": "TAB", "ArrowDown": "ARROW_DOWN"}
+KEY_NAMES = {"Enter": "RETURN", "Escape": "ESCAPE", "Tab": "TAB", "ArrowDown": "ARROW_DOWN",
+             "ArrowRight": "ARROW_RIGHT", "Delete": "DELETE", "NumpadEnter": "ENTER",
+             "Numpad6": "NUMPAD6", "NumpadDecimal": "DECIMAL"}
 
 
 class Chromium:
@@ -249,14 +251,15 @@ class Chromium:
     def leave_frame(self):
         self.driver.switch_to.default_content()
 
-    def press(self, key, with_control=False, with_shift=False):
-        """A key pressed and let go, with Control or Shift held when asked; `key` is a
+    def press(self, key, with_control=False, with_shift=False, with_alt=False):
+        """A key pressed and let go, with Control, Shift or Alt held when asked; `key` is a
         character or a name of KEY_NAMES."""
         from selenium.webdriver.common.action_chains import ActionChains  # pylint: disable=import-outside-toplevel
         from selenium.webdriver.common.keys import Keys  # pylint: disable=import-outside-toplevel
         key = getattr(Keys, KEY_NAMES.get(key, ""), key)
         held = [modifier for modifier, wanted in ((Keys.CONTROL, with_control),
-                                                  (Keys.SHIFT, with_shift)) if wanted]
+                                                  (Keys.SHIFT, with_shift),
+                                                  (Keys.ALT, with_alt)) if wanted]
         actions = ActionChains(self.driver)
         for modifier in held:
             actions.key_down(modifier)
