@@ -1,8 +1,8 @@
 "use strict";
 // The emulated PC's host in the page, one for each run of a program: the clock the machine
 // follows, the waits that give the page's thread back to the browser (pc/web/web_time.cpp),
-// the monitor drawn into the canvas at the animation frame after the program changed it
-// (pc/web/web.cpp), the keys passed on (those pressed while it loads kept for it), and what the
+// the monitor drawn into the canvas at the animation frame after the program changed it, or at
+// once when it then waits for a key (pc/web/web.cpp), the keys passed on (those pressed while it loads kept for it), and what the
 // program leaves when it ends.
 
 // The page's time in milliseconds: the time since it was loaded less the time it was hidden, so
