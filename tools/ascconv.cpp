@@ -200,8 +200,10 @@ Model ReadModel(const Options& options, Progress& progress) {
 }
 
 // Warns where assimp's single precision holds the model's coordinates only to steps coarser than
-// a ten-thousandth of its size: a small model far from the origin.
+// a ten-thousandth of its size: a small model far from the origin, in a format not read in
+// double.
 void WarnOfSinglePrecision(const Model& model, const std::string& path) {
+  if (model.facts.exact) return;
   const Box box = BoxAround(model.parts);
   const double largest = box.LargestMagnitude();
   const double size = box.LargestSide();

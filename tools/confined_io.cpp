@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <assimp/MemoryIOWrapper.h>
 #include <assimp/IOStream.hpp>
 
 #include <algorithm>
@@ -167,6 +168,11 @@ void ConfinedIOSystem::Refuse(const std::string& name) const {
   if (refused_.empty()) refused_ = name.empty() ? "(a file without a name)" : name;
 }
 
+void ConfinedIOSystem::ReadInstead(const std::string& path, const std::string* bytes) {
+  replaced_ = Resolved(path);
+  replacement_ = bytes;
+}
+
 bool ConfinedIOSystem::Exists(const char* file) const {
   return !Allowed(file).empty();
 }
@@ -178,6 +184,10 @@ Assimp::IOStream* ConfinedIOSystem::Open(const char* file, const char* mode) {
   }
   const std::string path = Allowed(file);
   if (path.empty()) return nullptr;
+  if (replacement_ != nullptr && path == replaced_) {
+    return new Assimp::MemoryIOStream(reinterpret_cast<const uint8_t*>(replacement_->data()),
+                                      replacement_->size());
+  }
   const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return nullptr;
   struct stat status;

@@ -21,6 +21,9 @@ class ConfinedIOSystem : public Assimp::IOSystem {
   Assimp::IOStream* Open(const char* file, const char* mode) override;
   void Close(Assimp::IOStream* stream) override;
 
+  // Gives `bytes` (kept by the caller) to every opening of the file at `path`, in its place.
+  void ReadInstead(const std::string& path, const std::string* bytes);
+
   // The first name refused, as assimp asked for it; empty when none was.
   const std::string& Refused() const { return refused_; }
 
@@ -34,6 +37,8 @@ class ConfinedIOSystem : public Assimp::IOSystem {
   bool Inside(const std::string& path) const;
 
   std::vector<std::string> folders_;  // resolved, each with a '/' at the end; the model's first
+  std::string replaced_;              // resolved
+  const std::string* replacement_ = nullptr;
   mutable std::string refused_;
   mutable std::vector<std::string> skipped_;
 };

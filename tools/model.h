@@ -57,6 +57,7 @@ struct SourceFacts {
   int upAxis = -1;     // FBX's up axis (0 x, 1 y, 2 z) and its sign, where the file says
   int upAxisSign = 1;
   bool turnUndone = false;    // the importer's own turn to Y-up was undone: the file's coordinates
+  bool exact = false;         // each coordinate read to the nearest double, not assimp's float
   uint64_t readVertices = 0;  // before welding
   uint64_t droppedPoints = 0;
   uint64_t droppedLines = 0;

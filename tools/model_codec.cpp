@@ -70,6 +70,7 @@ std::string EncodeModel(const Model& model) {
   PutValue(out, model.facts.upAxis);
   PutValue(out, model.facts.upAxisSign);
   PutValue(out, model.facts.turnUndone);
+  PutValue(out, model.facts.exact);
   PutValue(out, model.facts.readVertices);
   PutValue(out, model.facts.droppedPoints);
   PutValue(out, model.facts.droppedLines);
@@ -89,8 +90,9 @@ bool DecodeModel(const std::string& bytes, Model& model) {
   uint64_t parts = 0, notes = 0;
   if (!in.String(model.facts.format) || !in.Value(model.facts.upAxis) ||
       !in.Value(model.facts.upAxisSign) || !in.Value(model.facts.turnUndone) ||
-      !in.Value(model.facts.readVertices) || !in.Value(model.facts.droppedPoints) ||
-      !in.Value(model.facts.droppedLines) || !in.Value(notes)) {
+      !in.Value(model.facts.exact) || !in.Value(model.facts.readVertices) ||
+      !in.Value(model.facts.droppedPoints) || !in.Value(model.facts.droppedLines) ||
+      !in.Value(notes)) {
     return false;
   }
   model.facts.notes.clear();

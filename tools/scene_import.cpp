@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <optional>
 #include <sstream>
 #include <string_view>
 #include <utility>
@@ -19,6 +20,7 @@
 
 #include "tools/confined_io.h"
 #include "tools/failure.h"
+#include "tools/text_vertices.h"
 #include "tools/weld.h"
 
 namespace {
@@ -54,11 +56,25 @@ double Determinant(const Transform& t) {
          m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
 }
 
-Position Apply(const Transform& t, const aiVector3D& v) {
+Position Apply(const Transform& t, const Position& v) {
   const auto& m = t.m;
   return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z + m[0][3],
           m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z + m[1][3],
           m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z + m[2][3]};
+}
+
+// The tag of a vertex read from tagged text: its number among `exact`, the positions read in
+// double. Every vertex of such a scene has one (AllTagged).
+size_t TagOf(const aiMesh& mesh, unsigned v, const std::vector<Position>& exact) {
+  const aiVector3D& tag = mesh.mTextureCoords[0][v];
+  return TagNumber(tag.x, tag.y, tag.z, exact.size()).value();
+}
+
+// A vertex's position: the one read in double where `exact` holds them, or assimp's.
+Position PositionOf(const aiMesh& mesh, unsigned v, const std::vector<Position>* exact) {
+  if (exact != nullptr) return (*exact)[TagOf(mesh, v, *exact)];
+  const aiVector3D& p = mesh.mVertices[v];
+  return {p.x, p.y, p.z};
 }
 
 // The root's turn is exactly (x, y, z) -> (x, z, -y), as the turning importers set it.
@@ -85,7 +101,7 @@ void ReadUpAxis(const aiScene& scene, SourceFacts& facts) {
 // The triangles of one mesh placed by `place`; its points and lines only counted. A transform
 // that mirrors the mesh reverses each triangle, so that it keeps its side out.
 void AddMesh(const aiMesh& mesh, const Transform& place, const std::string& name, Model& model,
-             const std::string& path) {
+             const std::string& path, const std::vector<Position>* exact) {
   MeshPart part{name.empty() ? mesh.mName.C_Str() : name, {}, {}};
   const bool mirrored = Determinant(place) < 0;
   for (unsigned f = 0; f < mesh.mNumFaces && mesh.mFaces != nullptr; ++f) {
@@ -105,7 +121,7 @@ void AddMesh(const aiMesh& mesh, const Transform& place, const std::string& name
   if (part.indices.empty()) return;
   part.vertices.reserve(mesh.mNumVertices);
   for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
-    const Position p = Apply(place, mesh.mVertices[v]);
+    const Position p = Apply(place, PositionOf(mesh, v, exact));
     if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
       throw BadFile(path, "a vertex has a coordinate that is not a finite number");
     }
@@ -117,7 +133,8 @@ void AddMesh(const aiMesh& mesh, const Transform& place, const std::string& name
 }
 
 // Every node from the root down, each with the product of the transforms above it.
-void AddNodes(const aiScene& scene, const Transform& start, Model& model, const std::string& path) {
+void AddNodes(const aiScene& scene, const Transform& start, Model& model, const std::string& path,
+              const std::vector<Position>* exact) {
   std::vector<std::pair<const aiNode*, Transform>> pending = {{scene.mRootNode, start}};
   while (!pending.empty()) {
     const auto [node, above] = pending.back();
@@ -127,7 +144,7 @@ void AddNodes(const aiScene& scene, const Transform& start, Model& model, const 
       if (node->mMeshes[i] >= scene.mNumMeshes || scene.mMeshes[node->mMeshes[i]] == nullptr) {
         throw BadFile(path, "a node names a mesh that the file does not have");
       }
-      AddMesh(*scene.mMeshes[node->mMeshes[i]], place, node->mName.C_Str(), model, path);
+      AddMesh(*scene.mMeshes[node->mMeshes[i]], place, node->mName.C_Str(), model, path, exact);
     }
     for (unsigned i = node->mNumChildren; i > 0 && node->mChildren != nullptr; --i) {
       if (node->mChildren[i - 1] != nullptr) pending.push_back({node->mChildren[i - 1], place});
@@ -205,8 +222,11 @@ void NoteUnreadExtensions(const std::string& path, std::vector<std::string>& not
   }
 }
 
-constexpr unsigned Steps =
-    aiProcess_RemoveComponent | aiProcess_Triangulate | aiProcess_SortByPType;
+// The steps of the reading: those of the file, and those on the shape, after which a tagged
+// scene's positions are looked up.
+constexpr unsigned ReadSteps = aiProcess_RemoveComponent;
+constexpr unsigned ShapeSteps = aiProcess_Triangulate | aiProcess_SortByPType;
+constexpr unsigned Steps = ReadSteps | ShapeSteps;
 
 // Only the positions and the faces are kept: the rest would cost memory for nothing.
 void KeepOnlyShape(Assimp::Importer& importer) {
@@ -218,10 +238,11 @@ void KeepOnlyShape(Assimp::Importer& importer) {
 }
 
 // The model of the scene assimp read from `path` (or from bytes), `files` telling what it
-// refused and skipped; `source` is the file whose glTF extensions are looked at, or empty.
+// refused and skipped; `source` is the file whose glTF extensions are looked at, or empty;
+// `exact` the positions in double that a scene read from tagged text names by its tags.
 Model ModelOf(const Assimp::Importer& importer, const aiScene* scene, const ConfinedIOSystem& files,
               const std::string& path, const std::vector<std::string>& allowed,
-              const std::string& source) {
+              const std::string& source, const std::vector<Position>* exact = nullptr) {
   if (!files.Refused().empty()) {
     throw BadFile(path, "refers to " + files.Refused() + ", not a regular file inside the " +
                             (allowed.empty() ? "model's folder" : "folders it may read") +
@@ -240,6 +261,7 @@ Model ModelOf(const Assimp::Importer& importer, const aiScene* scene, const Conf
   }
   if (!source.empty()) NoteUnreadExtensions(source, model.facts.notes);
   model.facts.format = MetadataText(*scene, AI_METADATA_SOURCE_FORMAT);
+  model.facts.exact = exact != nullptr;
   ReadUpAxis(*scene, model.facts);
   if (scene->mRootNode == nullptr || scene->mMeshes == nullptr) return model;
   Transform start = Identity;
@@ -247,21 +269,126 @@ Model ModelOf(const Assimp::Importer& importer, const aiScene* scene, const Conf
     start = UndoTurn;
     model.facts.turnUndone = true;
   }
-  AddNodes(*scene, start, model, path);
+  AddNodes(*scene, start, model, path, exact);
   return model;
+}
+
+// Moves each vertex's tag, as assimp read it, into the mesh's first texture coordinates, which
+// the steps on the shape carry along with it, and puts its position in its place, moved and
+// scaled into a unit box so that a float holds its shape for triangulating. False where a
+// vertex holds no tag.
+bool MoveTagsAside(aiScene& scene, const std::vector<Position>& exact) {
+  Box box;
+  box.Take(MeshPart{"", exact, {}});
+  const Position centre = {(box.low.x + box.high.x) / 2, (box.low.y + box.high.y) / 2,
+                           (box.low.z + box.high.z) / 2};
+  const double side = box.LargestSide();
+  const double scale = side > 0 && std::isfinite(side) ? 1 / side : 1;
+  for (unsigned m = 0; m < scene.mNumMeshes && scene.mMeshes != nullptr; ++m) {
+    aiMesh* mesh = scene.mMeshes[m];
+    if (mesh == nullptr || mesh->mVertices == nullptr) continue;
+    delete[] mesh->mTextureCoords[0];
+    mesh->mTextureCoords[0] = new aiVector3D[mesh->mNumVertices];
+    mesh->mNumUVComponents[0] = 3;
+    for (unsigned v = 0; v < mesh->mNumVertices; ++v) {
+      const aiVector3D tag = mesh->mVertices[v];
+      const std::optional<size_t> number = TagNumber(tag.x, tag.y, tag.z, exact.size());
+      if (!number) return false;
+      mesh->mTextureCoords[0][v] = tag;
+      const Position& p = exact[*number];
+      mesh->mVertices[v] = aiVector3D(static_cast<float>((p.x - centre.x) * scale),
+                                      static_cast<float>((p.y - centre.y) * scale),
+                                      static_cast<float>((p.z - centre.z) * scale));
+    }
+  }
+  return true;
+}
+
+// Every vertex of every mesh still holds its tag.
+bool AllTagged(const aiScene& scene, size_t count) {
+  for (unsigned m = 0; m < scene.mNumMeshes && scene.mMeshes != nullptr; ++m) {
+    const aiMesh* mesh = scene.mMeshes[m];
+    if (mesh == nullptr || mesh->mVertices == nullptr) continue;
+    const aiVector3D* tags = mesh->mTextureCoords[0];
+    if (tags == nullptr) return false;
+    for (unsigned v = 0; v < mesh->mNumVertices; ++v) {
+      if (!TagNumber(tags[v].x, tags[v].y, tags[v].z, count)) return false;
+    }
+  }
+  return true;
+}
+
+// The model of the tagged text that assimp read as `scene`, in the format of `format`, each
+// position the one read in double; empty where assimp read no such scene from it (the original
+// is then read by assimp alone, which says what is wrong with it).
+std::optional<Model> ExactModel(Assimp::Importer& importer, const aiScene* scene,
+                                const ConfinedIOSystem& files, TextFormat format,
+                                const TaggedText& tagged, const std::string& path,
+                                const std::vector<std::string>& allowed) {
+  const bool read = scene != nullptr &&
+                    MetadataText(*scene, AI_METADATA_SOURCE_FORMAT) == ImporterOf(format) &&
+                    MoveTagsAside(*const_cast<aiScene*>(scene), tagged.positions);
+  scene = read ? importer.ApplyPostProcessing(ShapeSteps) : nullptr;
+  if (scene != nullptr && !AllTagged(*scene, tagged.positions.size())) scene = nullptr;
+  if (scene == nullptr && files.Refused().empty()) return {};
+  return ModelOf(importer, scene, files, path, allowed, "", &tagged.positions);
+}
+
+std::string WholeFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// The model at `source` (`path` through its links) read with its coordinates in double, where
+// it is the text form of `format` that the tagging knows.
+std::optional<Model> ImportExactly(TextFormat format, const std::string& path,
+                                   const std::string& source,
+                                   const std::vector<std::string>& allowed) {
+  const std::optional<TaggedText> tagged = TagVertices(WholeFile(source), format);
+  if (!tagged) return {};
+  Assimp::Importer importer;
+  KeepOnlyShape(importer);
+  auto* files = new ConfinedIOSystem(path, allowed);  // the importer owns it
+  files->ReadInstead(source, &tagged->text);
+  importer.SetIOHandler(files);
+  return ExactModel(importer, importer.ReadFile(source, ReadSteps), *files, format, *tagged, path,
+                    allowed);
+}
+
+// The model of the bytes, read with its coordinates in double, where assimp read them as the
+// text form of `format`.
+std::optional<Model> ImportBytesExactly(TextFormat format, const std::string& bytes,
+                                        const std::string& name,
+                                        const std::vector<std::string>& allowed) {
+  const std::optional<TaggedText> tagged = TagVertices(bytes, format);
+  if (!tagged) return {};
+  Assimp::Importer importer;
+  KeepOnlyShape(importer);
+  auto* files = new ConfinedIOSystem("", allowed);  // the importer owns it
+  importer.SetIOHandler(files);
+  const aiScene* scene =
+      importer.ReadFileFromMemory(tagged->text.data(), tagged->text.size(), ReadSteps);
+  return ExactModel(importer, scene, *files, format, *tagged, name, allowed);
 }
 
 }  // namespace
 
-Model ImportScene(const std::string& path, const std::vector<std::string>& allowed) {
-  Assimp::Importer importer;
-  KeepOnlyShape(importer);
-  auto* files = new ConfinedIOSystem(path, allowed);  // the importer owns it
-  importer.SetIOHandler(files);
+Model ImportScene(const std::string& path, const std::vector<std::string>& allowed, bool exact) {
   // Through a symbolic link the files it names are beside its target.
   std::error_code error;
   const std::filesystem::path target = std::filesystem::canonical(path, error);
   const std::string source = error ? path : target.string();
+  if (const std::optional<TextFormat> format = TextFormatOfName(source); format && exact) {
+    if (std::optional<Model> model = ImportExactly(*format, path, source, allowed)) {
+      return std::move(*model);
+    }
+  }
+  Assimp::Importer importer;
+  KeepOnlyShape(importer);
+  auto* files = new ConfinedIOSystem(path, allowed);  // the importer owns it
+  importer.SetIOHandler(files);
   return ModelOf(importer, importer.ReadFile(source, Steps), *files, path, allowed, source);
 }
 
@@ -272,5 +399,12 @@ Model ImportBytes(const std::string& bytes, const std::string& name,
   auto* files = new ConfinedIOSystem("", allowed);  // the importer owns it
   importer.SetIOHandler(files);
   const aiScene* scene = importer.ReadFileFromMemory(bytes.data(), bytes.size(), Steps);
-  return ModelOf(importer, scene, *files, name, allowed, "");
+  Model model = ModelOf(importer, scene, *files, name, allowed, "");
+  // Its format told by assimp: a text one is read again, in double.
+  if (const std::optional<TextFormat> format = TextFormatOfImporter(model.facts.format)) {
+    if (std::optional<Model> exact = ImportBytesExactly(*format, bytes, name, allowed)) {
+      return std::move(*exact);
+    }
+  }
+  return model;
 }

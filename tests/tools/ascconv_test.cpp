@@ -155,7 +155,8 @@ TEST_F(Ascconv, RefusesBadInputWithOneLineNamingTheFile) {
   WriteFile(In("garbage.obj"), "this is not a model\n");
   WriteFile(In("garbage.xyz"), "nor is this\n");
   WriteFile(In("nan.obj"), "v nan 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
-  WriteFile(In("infinite.obj"), "v 1e39 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+  // Beyond a double, as OBJ is read (and beyond a float: 1e39 is read as a number).
+  WriteFile(In("infinite.obj"), "v 1e309 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
   WriteFile(In("lines.obj"), "v 0 0 0\nv 1 0 0\nv 0 1 0\nl 1 2\nl 2 3\np 1\n");
   WriteFile(In("faceless.asc"),
             "Tri-mesh, Vertices: 1     Faces: 0\r\nVertex list:\r\n"
@@ -310,13 +311,18 @@ TEST_F(Ascconv, WritesCoordinatesWithDigitsForTheModelsSize) {
 // .asc and its shape to six digits; where decimals cannot keep them apart (or would make lines
 // longer than the loader reads) each coordinate is written to the bit, whether the model was
 // read from an .asc or made that size with --scale. A model that six decimals hold keeps them.
-TEST_F(Ascconv, KeepsEveryVertexAtAnySize) {
-  // 800 vertices on a sphere of radius 1, each a face's corner with the next two.
+// 800 vertices on a sphere of radius 1, each a face's corner with the next two.
+std::vector<std::array<double, 3>> SpherePoints() {
   std::vector<std::array<double, 3>> unit;
   for (int i = 0; i < 800; ++i) {
     const double z = 1 - (2 * i + 1) / 800.0, ring = std::sqrt(1 - z * z), turn = 2.39996 * i;
     unit.push_back({ring * std::cos(turn), ring * std::sin(turn), z});
   }
+  return unit;
+}
+
+TEST_F(Ascconv, KeepsEveryVertexAtAnySize) {
+  const std::vector<std::array<double, 3>> unit = SpherePoints();
   const auto asc = [&](double size, double offset) {
     std::string text = "Tri-mesh, Vertices: 800     Faces: 798\r\nVertex list:\r\n";
     char line[160];
@@ -382,29 +388,196 @@ TEST_F(Ascconv, KeepsEveryVertexAtAnySize) {
   EXPECT_NE(ReadFile(In("cube.asc")).find("X:-50.000000 "), std::string::npos);
 }
 
-// assimp reads in single precision: a small model far from the origin gets a line saying that
-// its detail is lost there, and the same model near the origin none.
+// A gear 5 units across whose centre is `centre` on every axis: 12 teeth around a hub, 1 unit
+// thick, as quads around and triangles on top and bottom; 4 vertices a tooth on each side and
+// the two centres.
+struct Gear {
+  std::vector<std::array<double, 3>> vertices;
+  std::vector<std::vector<int>> faces;  // counting from 0, anticlockwise seen from outside
+};
+
+Gear GearAt(double centre) {
+  constexpr int Around = 48;
+  Gear gear;
+  for (int side = 0; side < 2; ++side) {
+    for (int i = 0; i < Around; ++i) {
+      const double turn = 2 * std::numbers::pi * i / Around, radius = i / 2 % 2 == 0 ? 2.5 : 2.0;
+      gear.vertices.push_back(
+          {centre + radius * std::cos(turn), centre + radius * std::sin(turn), centre + side});
+    }
+  }
+  gear.vertices.push_back({centre, centre, centre});
+  gear.vertices.push_back({centre, centre, centre + 1});
+  for (int i = 0; i < Around; ++i) {
+    const int j = (i + 1) % Around;
+    gear.faces.push_back({i, j, Around + j, Around + i});
+    gear.faces.push_back({2 * Around, j, i});
+    gear.faces.push_back({2 * Around + 1, Around + i, Around + j});
+  }
+  return gear;
+}
+
+// The gear in a text format, each coordinate to the bit.
+std::string GearText(const Gear& gear, const std::string& format) {
+  std::string text;
+  char line[200];
+  const auto point = [&](const char* before, const std::array<double, 3>& v) {
+    std::snprintf(line, sizeof line, "%s%.17g %.17g %.17g\n", before, v[0], v[1], v[2]);
+    text += line;
+  };
+  const auto polygons = [&](const char* before, bool counted, int first) {
+    for (const auto& face : gear.faces) {
+      text += before;
+      if (counted) text += std::to_string(face.size()) + " ";
+      for (const int v : face) text += std::to_string(v + first) + " ";
+      text += "\n";
+    }
+  };
+  const std::string vertices = std::to_string(gear.vertices.size());
+  const std::string faces = std::to_string(gear.faces.size());
+  if (format == "obj") {
+    text = "o gear\n";
+    for (const auto& v : gear.vertices) point("v ", v);
+    polygons("f ", false, 1);
+  } else if (format == "off") {
+    text = "OFF\n" + vertices + " " + faces + " 0\n";
+    for (const auto& v : gear.vertices) point("", v);
+    polygons("", true, 0);
+  } else if (format == "ply") {
+    text = "ply\nformat ascii 1.0\nelement vertex " + vertices +
+           "\nproperty double x\nproperty double y\nproperty double z\nelement face " + faces +
+           "\nproperty list uchar int vertex_indices\nend_header\n";
+    for (const auto& v : gear.vertices) point("", v);
+    polygons("", true, 0);
+  } else {  // an ASCII STL: the polygons as fans
+    text = "solid gear\n";
+    for (const auto& face : gear.faces) {
+      for (size_t k = 1; k + 1 < face.size(); ++k) {
+        text += "facet normal 0 0 0\nouter loop\n";
+        for (const int v : {face[0], face[k], face[k + 1]}) point("vertex ", gear.vertices[v]);
+        text += "endloop\nendfacet\n";
+      }
+    }
+    text += "endsolid gear\n";
+  }
+  return text;
+}
+
+// The gear as a binary STL, which holds 32-bit floats.
+std::string GearBinaryStl(const Gear& gear) {
+  std::string stl(80, '\0');
+  std::vector<std::array<float, 12>> facets;
+  for (const auto& face : gear.faces) {
+    for (size_t k = 1; k + 1 < face.size(); ++k) {
+      std::array<float, 12> facet{};
+      int at = 3;
+      for (const int v : {face[0], face[k], face[k + 1]}) {
+        for (int c = 0; c < 3; ++c) facet[at++] = static_cast<float>(gear.vertices[v][c]);
+      }
+      facets.push_back(facet);
+    }
+  }
+  const auto count = static_cast<uint32_t>(facets.size());
+  stl.append(reinterpret_cast<const char*>(&count), 4);
+  for (const auto& facet : facets) {
+    stl.append(reinterpret_cast<const char*>(facet.data()), sizeof facet);
+    stl.append(2, '\0');
+  }
+  return stl;
+}
+
+// Each vertex of `mesh` is one of `expected`, within `within`, and no two are the same one.
+void ExpectSameVertices(const LoadedMesh& mesh, const std::vector<std::array<double, 3>>& expected,
+                        double within, const std::string& what) {
+  ASSERT_EQ(mesh.vertices.size(), expected.size()) << what;
+  std::vector<bool> found(expected.size(), false);
+  for (const auto& v : mesh.vertices) {
+    const auto near = std::find_if(expected.begin(), expected.end(), [&](const auto& e) {
+      return std::fabs(e[0] - v[0]) <= within && std::fabs(e[1] - v[1]) <= within &&
+             std::fabs(e[2] - v[2]) <= within;
+    });
+    ASSERT_NE(near, expected.end()) << what << ": " << v[0] << " " << v[1] << " " << v[2];
+    EXPECT_FALSE(found[near - expected.begin()]) << what << ": two vertices at one place";
+    found[near - expected.begin()] = true;
+  }
+}
+
+// The text formats are read in double: the gear 10^7 from the origin keeps every vertex and its
+// shape in each, with no line about precision, from a file or from standard input.
+TEST_F(Ascconv, ReadsTheTextFormatsInDouble) {
+  const Gear gear = GearAt(1e7);
+  for (const std::string format : {"obj", "stl", "ply", "off"}) {
+    WriteFile(In("gear." + format), GearText(gear, format));
+    const RunResult run = ::Ascconv({In("gear." + format), In("gear.asc"), "--up", "z"});
+    ASSERT_EQ(run.exitCode, 0) << format << run.err;
+    EXPECT_EQ(run.err.find("precision"), std::string::npos) << format << run.err;
+    const LoadedMesh mesh = LoadAscFile(In("gear.asc"));
+    ExpectSameVertices(mesh, gear.vertices, 1e-6, format);
+    EXPECT_EQ(mesh.faces.size(), 4 * 48u) << format;
+    EXPECT_TRUE(IsClosed(mesh)) << format;
+  }
+  // From standard input too, its format told by its bytes.
+  const RunResult piped = ::Ascconv({"-", In("piped.asc"), "--up", "z"}, {}, GearText(gear, "ply"));
+  ASSERT_EQ(piped.exitCode, 0) << piped.err;
+  EXPECT_EQ(piped.err.find("precision"), std::string::npos) << piped.err;
+  ExpectSameVertices(LoadAscFile(In("piped.asc")), gear.vertices, 1e-6, "piped");
+}
+
+// The same through a text format, read in double: the .asc holds the coordinates of the OBJ to
+// the bit where decimals cannot, and to six digits of the size where they can.
+TEST_F(Ascconv, KeepsEveryVertexOfATextModelAtAnySize) {
+  const std::vector<std::array<double, 3>> unit = SpherePoints();
+  struct Case {
+    double size, offset;
+    bool exact;
+  };
+  const Case cases[] = {{1e-300, 0, true},  {1e-150, 0, true}, {1e-9, 1, false},
+                        {1e-3, 1e7, false}, {1e150, 0, true},  {1e300, 0, true}};
+  for (const Case& c : cases) {
+    const std::string what = std::to_string(c.size) + " at " + std::to_string(c.offset);
+    std::vector<std::array<double, 3>> sized;
+    std::string obj;
+    char line[160];
+    for (const auto& u : unit) {
+      sized.push_back({u[0] * c.size + c.offset, u[1] * c.size, u[2] * c.size});
+      std::snprintf(line, sizeof line, "v %.17g %.17g %.17g\n", sized.back()[0], sized.back()[1],
+                    sized.back()[2]);
+      obj += line;
+    }
+    for (int f = 1; f <= 798; ++f) {
+      obj += "f " + std::to_string(f) + " " + std::to_string(f + 1) + " " + std::to_string(f + 2) +
+             "\n";
+    }
+    WriteFile(In("sized.obj"), obj);
+    const RunResult run = ::Ascconv({In("sized.obj"), In("out.asc"), "--up", "z"});
+    ASSERT_EQ(run.exitCode, 0) << what << run.err;
+    const LoadedMesh out = LoadAscFile(In("out.asc"));
+    ASSERT_EQ(out.vertices.size(), 800u) << what;
+    if (c.exact) {
+      EXPECT_EQ(out.vertices, sized) << what;
+    } else {
+      ExpectSameVertices(out, sized, c.size * 1e-5, what);
+    }
+  }
+}
+
+// assimp reads the binary formats in single precision: the same gear in a binary STL gets a
+// line saying that its detail is lost there, and near the origin none.
 TEST_F(Ascconv, SaysWhereSinglePrecisionLosesDetail) {
   struct Case {
     double offset;
     bool lost;
   };
   for (const Case c : {Case{0, false}, Case{1e3, false}, Case{1e7, true}}) {
-    std::string obj;
-    for (int i = 0; i < 8; ++i) {
-      obj += "v " + std::to_string(c.offset + 5 * (i & 1)) + " " +
-             std::to_string(5 * (i >> 1 & 1)) + " " + std::to_string(5 * (i >> 2 & 1)) + "\n";
-    }
-    obj +=
-        "f 1 5 7\nf 7 3 1\nf 2 4 8\nf 8 6 2\nf 1 2 6\nf 6 5 1\n"
-        "f 3 7 8\nf 8 4 3\nf 1 3 4\nf 4 2 1\nf 5 6 8\nf 8 7 5\n";
-    WriteFile(In("far.obj"), obj);
-    const RunResult run = ::Ascconv({In("far.obj"), In("far.asc")});
+    const Gear gear = GearAt(c.offset);
+    WriteFile(In("far.stl"), GearBinaryStl(gear));
+    const RunResult run = ::Ascconv({In("far.stl"), In("far.asc"), "--up", "z"});
     ASSERT_EQ(run.exitCode, 0) << c.offset << run.err;
     EXPECT_EQ(
         run.err.find(": assimp reads coordinates in single precision, which ") != std::string::npos,
         c.lost)
         << c.offset << run.err;
+    if (!c.lost) ExpectSameVertices(LoadAscFile(In("far.asc")), gear.vertices, 1e-3, "near");
   }
 }
 

@@ -713,7 +713,7 @@ TEST(Joined, DropsTheFacesWhereSolidsTouch) {
 TEST(ModelCodec, CarriesTheModelWholeAndRefusesCutBytes) {
   Model model;
   model.parts = {Cube(), Grid(2, 0)};
-  model.facts = {"glTF2 Importer", 2, -1, true, 36, 4, 2, {"refers to a.png: skipped", ""}};
+  model.facts = {"glTF2 Importer", 2, -1, true, true, 36, 4, 2, {"refers to a.png: skipped", ""}};
   const std::string bytes = EncodeModel(model);
   Model back;
   ASSERT_TRUE(DecodeModel(bytes, back));
@@ -724,6 +724,7 @@ TEST(ModelCodec, CarriesTheModelWholeAndRefusesCutBytes) {
   EXPECT_EQ(back.facts.format, "glTF2 Importer");
   EXPECT_EQ(back.facts.upAxisSign, -1);
   EXPECT_TRUE(back.facts.turnUndone);
+  EXPECT_TRUE(back.facts.exact);
   EXPECT_EQ(back.facts.droppedLines, 2u);
   EXPECT_EQ(back.facts.notes, model.facts.notes);
   for (const size_t cut : {size_t{0}, size_t{7}, bytes.size() / 2, bytes.size() - 1}) {
