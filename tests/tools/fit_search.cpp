@@ -3,8 +3,8 @@
 // share of the original's silhouette it keeps (the first frame, the mean over five turns about
 // the vertical, placed as the programs place the original: the scenes test's figure) and the
 // time of the conversion; then the best of every fit tried, by that same figure. Not run by
-// make test or make bench (it takes minutes): build/bench/bench_ascconv_fits measures the ascconv
-// built beside it and runs the search; bench_ascconv_fits ASCCONV measures the one given
+// make test or make bench (it takes minutes): build/tests/tools/ascconv_fit_search measures the
+// ascconv built beside it and runs the search; ascconv_fit_search ASCCONV measures the one given
 // (another version's) without the search, which is this tree's.
 //
 // The wider search, each fit wound and given backs as ascconv does before it is measured:
@@ -193,9 +193,9 @@ int main(int argc, char** argv) {
     ascconv = argv[1];
     searching = false;
   }
-  char dir[] = "/tmp/bench-ascconv-fits-XXXXXX";
+  char dir[] = "/tmp/ascconv-fit-search-XXXXXX";
   if (mkdtemp(dir) == nullptr) {
-    std::perror("bench_ascconv_fits: a scratch directory");
+    std::perror("ascconv_fit_search: a scratch directory");
     return 1;
   }
   const std::string scratch = dir;
