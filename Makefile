@@ -117,14 +117,16 @@ test-aarch64: deps
 # mingw-w64): polivista.exe and dudidaz.exe, with SDL2, libpng, giflib and GoogleTest built
 # once from Debian's source packages into build-windows/deps (scripts/cross-deps), and the
 # window module pc_window.dll beside them with SDL2.dll, its icons made by the Windows build's
-# thumbnailer under Wine (in the prefix build-windows/wine). Its first configuration leaves the
-# tests out, as build/'s does.
+# thumbnailer under Wine (in the prefix build-windows/wine), as the programs' icon files are. The
+# prefix is made before the build, whose thumbnailers run side by side: Wine processes that all
+# find no prefix race to make it, and some fail. Its first configuration leaves the tests out, as
+# build/'s does.
 WINDOWS_TESTING = $(if $(wildcard build-windows/CMakeCache.txt),,-DBUILD_TESTING=OFF)
 windows: DEPS = build windows
 windows: deps
 	@JOBS=$(JOBS) scripts/cross-deps windows build-windows/deps
-	@export $(WINE_ENV); $(call configure-preset,windows,$(WINDOWS_TESTING)) && \
-	  $(call build-preset,windows)
+	@export $(WINE_ENV); wineboot -i > /dev/null 2>&1 && \
+	  $(call configure-preset,windows,$(WINDOWS_TESTING)) && $(call build-preset,windows)
 
 # build-windows/polivista-VERSION-win64.zip: the programs, the window's DLLs, the models, the
 # README, the manual as text and the licences of all it ships; and its 64-bit installer,
@@ -317,10 +319,15 @@ bench-window: DEPS = build test
 bench-window: build
 	@bench/window-cpu $(BUILD)
 
-# The browser edition: each edition's compressed transfer, and the processor's share at the prompt
-# and with the shaded torus in headless Chromium beside Chromium's own floor for the same
-# (WEB_BENCH_SECONDS each).
-WEB_BENCH_SECONDS ?= 10
+# The browser edition: each edition's compressed transfer; the page's processor time against a
+# bare canvas with the same changes, by turns in one headless Chromium, at the prompt and in the
+# shaded demo; its WebAssembly's time a frame beside the native polivista's, of the software
+# extended type and of the x87, on the same run. WEB_BENCH_ARGS for bench/web-bench's options
+# (--rounds N, --seconds S, --quick).
+WEB_BENCH_ARGS ?=
 bench-web: DEPS = $(TEST_DEPS)
-bench-web: web
-	@/usr/bin/python3 bench/web-bench build-web/site $(WEB_BENCH_SECONDS)
+bench-web: web configure-software
+	@cmake --build --preset default --target polivista -j $(JOBS)
+	@cmake --build --preset software --target polivista -j $(JOBS)
+	@/usr/bin/python3 bench/web-bench build-web/site --native build-software --native $(BUILD) \
+	  $(WEB_BENCH_ARGS)

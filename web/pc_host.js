@@ -83,7 +83,7 @@ class PcHost {
     this.screen = null;  // what a capture would save: {pixels, dac}
     this.recording = false;
     this.output = [];
-    this.frames = 0;  // pictures the program showed
+    this.frames = 0;  // new pictures the program showed
     this.drawn = 0;  // pictures the canvas showed
     this.pendingKeys = [];  // pressed before the program could take them
     this.pictureSize = null;  // [width, height] in device pixels, as the page fits the canvas
@@ -107,8 +107,14 @@ class PcHost {
   }
 
   // Until a key is pressed, or KEY_WAIT_MS have passed for the machine to look at its screen
-  // again.
+  // again. A picture it left (the text screen's rows, the cursor's blink) is drawn at once: no
+  // animation frame is asked for a machine that waits for none.
   waitForKey(wakeUp) {
+    if (this.frameWake === null && this.animation !== null) {
+      cancelAnimationFrame(this.animation);
+      this.animation = null;
+    }
+    this.draw();
     this.keyWake = wakeUp;
     this.keyTimer = setTimeout(() => this.wakeFromKeyWait(), this.quietMs + 1);
     this.quietMs = KEY_WAIT_MS;
@@ -334,10 +340,14 @@ class PcHost {
 
   draw() {
     if (this.picture === null || this.pictureDrawn || this.module === null) return;
-    const { pointer, width, height, top, bottom } = this.picture;
+    const { pointer, width, height } = this.picture;
+    let { top, bottom } = this.picture;
+    // A canvas given a new size is cleared: all of the picture goes into it.
     if (this.canvas.width !== width || this.canvas.height !== height) {
       this.canvas.width = width;
       this.canvas.height = height;
+      top = 0;
+      bottom = height;
     }
     const bytes = new Uint8ClampedArray(this.module.HEAPU8.buffer, pointer, width * height * 4);
     this.context.putImageData(new ImageData(bytes, width, height), 0, 0, 0, top, width,

@@ -106,12 +106,15 @@ class WebBackend final : public PcBackend {
 
  private:
   void TellScreenText(const uint8_t* cells);
+  PictureSpan ConvertAll(const uint8_t* indices);
+  PictureSpan ConvertChanged(const uint8_t* indices);
 
   std::string title_;
   PcBackendFailure none_;
   bool coloursValid_ = false;
   uint32_t colours_[DacEntries] = {};
   uint32_t graphics_[SurfaceSize] = {};
+  uint8_t graphicsIndices_[SurfaceSize] = {};  // the colour indices graphics_ shows
   uint32_t textColours_[TextColourCount] = {};
   TextShown textShown_;
   bool graphicsShown_ = false;
@@ -121,7 +124,41 @@ class WebBackend final : public PcBackend {
   uint32_t shrunkText_[TextPictureWidth * ShrunkTextHeight] = {};
 };
 
+// Pixels are compared and converted in groups of this many; a row holds a whole number of them.
+constexpr int PixelGroup = 8;
+static_assert(ScreenWidth % PixelGroup == 0);
+
+PictureSpan WebBackend::ConvertAll(const uint8_t* indices) {
+  std::memcpy(graphicsIndices_, indices, SurfaceSize);
+  for (int i = 0; i < SurfaceSize; ++i) graphics_[i] = colours_[indices[i]];
+  return {0, ScreenHeight};
+}
+
+// Only the groups of pixels whose colour indices changed since the picture before are converted;
+// the rows from the first to the last of them are the new ones (none when nothing changed).
+PictureSpan WebBackend::ConvertChanged(const uint8_t* indices) {
+  int first = SurfaceSize;
+  int end = 0;
+  for (int at = 0; at < SurfaceSize; at += PixelGroup) {
+    uint64_t now = 0;
+    uint64_t before = 0;
+    std::memcpy(&now, indices + at, PixelGroup);
+    std::memcpy(&before, graphicsIndices_ + at, PixelGroup);
+    if (now == before) continue;
+    std::memcpy(graphicsIndices_ + at, &now, PixelGroup);
+    for (int i = at; i < at + PixelGroup; ++i) graphics_[i] = colours_[indices[i]];
+    first = std::min(first, at);
+    end = at + PixelGroup;
+  }
+  if (end == 0) return {0, 0};
+  return {first / ScreenWidth, (end - 1) / ScreenWidth + 1};
+}
+
+// The page is handed only what changed: the rows with new pixels, and nothing at all (no
+// animation frame asked for) when the picture is the one it already has. The colours changing
+// or graphics beginning anew make the whole picture new.
 bool WebBackend::Show(const PcFrame& frame) {
+  const bool whole = frame.dacChanged || !coloursValid_ || !graphicsShown_;
   if (frame.dacChanged || !coloursValid_) {
     for (int i = 0; i < DacEntries; ++i) {
       const PcRgb colour = PcDacRgb(frame.dac, i);
@@ -129,12 +166,13 @@ bool WebBackend::Show(const PcFrame& frame) {
     }
     coloursValid_ = true;
   }
-  for (int i = 0; i < SurfaceSize; ++i) graphics_[i] = colours_[frame.videoMemory[i]];
+  const PictureSpan rows =
+      whole ? ConvertAll(frame.videoMemory) : ConvertChanged(frame.videoMemory);
   if (!graphicsShown_) PageScreenText(nullptr, 0);
   graphicsShown_ = true;
   textTold_ = false;
   textShown_.Forget();
-  PageShow(graphics_, ScreenWidth, ScreenHeight, 0, ScreenHeight);
+  if (!rows.Empty()) PageShow(graphics_, ScreenWidth, ScreenHeight, rows.first, rows.end);
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include <cfloat>
 #include <cmath>
 #include <csignal>
+#include <string_view>
 
 #include "math3d/reals.h"
 #include "pc/errors.h"
@@ -18,6 +19,7 @@
 #include "pc/exit_signals.h"
 #include "pc/host/float_traps.h"
 #include "tests/support/child.h"
+#include "tests/support/run_program.h"
 
 #if EXTENDED_SOFTWARE
 #include "shell/float_faults.h"
@@ -148,6 +150,9 @@ TEST(FloatFaultTest, ASentSigfpeEndsTheProgramByTheSignalWithNoReport) {
        }},
   };
   for (const auto& way : ways) {
+    // qemu-user can die by SIGSEGV when a SIGFPE from another process interrupts the program's
+    // code (about one run in ten on a loaded machine); natively the case is always run.
+    if (RunsUnderQemuUser() && std::string_view(way.name) == "another process") continue;
     EXPECT_EXIT(
         {
           ArmFaults();

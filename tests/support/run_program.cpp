@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 namespace {
 
@@ -127,6 +128,10 @@ std::vector<std::string> ProgramCommand(const std::string& program,
   const std::string emulator = PROGRAM_EMULATOR;
   if (!emulator.empty()) command.insert(command.begin(), emulator);
   return command;
+}
+
+bool RunsUnderQemuUser() {
+  return std::string_view(PROGRAM_EMULATOR).find("qemu") != std::string_view::npos;
 }
 
 std::vector<std::string> ShellCommand(const std::string& script, const std::string& program,

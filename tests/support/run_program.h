@@ -28,6 +28,9 @@ struct RunResult {
 std::vector<std::string> ProgramCommand(const std::string& program,
                                         const std::vector<std::string>& args);
 
+// Whether these tests run under qemu-user, which emulates a few things of the kernel its own way.
+bool RunsUnderQemuUser();
+
 // The arguments of /bin/sh that run `script` on the program's command, which it has as "$@".
 std::vector<std::string> ShellCommand(const std::string& script, const std::string& program,
                                       const std::vector<std::string>& args);
