@@ -16,8 +16,7 @@ constexpr double TagBase = 16777216;
 
 void ExpectTagsAgain(const TaggedText& tagged, TextFormat format) {
   const std::optional<TaggedText> again = TagVertices(tagged.text, format);
-  if (!again || again->text != tagged.text ||
-      again->positions.size() != tagged.positions.size()) {
+  if (!again || again->text != tagged.text || again->positions.size() != tagged.positions.size()) {
     std::abort();
   }
   for (size_t k = 0; k < again->positions.size(); ++k) {
