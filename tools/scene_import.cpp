@@ -361,11 +361,22 @@ std::optional<Model> ExactModel(Assimp::Importer& importer, const aiScene* scene
   return ModelOf(importer, scene, files, path, allowed, "", &tagged.positions);
 }
 
-std::string WholeFile(const std::string& path) {
+// The file's text where its first bytes may be the text form of `format`; empty where not, or
+// where it cannot be read.
+std::string TextOf(const std::string& path, TextFormat format) {
   std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
+  std::string text(4096, '\0');
+  file.read(text.data(), static_cast<std::streamsize>(text.size()));
+  const auto head = static_cast<size_t>(file.gcount());
+  text.resize(head);
+  if (!MayBeText(text, format)) return {};
+  std::error_code error;
+  const auto size = static_cast<size_t>(std::filesystem::file_size(path, error));
+  if (error || size <= head) return text;
+  text.resize(size);
+  file.read(text.data() + head, static_cast<std::streamsize>(size - head));
+  text.resize(head + static_cast<size_t>(file.gcount()));
+  return text;
 }
 
 // The model at `source` (`path` through its links) read with its coordinates in double, where
@@ -373,7 +384,7 @@ std::string WholeFile(const std::string& path) {
 std::optional<Model> ImportExactly(TextFormat format, const std::string& path,
                                    const std::string& source,
                                    const std::vector<std::string>& allowed) {
-  const std::optional<TaggedText> tagged = TagVertices(WholeFile(source), format);
+  const std::optional<TaggedText> tagged = TagVertices(TextOf(source, format), format);
   if (!tagged) return {};
   Assimp::Importer importer;
   KeepOnlyShape(importer);

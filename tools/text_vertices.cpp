@@ -216,10 +216,7 @@ std::optional<TaggedText> TagObj(std::string_view text) {
 // ASCII STL: the three numbers after each word "vertex", on its line. The three after "normal"
 // must be numbers too, so that assimp's reading of them ends where the words do.
 std::optional<TaggedText> TagStl(std::string_view text) {
-  const size_t start = text.find_first_not_of(" \t\r\n");
-  if (start == std::string_view::npos || text.substr(start, 5) != "solid" || !IsPlainText(text)) {
-    return {};
-  }
+  if (!MayBeText(text, TextFormat::Stl) || !IsPlainText(text)) return {};
   Tagger tagger(text);
   Lines lines(text);
   Piece line;
@@ -397,7 +394,17 @@ std::optional<TextFormat> TextFormatOfImporter(const std::string& importer) {
   return {};
 }
 
+bool MayBeText(std::string_view head, TextFormat format) {
+  if (head.find('\0') != std::string_view::npos) return false;
+  const size_t start = head.find_first_not_of(" \t\r\n");
+  if (format == TextFormat::Stl)
+    return start != std::string_view::npos && head.substr(start, 5) == "solid";
+  if (format == TextFormat::Ply) return head.find("\nformat ascii") != std::string_view::npos;
+  return true;
+}
+
 std::optional<TaggedText> TagVertices(std::string_view text, TextFormat format) {
+  if (text.empty()) return {};
   switch (format) {
     case TextFormat::Obj:
       return TagObj(text);

@@ -123,6 +123,18 @@ TEST(TextVertices, DeclinesWhatAssimpMightReadOtherwise) {
   EXPECT_FALSE(TagVertices(std::string("v 1 2 3\n\0", 9), TextFormat::Obj));
 }
 
+// A binary file is told by its first bytes, before it is read whole.
+TEST(TextVertices, TellsABinaryFileByItsBeginning) {
+  const std::string binaryStl = std::string("solid made by someone") + std::string(59, '\0');
+  EXPECT_FALSE(MayBeText(binaryStl, TextFormat::Stl));
+  EXPECT_FALSE(MayBeText(std::string(80, '\0'), TextFormat::Stl));
+  EXPECT_TRUE(MayBeText("  solid gear\nfacet normal 0 0 1\n", TextFormat::Stl));
+  EXPECT_FALSE(MayBeText("ply\nformat binary_little_endian 1.0\n", TextFormat::Ply));
+  EXPECT_TRUE(MayBeText("ply\nformat ascii 1.0\n", TextFormat::Ply));
+  EXPECT_TRUE(MayBeText("v 1 2 3\n", TextFormat::Obj));
+  EXPECT_FALSE(TagVertices("", TextFormat::Obj));
+}
+
 TEST(TextVertices, TellsTagsFromOtherNumbers) {
   constexpr float Base = 16777216;
   EXPECT_EQ(TagNumber(5, 0, 0, 6), 5u);
