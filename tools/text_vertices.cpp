@@ -146,6 +146,13 @@ class Tagger {
     tagged_.positions.push_back(position);
   }
 
+  // Replaces a word after the last one replaced.
+  void Replace(const Piece& word, std::string_view by) {
+    tagged_.text.append(text_.substr(copied_, word.at - copied_));
+    tagged_.text.append(by);
+    copied_ = word.End();
+  }
+
   TaggedText Done() {
     tagged_.text.append(text_.substr(copied_));
     return std::move(tagged_);
@@ -168,9 +175,10 @@ bool ReadPosition(Words& words, std::array<Piece, 3>& pieces, Position& position
   return true;
 }
 
-// Wavefront OBJ: a line "v x y z", or "v x y z r g b" with a colour, after a byte order mark on
-// the first line; a comment may follow. A "v" line of any other count (such as a weight w,
-// which assimp divides in single precision) declines the file.
+// Wavefront OBJ: a line "v x y z", "v x y z w" (the position x/w, y/w, z/w, which is read here
+// and tagged with w 1) or "v x y z r g b" with a colour, after a byte order mark on the first
+// line; a comment may follow. A "v" line of any other count declines the file, as does a weight
+// 0 (which assimp refuses).
 std::optional<TaggedText> TagObj(std::string_view text) {
   if (!IsPlainText(text) || HasContinuedLine(text)) return {};
   Tagger tagger(text);
@@ -184,12 +192,23 @@ std::optional<TaggedText> TagObj(std::string_view text) {
     std::array<Piece, 3> xyz;
     Position position;
     if (!ReadPosition(words, xyz, position, false)) return {};
+    Piece weight;
+    double w = 1;
     size_t count = 3;
-    for (double ignored = 0; words.Next(word) && !word.text.starts_with('#'); ++count) {
-      if (!ReadNumber(word.text, ignored, false)) return {};
+    for (double number = 0; words.Next(word) && !word.text.starts_with('#'); ++count) {
+      if (!ReadNumber(word.text, number, false)) return {};
+      if (count == 3) {
+        weight = word;
+        w = number;
+      }
     }
-    if (count != 3 && count != 6) return {};
+    if (count != 3 && count != 4 && count != 6) return {};
+    if (count == 4) {
+      if (w == 0) return {};
+      position = {position.x / w, position.y / w, position.z / w};
+    }
     tagger.Tag(xyz, position);
+    if (count == 4) tagger.Replace(weight, "1");
   }
   return tagger.Done();
 }
