@@ -78,7 +78,8 @@ test-sanitize: deps
 	@$(call preset-suite,sanitize)
 
 # Fuzzes the loader and the drawing of either edition, FUZZ_SECONDS each, from the bundled models,
-# the tests' fixtures and the real models. Findings land in build-fuzz/findings-EDITION.
+# the tests' fixtures and the real models, then ascconv's tagging of the text formats' vertices
+# from Debian's assimp test models. Findings land in build-fuzz/findings-EDITION (-text).
 FUZZ_SECONDS ?= 60
 fuzz: DEPS = build test
 fuzz: deps
@@ -89,6 +90,10 @@ fuzz: deps
 	    -print_final_stats=1 -artifact_prefix=build-fuzz/findings-$$ed/ \
 	    build-fuzz/corpus-$$ed models tests/data $(wildcard ../shared/asc-corpus) || exit 1; \
 	done
+	@mkdir -p build-fuzz/corpus-text build-fuzz/findings-text && \
+	  build-fuzz/tests/fuzz/text_vertices_fuzzer -max_total_time=$(FUZZ_SECONDS) -timeout=20 -max_len=65536 \
+	    -print_final_stats=1 -artifact_prefix=build-fuzz/findings-text/ build-fuzz/corpus-text \
+	    $(wildcard $(addprefix /usr/share/assimp/models/,OBJ STL PLY OFF))
 
 # The whole suite again with the software extended type instead of the x87's, in
 # build-software/: but for ascconv's, which computes nothing in the extended type.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -273,17 +274,46 @@ Model ModelOf(const Assimp::Importer& importer, const aiScene* scene, const Conf
   return model;
 }
 
+// Positions as a float holds them for triangulating: as they are where a float holds the model
+// to a ten-thousandth of its size (triangulated then as assimp alone would), else moved and
+// scaled into a box of side 1 about the origin, so that a float holds the shape wherever the
+// model lies and whatever its size. Halves keep it from overflowing; a box without size or of no
+// finite one (a model then refused) takes every position to the origin.
+class FloatSpace {
+ public:
+  explicit FloatSpace(const std::vector<Position>& positions) {
+    Position low = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, high = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    for (const Position& p : positions) {
+      low = {std::min(low.x, p.x / 2), std::min(low.y, p.y / 2), std::min(low.z, p.z / 2)};
+      high = {std::max(high.x, p.x / 2), std::max(high.y, p.y / 2), std::max(high.z, p.z / 2)};
+    }
+    const double side = std::max({high.x - low.x, high.y - low.y, high.z - low.z});
+    const double largest = std::max({-low.x, -low.y, -low.z, high.x, high.y, high.z});
+    if (!(side > 0 && std::isfinite(side))) return;
+    if (largest < 1e30 && side > 1e-30 && largest * FLT_EPSILON <= side * 1e-4) {
+      scale_ = 2;
+      return;
+    }
+    centre_ = {low.x / 2 + high.x / 2, low.y / 2 + high.y / 2, low.z / 2 + high.z / 2};
+    scale_ = 1 / side;
+  }
+
+  aiVector3D Of(const Position& p) const {
+    return {static_cast<float>((p.x / 2 - centre_.x) * scale_),
+            static_cast<float>((p.y / 2 - centre_.y) * scale_),
+            static_cast<float>((p.z / 2 - centre_.z) * scale_)};
+  }
+
+ private:
+  Position centre_ = {0, 0, 0};  // halved, as the positions are
+  double scale_ = 0;
+};
+
 // Moves each vertex's tag, as assimp read it, into the mesh's first texture coordinates, which
-// the steps on the shape carry along with it, and puts its position in its place, moved and
-// scaled into a unit box so that a float holds its shape for triangulating. False where a
-// vertex holds no tag.
+// the steps on the shape carry along with it, and puts its position as a float holds it in its
+// place, for triangulating. False where a vertex holds no tag.
 bool MoveTagsAside(aiScene& scene, const std::vector<Position>& exact) {
-  Box box;
-  box.Take(MeshPart{"", exact, {}});
-  const Position centre = {(box.low.x + box.high.x) / 2, (box.low.y + box.high.y) / 2,
-                           (box.low.z + box.high.z) / 2};
-  const double side = box.LargestSide();
-  const double scale = side > 0 && std::isfinite(side) ? 1 / side : 1;
+  const FloatSpace space(exact);
   for (unsigned m = 0; m < scene.mNumMeshes && scene.mMeshes != nullptr; ++m) {
     aiMesh* mesh = scene.mMeshes[m];
     if (mesh == nullptr || mesh->mVertices == nullptr) continue;
@@ -295,10 +325,7 @@ bool MoveTagsAside(aiScene& scene, const std::vector<Position>& exact) {
       const std::optional<size_t> number = TagNumber(tag.x, tag.y, tag.z, exact.size());
       if (!number) return false;
       mesh->mTextureCoords[0][v] = tag;
-      const Position& p = exact[*number];
-      mesh->mVertices[v] = aiVector3D(static_cast<float>((p.x - centre.x) * scale),
-                                      static_cast<float>((p.y - centre.y) * scale),
-                                      static_cast<float>((p.z - centre.z) * scale));
+      mesh->mVertices[v] = space.Of(exact[*number]);
     }
   }
   return true;
@@ -334,11 +361,22 @@ std::optional<Model> ExactModel(Assimp::Importer& importer, const aiScene* scene
   return ModelOf(importer, scene, files, path, allowed, "", &tagged.positions);
 }
 
-std::string WholeFile(const std::string& path) {
+// The file's text where its first bytes may be the text form of `format`; empty where not, or
+// where it cannot be read.
+std::string TextOf(const std::string& path, TextFormat format) {
   std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
+  std::string text(4096, '\0');
+  file.read(text.data(), static_cast<std::streamsize>(text.size()));
+  const auto head = static_cast<size_t>(file.gcount());
+  text.resize(head);
+  if (!MayBeText(text, format)) return {};
+  std::error_code error;
+  const auto size = static_cast<size_t>(std::filesystem::file_size(path, error));
+  if (error || size <= head) return text;
+  text.resize(size);
+  file.read(text.data() + head, static_cast<std::streamsize>(size - head));
+  text.resize(head + static_cast<size_t>(file.gcount()));
+  return text;
 }
 
 // The model at `source` (`path` through its links) read with its coordinates in double, where
@@ -346,7 +384,7 @@ std::string WholeFile(const std::string& path) {
 std::optional<Model> ImportExactly(TextFormat format, const std::string& path,
                                    const std::string& source,
                                    const std::vector<std::string>& allowed) {
-  const std::optional<TaggedText> tagged = TagVertices(WholeFile(source), format);
+  const std::optional<TaggedText> tagged = TagVertices(TextOf(source, format), format);
   if (!tagged) return {};
   Assimp::Importer importer;
   KeepOnlyShape(importer);

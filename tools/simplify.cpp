@@ -14,6 +14,18 @@
 #include "tools/visibility.h"
 #include "tools/weld.h"
 
+double Area(const MeshPart& part) {
+  double area = 0;
+  for (size_t t = 0; t < part.indices.size(); t += 3) {
+    const Position& a = part.vertices[part.indices[t]];
+    const Position& b = part.vertices[part.indices[t + 1]];
+    const Position& c = part.vertices[part.indices[t + 2]];
+    const Vector normal = CrossOf(Minus(b, a), Minus(c, a));
+    area += std::hypot(normal.x, normal.y, normal.z) / 2;
+  }
+  return area;
+}
+
 namespace {
 
 // Fewer faces than a tetrahedron's keep no solid.
@@ -40,18 +52,6 @@ size_t Faces(const std::vector<MeshPart>& parts) {
   size_t count = 0;
   for (const MeshPart& part : parts) count += part.FaceCount();
   return count;
-}
-
-double Area(const MeshPart& part) {
-  double area = 0;
-  for (size_t t = 0; t < part.indices.size(); t += 3) {
-    const Position& a = part.vertices[part.indices[t]];
-    const Position& b = part.vertices[part.indices[t + 1]];
-    const Position& c = part.vertices[part.indices[t + 2]];
-    const Vector normal = CrossOf(Minus(b, a), Minus(c, a));
-    area += std::hypot(normal.x, normal.y, normal.z) / 2;
-  }
-  return area;
 }
 
 std::vector<double> AreasOf(const std::vector<MeshPart>& parts) {
@@ -491,11 +491,28 @@ std::vector<size_t> ByPicturePerFace(const std::vector<MeshPart>& parts, size_t 
 
 }  // namespace
 
+Fit FitKeeping(std::vector<MeshPart>& kept, const std::vector<MeshPart>& rest, size_t maxVertices,
+               size_t maxFaces, size_t boxes) {
+  const size_t keepVertices = maxVertices - boxes * BoxVertices,
+               keepFaces = maxFaces - boxes * BoxFaces;
+  Fit fit = Vertices(kept) <= keepVertices && Faces(kept) <= keepFaces
+                ? Fit{}
+                : FitShares(kept, keepVertices, keepFaces);
+  fit.keptParts = kept.size();
+  if (boxes == 0) {
+    for (const MeshPart& part : rest) fit.droppedParts.push_back(part.name);
+    return fit;
+  }
+  kept.push_back(GroupBoxes(rest, boxes));
+  fit.grouped = true;
+  fit.joinedParts = rest.size();
+  return fit;
+}
+
 bool FitKeptWhole(std::vector<MeshPart>& parts, size_t maxVertices, size_t maxFaces, size_t boxes,
                   Fit& fit, size_t shapeFaces) {
   if (boxes > BoxesWithin(maxVertices, maxFaces)) return false;
-  const size_t keepVertices = maxVertices - boxes * BoxVertices,
-               keepFaces = maxFaces - boxes * BoxFaces;
+  const size_t keepFaces = maxFaces - boxes * BoxFaces;
   const std::vector<size_t> order = ByPicturePerFace(parts, shapeFaces);
   size_t keeping = 0, needed = 0;
   for (; keeping < order.size(); ++keeping) {
@@ -507,18 +524,8 @@ bool FitKeptWhole(std::vector<MeshPart>& parts, size_t maxVertices, size_t maxFa
   for (size_t k = 0; k < order.size(); ++k) {
     (k < keeping ? kept : rest).push_back(std::move(parts[order[k]]));
   }
-  fit = Vertices(kept) <= keepVertices && Faces(kept) <= keepFaces
-            ? Fit{}
-            : FitShares(kept, keepVertices, keepFaces);
-  fit.keptParts = kept.size();
+  fit = FitKeeping(kept, rest, maxVertices, maxFaces, boxes);
   parts = std::move(kept);
-  if (boxes == 0) {
-    for (const MeshPart& part : rest) fit.droppedParts.push_back(part.name);
-    return true;
-  }
-  parts.push_back(GroupBoxes(rest, boxes));
-  fit.grouped = true;
-  fit.joinedParts = rest.size();
   return true;
 }
 

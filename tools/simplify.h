@@ -42,6 +42,9 @@ struct Fit {
 Fit FitCapacity(std::vector<MeshPart>& parts, size_t maxVertices, size_t maxFaces,
                 bool join = false);
 
+// The area of the part's faces.
+double Area(const MeshPart& part);
+
 // The parts as one, welded, without a name.
 MeshPart Joined(const std::vector<MeshPart>& parts);
 
@@ -57,6 +60,11 @@ size_t BoxesWithin(size_t maxVertices, size_t maxFaces);
 // The parts as one part of `groups` boxes, each around a group of neighbouring parts: for a
 // cloud of tiny objects, shapes that keep the outline of where they lie.
 MeshPart GroupBoxes(const std::vector<MeshPart>& parts, size_t groups);
+
+// `kept` simplified where it must be to leave `boxes` boxes of the budget, and `rest` as those
+// boxes around groups of its parts, added to `kept` as one part, or dropped where `boxes` is 0.
+Fit FitKeeping(std::vector<MeshPart>& kept, const std::vector<MeshPart>& rest, size_t maxVertices,
+               size_t maxFaces, size_t boxes);
 
 // The faces a part needs to keep its shape at a glance, where it has more.
 constexpr size_t ShapeFaces = 32;

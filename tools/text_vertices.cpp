@@ -146,6 +146,13 @@ class Tagger {
     tagged_.positions.push_back(position);
   }
 
+  // Replaces a word after the last one replaced.
+  void Replace(const Piece& word, std::string_view by) {
+    tagged_.text.append(text_.substr(copied_, word.at - copied_));
+    tagged_.text.append(by);
+    copied_ = word.End();
+  }
+
   TaggedText Done() {
     tagged_.text.append(text_.substr(copied_));
     return std::move(tagged_);
@@ -168,9 +175,10 @@ bool ReadPosition(Words& words, std::array<Piece, 3>& pieces, Position& position
   return true;
 }
 
-// Wavefront OBJ: a line "v x y z", or "v x y z r g b" with a colour, after a byte order mark on
-// the first line; a comment may follow. A "v" line of any other count (such as a weight w,
-// which assimp divides in single precision) declines the file.
+// Wavefront OBJ: a line "v x y z", "v x y z w" (the position x/w, y/w, z/w, which is read here
+// and tagged with w 1) or "v x y z r g b" with a colour, after a byte order mark on the first
+// line; a comment may follow. A "v" line of any other count declines the file, as does a weight
+// 0 (which assimp refuses).
 std::optional<TaggedText> TagObj(std::string_view text) {
   if (!IsPlainText(text) || HasContinuedLine(text)) return {};
   Tagger tagger(text);
@@ -184,12 +192,23 @@ std::optional<TaggedText> TagObj(std::string_view text) {
     std::array<Piece, 3> xyz;
     Position position;
     if (!ReadPosition(words, xyz, position, false)) return {};
+    Piece weight;
+    double w = 1;
     size_t count = 3;
-    for (double ignored = 0; words.Next(word) && !word.text.starts_with('#'); ++count) {
-      if (!ReadNumber(word.text, ignored, false)) return {};
+    for (double number = 0; words.Next(word) && !word.text.starts_with('#'); ++count) {
+      if (!ReadNumber(word.text, number, false)) return {};
+      if (count == 3) {
+        weight = word;
+        w = number;
+      }
     }
-    if (count != 3 && count != 6) return {};
+    if (count != 3 && count != 4 && count != 6) return {};
+    if (count == 4) {
+      if (w == 0) return {};
+      position = {position.x / w, position.y / w, position.z / w};
+    }
     tagger.Tag(xyz, position);
+    if (count == 4) tagger.Replace(weight, "1");
   }
   return tagger.Done();
 }
@@ -197,10 +216,7 @@ std::optional<TaggedText> TagObj(std::string_view text) {
 // ASCII STL: the three numbers after each word "vertex", on its line. The three after "normal"
 // must be numbers too, so that assimp's reading of them ends where the words do.
 std::optional<TaggedText> TagStl(std::string_view text) {
-  const size_t start = text.find_first_not_of(" \t\r\n");
-  if (start == std::string_view::npos || text.substr(start, 5) != "solid" || !IsPlainText(text)) {
-    return {};
-  }
+  if (!MayBeText(text, TextFormat::Stl) || !IsPlainText(text)) return {};
   Tagger tagger(text);
   Lines lines(text);
   Piece line;
@@ -378,7 +394,17 @@ std::optional<TextFormat> TextFormatOfImporter(const std::string& importer) {
   return {};
 }
 
+bool MayBeText(std::string_view head, TextFormat format) {
+  if (head.find('\0') != std::string_view::npos) return false;
+  const size_t start = head.find_first_not_of(" \t\r\n");
+  if (format == TextFormat::Stl)
+    return start != std::string_view::npos && head.substr(start, 5) == "solid";
+  if (format == TextFormat::Ply) return head.find("\nformat ascii") != std::string_view::npos;
+  return true;
+}
+
 std::optional<TaggedText> TagVertices(std::string_view text, TextFormat format) {
+  if (text.empty()) return {};
   switch (format) {
     case TextFormat::Obj:
       return TagObj(text);

@@ -26,13 +26,18 @@ std::optional<TextFormat> TextFormatOfImporter(const std::string& importer);
 // The name of assimp's importer of the format.
 const char* ImporterOf(TextFormat format);
 
+// Whether a file that begins with `head` (its first few kilobytes) may be the format's text form:
+// no NUL among them, an STL's "solid" first, a PLY's "format ascii"; so that a binary file is not
+// read whole for nothing.
+bool MayBeText(std::string_view head, TextFormat format);
+
 struct TaggedText {
   std::string text;                 // the file, each vertex's coordinates replaced by its tag
   std::vector<Position> positions;  // by vertex number, each coordinate the nearest double
 };
 
-// Empty where the text is not the format's text form or holds anything of which it is not
-// certain how assimp reads it (a line continued, a number assimp reads otherwise, a
+// Empty where the text is empty, is not the format's text form or holds anything of which it is
+// not certain how assimp reads it (a line continued, a number assimp reads otherwise, a
 // coordinate that is not a number): such a file is read by assimp alone.
 std::optional<TaggedText> TagVertices(std::string_view text, TextFormat format);
 

@@ -389,32 +389,57 @@ TEST_F(Ascconv, KeepsEveryVertexAtAnySize) {
 }
 
 // A gear 5 units across whose centre is `centre` on every axis: 12 teeth around a hub, 1 unit
-// thick, as quads around and triangles on top and bottom; 4 vertices a tooth on each side and
-// the two centres.
+// thick, as quads around and triangles on top and bottom from its two centres (or, with
+// `polygonCaps`, its top and bottom each one polygon, which the reading triangulates); 4
+// vertices a tooth on each side.
 struct Gear {
   std::vector<std::array<double, 3>> vertices;
   std::vector<std::vector<int>> faces;  // counting from 0, anticlockwise seen from outside
 };
 
-Gear GearAt(double centre) {
-  constexpr int Around = 48;
+constexpr int GearAround = 48;
+
+Gear GearAt(double centre, bool polygonCaps = false) {
   Gear gear;
   for (int side = 0; side < 2; ++side) {
-    for (int i = 0; i < Around; ++i) {
-      const double turn = 2 * std::numbers::pi * i / Around, radius = i / 2 % 2 == 0 ? 2.5 : 2.0;
+    for (int i = 0; i < GearAround; ++i) {
+      const double turn = 2 * std::numbers::pi * i / GearAround,
+                   radius = i / 2 % 2 == 0 ? 2.5 : 2.0;
       gear.vertices.push_back(
           {centre + radius * std::cos(turn), centre + radius * std::sin(turn), centre + side});
     }
   }
-  gear.vertices.push_back({centre, centre, centre});
-  gear.vertices.push_back({centre, centre, centre + 1});
-  for (int i = 0; i < Around; ++i) {
-    const int j = (i + 1) % Around;
-    gear.faces.push_back({i, j, Around + j, Around + i});
-    gear.faces.push_back({2 * Around, j, i});
-    gear.faces.push_back({2 * Around + 1, Around + i, Around + j});
+  if (polygonCaps) {
+    std::vector<int> bottom, top;
+    for (int i = 0; i < GearAround; ++i) {
+      bottom.push_back(GearAround - 1 - i);
+      top.push_back(GearAround + i);
+    }
+    gear.faces = {bottom, top};
+  } else {
+    gear.vertices.push_back({centre, centre, centre});
+    gear.vertices.push_back({centre, centre, centre + 1});
+  }
+  for (int i = 0; i < GearAround; ++i) {
+    const int j = (i + 1) % GearAround;
+    gear.faces.push_back({i, j, GearAround + j, GearAround + i});
+    if (polygonCaps) continue;
+    gear.faces.push_back({2 * GearAround, j, i});
+    gear.faces.push_back({2 * GearAround + 1, GearAround + i, GearAround + j});
   }
   return gear;
+}
+
+// The sum of the areas of the faces of `mesh` that lie flat at height `z`: the area of the polygon
+// they are cut from where they cover it once.
+double AreaAt(const LoadedMesh& mesh, double z) {
+  double area = 0;
+  for (const auto& f : mesh.faces) {
+    const auto &a = mesh.vertices[f[0]], &b = mesh.vertices[f[1]], &c = mesh.vertices[f[2]];
+    if (a[2] != z || b[2] != z || c[2] != z) continue;
+    area += std::fabs((b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0])) / 2;
+  }
+  return area;
 }
 
 // The gear in a text format, each coordinate to the bit.
@@ -513,9 +538,24 @@ TEST_F(Ascconv, ReadsTheTextFormatsInDouble) {
     EXPECT_EQ(run.err.find("precision"), std::string::npos) << format << run.err;
     const LoadedMesh mesh = LoadAscFile(In("gear.asc"));
     ExpectSameVertices(mesh, gear.vertices, 1e-6, format);
-    EXPECT_EQ(mesh.faces.size(), 4 * 48u) << format;
+    EXPECT_EQ(mesh.faces.size(), 4 * GearAround + 0u) << format;
     EXPECT_TRUE(IsClosed(mesh)) << format;
   }
+  // Its top and bottom as polygons, each cut into triangles that cover it once.
+  const Gear capped = GearAt(1e7, true);
+  double area = 0;
+  for (int i = 0; i < GearAround; ++i) {
+    const auto &a = capped.vertices[i], &b = capped.vertices[(i + 1) % GearAround];
+    area += ((a[0] - 1e7) * (b[1] - 1e7) - (b[0] - 1e7) * (a[1] - 1e7)) / 2;
+  }
+  WriteFile(In("capped.obj"), GearText(capped, "obj"));
+  const RunResult run = ::Ascconv({In("capped.obj"), In("capped.asc"), "--up", "z"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const LoadedMesh mesh = LoadAscFile(In("capped.asc"));
+  ExpectSameVertices(mesh, capped.vertices, 1e-6, "capped");
+  EXPECT_EQ(mesh.faces.size(), 4 * GearAround - 4u);
+  EXPECT_NEAR(AreaAt(mesh, 1e7), area, area * 1e-5);
+  EXPECT_NEAR(AreaAt(mesh, 1e7 + 1), area, area * 1e-5);
   // From standard input too, its format told by its bytes.
   const RunResult piped = ::Ascconv({"-", In("piped.asc"), "--up", "z"}, {}, GearText(gear, "ply"));
   ASSERT_EQ(piped.exitCode, 0) << piped.err;

@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/dense_scenes.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/tools/converter.h"
 #include "tests/tools/silhouette.h"
@@ -65,17 +67,21 @@ MeshPart AsPart(const LoadedMesh& mesh) {
 // Scenes of thousands of objects keep much of their silhouette, the mean over five turns of
 // the first frame, and use most of the budget: a cloud of tiny cubes or of ellipsoids, whose
 // objects cannot keep a face each, as boxes around groups of them; a floor strewn with pebbles
-// as its floor; large rocks among a scatter of pebbles as the rocks, kept whole.
+// as its floor; large rocks among heaps of pebbles as the rocks and their floor, kept as
+// themselves under their names, and the heaps as boxes.
 TEST(Scenes, DenseScenesKeepTheirSilhouette) {
   const ScratchDirectory scratch("ascconv-dense");
   const struct {
     const char* name;
     std::string obj;
+    std::vector<std::string> kept;  // objects the .asc names
   } scenes[] = {
-      {"3000 tiny cubes", CubeCloudObj(3000)},
-      {"1000 ellipsoids", EllipsoidCloudObj(1000)},
-      {"a floor and 2000 pebbles", PebbleFloorObj(2000)},
-      {"six rocks among 2000 pebbles", RocksAmongPebblesObj(2000)},
+      {"3000 tiny cubes", CubeCloudObj(3000), {}},
+      {"1000 ellipsoids", EllipsoidCloudObj(1000), {}},
+      {"a floor and 2000 pebbles", PebbleFloorObj(2000), {"floor"}},
+      {"six rocks among 2000 pebbles",
+       RocksAmongPebblesObj(2000),
+       {"floor", "rock0", "rock1", "rock2", "rock3", "rock4", "rock5"}},
   };
   for (const auto& scene : scenes) {
     const std::string in = scratch.Path() + "/scene.obj", out = scratch.Path() + "/scene.asc";
@@ -87,6 +93,11 @@ TEST(Scenes, DenseScenesKeepTheirSilhouette) {
     const double kept = KeptOverTurns(fitted, FramesOverTurns(AsOneMesh(Read(in).parts)));
     std::printf("%s: silhouette kept %.3f, %zu faces\n", scene.name, kept, fitted.faces.size());
     EXPECT_GE(kept, 0.6) << scene.name << ": " << run.err;
+    const std::string asc = ReadFile(out);
+    for (const std::string& name : scene.kept) {
+      EXPECT_NE(asc.find("Named object: \"" + name + "\""), std::string::npos)
+          << scene.name << name;
+    }
   }
 }
 

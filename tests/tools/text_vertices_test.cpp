@@ -33,10 +33,11 @@ bool Same(const Position& a, const Position& b) {
 
 TEST(TextVertices, ReadsEachVertexToTheNearestDoubleAndTagsIt) {
   const Tagged cases[] = {
-      {"# comment\nv 0.1 +2.5 -3e-1\nvt 1 2\nv 1 2 3 0.5 0.5 0.5 # colour\r\nf 1 2 3\n",
+      // A colour after the position, and a weight that divides it.
+      {"# comment\nv 0.1 +2.5 -3e-1\nvt 1 2\nv 1 2 3 0.5 0.5 0.5 # colour\r\nv 1 2 3 4\nf 1 2 3\n",
        TextFormat::Obj,
-       "# comment\nv 0 0 0\nvt 1 2\nv 1 0 0 0.5 0.5 0.5 # colour\r\nf 1 2 3\n",
-       {{0.1, 2.5, -0.3}, {1, 2, 3}}},
+       "# comment\nv 0 0 0\nvt 1 2\nv 1 0 0 0.5 0.5 0.5 # colour\r\nv 2 0 0 1\nf 1 2 3\n",
+       {{0.1, 2.5, -0.3}, {1, 2, 3}, {0.25, 0.5, 0.75}}},
       // The first line after a byte order mark; a blank before "v" does not hide it.
       {"\xEF\xBB\xBFv 10000000.1 1e-320 1e400\n  v -1e-400 -1e400 123456789012345678\n",
        TextFormat::Obj,
@@ -81,7 +82,8 @@ TEST(TextVertices, DeclinesWhatAssimpMightReadOtherwise) {
   } cases[] = {
       {"v 1 2 \\\n3\n", TextFormat::Obj},       // a line continued
       {"v 1 2\n", TextFormat::Obj},             // two numbers
-      {"v 1 2 3 2\n", TextFormat::Obj},         // a weight
+      {"v 1 2 3 0\n", TextFormat::Obj},         // a weight 0, which assimp refuses
+      {"v 1 2 3 4 5\n", TextFormat::Obj},       // five numbers
       {"v nan 0 0\n", TextFormat::Obj},         // no number
       {"v .5 0 0\n", TextFormat::Obj},          // assimp's OBJ counts no number there
       {"v 3.1+e2 0 0\n", TextFormat::Obj},      // assimp would read 3.1 of it
@@ -119,6 +121,18 @@ TEST(TextVertices, DeclinesWhatAssimpMightReadOtherwise) {
     EXPECT_FALSE(TagVertices(c.text, c.format)) << c.text;
   }
   EXPECT_FALSE(TagVertices(std::string("v 1 2 3\n\0", 9), TextFormat::Obj));
+}
+
+// A binary file is told by its first bytes, before it is read whole.
+TEST(TextVertices, TellsABinaryFileByItsBeginning) {
+  const std::string binaryStl = std::string("solid made by someone") + std::string(59, '\0');
+  EXPECT_FALSE(MayBeText(binaryStl, TextFormat::Stl));
+  EXPECT_FALSE(MayBeText(std::string(80, '\0'), TextFormat::Stl));
+  EXPECT_TRUE(MayBeText("  solid gear\nfacet normal 0 0 1\n", TextFormat::Stl));
+  EXPECT_FALSE(MayBeText("ply\nformat binary_little_endian 1.0\n", TextFormat::Ply));
+  EXPECT_TRUE(MayBeText("ply\nformat ascii 1.0\n", TextFormat::Ply));
+  EXPECT_TRUE(MayBeText("v 1 2 3\n", TextFormat::Obj));
+  EXPECT_FALSE(TagVertices("", TextFormat::Obj));
 }
 
 TEST(TextVertices, TellsTagsFromOtherNumbers) {
