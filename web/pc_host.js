@@ -108,7 +108,7 @@ class PcHost {
 
   // Until a key is pressed, or KEY_WAIT_MS have passed for the machine to look at its screen
   // again. A picture it left (the text screen's rows, the cursor's blink) is drawn at once: no
-  // animation frame is asked for a machine that waits for none.
+  // animation frame is kept for a machine that waits for none.
   waitForKey(wakeUp) {
     if (this.frameWake === null && this.animation !== null) {
       cancelAnimationFrame(this.animation);
@@ -129,6 +129,7 @@ class PcHost {
   }
 
   breathe(wakeUp) {
+    if (this.picture !== null && !this.pictureDrawn) this.askForFrame();
     this.messageWake = wakeUp;
     this.channel.port2.postMessage(0);
   }
@@ -137,7 +138,9 @@ class PcHost {
     this.events.opened(title);
   }
 
-  // The rows from `top` up to `bottom` are new; rows new in a picture not yet drawn stay new.
+  // The rows from `top` up to `bottom` are new; rows new in a picture not yet drawn stay new. It
+  // is drawn when the machine gives the thread back: at the animation frame it waits for, at once
+  // when it waits for a key, at the next animation frame when it pauses for breath.
   show(pointer, width, height, top, bottom) {
     const before = this.picture;
     if (before !== null && !this.pictureDrawn && before.pointer === pointer &&
@@ -148,7 +151,6 @@ class PcHost {
     this.picture = { pointer, width, height, top, bottom };
     this.pictureDrawn = false;
     this.frames += 1;
-    this.askForFrame();
   }
 
   wrote(byte) {
