@@ -45,6 +45,100 @@ inline constexpr uint32_t MaxExponent = 0x7FFF;
 inline constexpr uint64_t IntegerBit = uint64_t{1} << 63;
 inline constexpr uint16_t SignBit = 0x8000;
 
+// The 128-bit operations that a 32-bit target, WebAssembly's, does by library calls (a product,
+// a shift by a variable count): there they are done by halves of 64 bits, which it has
+// instructions for; so is the division (DivideWide) wherever the processor has no instruction
+// for it. The halves' routines are built everywhere, so that the tests can hold them against the
+// compiler's 128-bit arithmetic.
+#if defined(__wasm__)
+#define EXTENDED_BY_HALVES 1
+#else
+#define EXTENDED_BY_HALVES 0
+#endif
+
+inline constexpr uint64_t LowHalf = 0xFFFFFFFFu;
+
+EXTENDED_INLINE constexpr uint64_t High(Wide value) {
+  return static_cast<uint64_t>(value >> 64);
+}
+EXTENDED_INLINE constexpr Wide Join(uint64_t high, uint64_t low) {
+  return (static_cast<Wide>(high) << 64) | low;
+}
+
+// a b from four products of 32-bit halves.
+EXTENDED_INLINE constexpr Wide ProductByHalves(uint64_t a, uint64_t b) {
+  const uint64_t low = (a & LowHalf) * (b & LowHalf);
+  const uint64_t cross1 = (a >> 32) * (b & LowHalf);
+  const uint64_t cross2 = (a & LowHalf) * (b >> 32);
+  const uint64_t middle = (low >> 32) + (cross1 & LowHalf) + (cross2 & LowHalf);
+  const uint64_t high = (a >> 32) * (b >> 32) + (cross1 >> 32) + (cross2 >> 32) + (middle >> 32);
+  return Join(high, (middle << 32) | (low & LowHalf));
+}
+
+// value >> count and value << count, count from 0 to 127.
+EXTENDED_INLINE constexpr Wide ShiftRightByHalves(Wide value, int count) {
+  const uint64_t high = High(value);
+  if (count >= 64) return high >> (count - 64);
+  if (count == 0) return value;
+  return Join(high >> count, (static_cast<uint64_t>(value) >> count) | (high << (64 - count)));
+}
+EXTENDED_INLINE constexpr Wide ShiftLeftByHalves(Wide value, int count) {
+  const auto low = static_cast<uint64_t>(value);
+  if (count >= 64) return Join(low << (count - 64), 0);
+  if (count == 0) return value;
+  return Join((High(value) << count) | (low >> (64 - count)), low << count);
+}
+
+// One 32-bit digit of the quotient of top × 2^32 + next (next below 2^32, top below the
+// divisor) by the divisor d1 × 2^32 + d0 with its top bit set: estimated from d1 alone, which is
+// at most two too large, and corrected by the next digit.
+EXTENDED_INLINE constexpr uint64_t QuotientDigit(uint64_t top, uint64_t next, uint64_t d1,
+                                                 uint64_t d0) {
+  uint64_t digit = top / d1;
+  uint64_t rest = top - digit * d1;
+  while (digit > LowHalf || digit * d0 > ((rest << 32) | next)) {
+    --digit;
+    rest += d1;
+    if (rest > LowHalf) break;
+  }
+  return digit;
+}
+
+// The quotient and the remainder of high × 2^64 + low by a divisor with its top bit set, high
+// below the divisor: long division in two 32-bit digits.
+EXTENDED_INLINE constexpr uint64_t DivideByHalves(uint64_t high, uint64_t low, uint64_t divisor,
+                                                  uint64_t& remainder) {
+  const uint64_t d1 = divisor >> 32;
+  const uint64_t d0 = divisor & LowHalf;
+  const uint64_t first = QuotientDigit(high, low >> 32, d1, d0);
+  const uint64_t partial = (high << 32) + (low >> 32) - first * divisor;
+  const uint64_t second = QuotientDigit(partial, low & LowHalf, d1, d0);
+  remainder = (partial << 32) + (low & LowHalf) - second * divisor;
+  return (first << 32) | second;
+}
+
+EXTENDED_INLINE constexpr Wide Product(uint64_t a, uint64_t b) {
+#if EXTENDED_BY_HALVES
+  return ProductByHalves(a, b);
+#else
+  return static_cast<Wide>(a) * b;
+#endif
+}
+EXTENDED_INLINE constexpr Wide ShiftRight(Wide value, int count) {
+#if EXTENDED_BY_HALVES
+  return ShiftRightByHalves(value, count);
+#else
+  return value >> count;
+#endif
+}
+EXTENDED_INLINE constexpr Wide ShiftLeft(Wide value, int count) {
+#if EXTENDED_BY_HALVES
+  return ShiftLeftByHalves(value, count);
+#else
+  return value << count;
+#endif
+}
+
 // The out-of-line routines: every case the inline paths leave to them.
 Extended Add(Extended a, Extended b);
 Extended Subtract(Extended a, Extended b);
@@ -183,17 +277,17 @@ EXTENDED_INLINE Unpacked AddMagnitudes(bool negative, int32_t ea, uint64_t ma, i
   const int32_t gap = std::min(ea - eb, 66);
   const Wide x = static_cast<Wide>(ma) << 63;
   const uint64_t lostMask = (uint64_t{1} << (std::max(gap, 63) - 63)) - 1;
-  const Wide y = ((static_cast<Wide>(mb) << 63) >> gap) | ((mb & lostMask) != 0 ? 1 : 0);
+  const Wide y = ShiftRight(static_cast<Wide>(mb) << 63, gap) | ((mb & lostMask) != 0 ? 1 : 0);
   const Wide negate = subtract ? ~Wide{0} : 0;
   const Wide sum = x + ((y ^ negate) - negate);
-  const auto high = static_cast<uint64_t>(sum >> 64);
+  const uint64_t high = High(sum);
   if (high == 0) [[unlikely]] {
     if (sum == 0) return {false, 0, 0};
     const int shift = 64 + std::countl_zero(static_cast<uint64_t>(sum));
-    return {negative, ea + 1 - shift, sum << shift};
+    return {negative, ea + 1 - shift, ShiftLeft(sum, shift)};
   }
   const int shift = std::countl_zero(high);
-  return {negative, ea + 1 - shift, sum << shift};
+  return {negative, ea + 1 - shift, ShiftLeft(sum, shift)};
 }
 
 // The order of the magnitudes of two finite values of the same kind of encoding: exponent
@@ -232,24 +326,25 @@ EXTENDED_INLINE bool AddNormals(Extended a, Extended b, bool subtract, Extended&
 // The exact product of two significands with their integer bits set, normalised to the top bit.
 EXTENDED_INLINE Unpacked MultiplyMagnitudes(bool negative, int32_t ea, uint64_t ma, int32_t eb,
                                             uint64_t mb) {
-  const Wide product = static_cast<Wide>(ma) * mb;
-  const auto top = static_cast<int32_t>(product >> 127);
-  return {negative, ea + eb - static_cast<int32_t>(Bias) + top, product << (1 - top)};
+  const Wide product = Product(ma, mb);
+  const auto top = static_cast<int32_t>(High(product) >> 63);
+  const Wide normalised = top != 0 ? product : product << 1;
+  return {negative, ea + eb - static_cast<int32_t>(Bias) + top, normalised};
 }
 
-// The 64-bit quotient and the remainder of a 128-bit dividend whose quotient fits in 64 bits:
-// one instruction where the processor has it.
-EXTENDED_INLINE uint64_t DivideWide(Wide dividend, uint64_t divisor, uint64_t& remainder) {
+// The 64-bit quotient and the remainder of high × 2^64 + low by a divisor with its top bit set,
+// high below the divisor: one instruction where the processor has it, else long division by
+// halves (the compiler's 128-bit division is a library call on every other target).
+EXTENDED_INLINE uint64_t DivideWide(uint64_t high, uint64_t low, uint64_t divisor,
+                                    uint64_t& remainder) {
 #if defined(__x86_64__)
   uint64_t quotient = 0;
   asm("divq %[divisor]"
       : "=a"(quotient), "=d"(remainder)
-      : [divisor] "rm"(divisor), "a"(static_cast<uint64_t>(dividend)),
-        "d"(static_cast<uint64_t>(dividend >> 64)));
+      : [divisor] "rm"(divisor), "a"(low), "d"(high));
   return quotient;
 #else
-  remainder = static_cast<uint64_t>(dividend % divisor);
-  return static_cast<uint64_t>(dividend / divisor);
+  return DivideByHalves(high, low, divisor, remainder);
 #endif
 }
 
@@ -260,10 +355,12 @@ EXTENDED_INLINE Unpacked DivideMagnitudes(bool negative, int32_t ea, uint64_t ma
   if (mb == IntegerBit) {  // a power of two: the quotient is exact, and no division is needed
     return {negative, ea - eb + static_cast<int32_t>(Bias), static_cast<Wide>(ma) << 64};
   }
-  const int shift = ma >= mb ? 63 : 64;
-  const int32_t exponent = ea - eb + static_cast<int32_t>(Bias) + 63 - shift;
+  // The dividend ma × 2^64, or ma × 2^63 where ma is not below mb: a quotient of 64 bits.
+  const bool halved = ma >= mb;
+  const int32_t exponent = ea - eb + static_cast<int32_t>(Bias) - (halved ? 0 : 1);
   uint64_t remainder = 0;
-  const uint64_t quotient = DivideWide(static_cast<Wide>(ma) << shift, mb, remainder);
+  const uint64_t quotient =
+      halved ? DivideWide(ma >> 1, ma << 63, mb, remainder) : DivideWide(ma, 0, mb, remainder);
   const uint64_t other = mb - remainder;
   const uint64_t rest = remainder == 0       ? 0
                         : remainder > other  ? 0xC000000000000000u
@@ -529,10 +626,12 @@ EXTENDED_INLINE int32_t ToInteger(Extended value) {
   const uint32_t exponent = value.ExponentField();
   if (exponent < Bias - 1) return 0;  // below one half: zeros and denormals too
   if (exponent <= Bias + Bits - 2) {  // below 2^(Bits - 1): the whole part and the fraction
-    const Wide aligned = (static_cast<Wide>(value.Significand()) << 64) >> (Bias + 63 - exponent);
-    auto whole = static_cast<uint64_t>(aligned >> 64);
+    // The significand as whole × 2^shift + fraction, shift from 64 - (Bits - 1) to 64.
+    const auto shift = static_cast<int>(Bias + 63 - exponent);
+    const uint64_t significand = value.Significand();
+    uint64_t whole = (significand >> 1) >> (shift - 1);
     if constexpr (Nearest) {
-      const auto fraction = static_cast<uint64_t>(aligned);
+      const uint64_t fraction = significand << (64 - shift);
       whole += RoundsUp(whole & 1, fraction, IntegerBit);
     }
     const bool negative = value.Negative();

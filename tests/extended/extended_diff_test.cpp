@@ -236,9 +236,7 @@ auto Software(unsigned& faults, F operation) {
   return result;
 }
 
-void CheckBinary(Binary op, Operands& operands, Tally& tally) {
-  const Bits80 a = operands.Any();
-  const Bits80 b = operands.Coin() ? operands.Near(a) : operands.Any();
+void CompareBinary(Binary op, Bits80 a, Bits80 b, Tally& tally) {
   unsigned hardwareFaults = 0;
   unsigned faults = 0;
   const Bits80 expected = X87Binary(op, a, b, hardwareFaults);
@@ -263,6 +261,12 @@ void CheckBinary(Binary op, Operands& operands, Tally& tally) {
                    FaultText(hardwareFaults) + ", software " + Hex(actual) + " faults " +
                    FaultText(faults));
   }
+}
+
+void CheckBinary(Binary op, Operands& operands, Tally& tally) {
+  const Bits80 a = operands.Any();
+  const Bits80 b = operands.Coin() ? operands.Near(a) : operands.Any();
+  CompareBinary(op, a, b, tally);
 }
 
 void CheckSqrt(Operands& operands, Tally& tally) {
@@ -506,6 +510,49 @@ TEST(ExtendedDiffTest, EveryOperationMatchesTheX87) {
       }
     }
   }
+}
+
+// Divisions whose quotients are hard to get right: significands at powers of two and next to
+// them, with a lower half of all ones (where a digit's estimate from the upper half is too
+// large) or the largest; exponents that give quotients about one, below the normal range
+// (denormals, and the smallest normal reached by rounding), and overflowing ones.
+TEST(ExtendedDiffTest, HardDivisionsMatchTheX87) {
+  constexpr uint64_t Significands[] = {
+      IntegerBit,          IntegerBit | 1,      0x80000000FFFFFFFFu, 0x8000000100000000u,
+      0xAAAAAAAAAAAAAAABu, 0xC000000000000000u, 0xFFFFFFFF00000000u, 0xFFFFFFFF00000001u,
+      0xFFFFFFFFFFFFFFFEu, 0xFFFFFFFFFFFFFFFFu,
+  };
+  struct Exponents {
+    uint16_t dividend;
+    uint16_t divisor;
+  };
+  constexpr Exponents Pairs[] = {
+      {Bias, Bias},
+      {Bias + 1, Bias},
+      {Bias, Bias + 40},
+      {30, Bias + 30},
+      {1, Bias},
+      {1, Bias + 1},
+      {40, Bias + 100},
+      {MaxExponent - 1, Bias},
+      {MaxExponent - 1, 1},
+      {MaxExponent - 1, Bias - 1},
+  };
+  SetExtendedFaultHook(RecordFault);
+  Tally tally;
+  for (const Exponents pair : Pairs) {
+    for (const uint64_t dividend : Significands) {
+      for (const uint64_t divisor : Significands) {
+        for (const uint16_t sign : {uint16_t{0}, uint16_t{0x8000}}) {
+          CompareBinary(Binary::Divide, {static_cast<uint16_t>(sign | pair.dividend), dividend},
+                        {pair.divisor, divisor}, tally);
+        }
+      }
+    }
+  }
+  SetExtendedFaultHook(nullptr);
+  EXPECT_EQ(tally.mismatches, 0u) << "first: " << tally.first;
+  EXPECT_GT(tally.faulted[2], 0u) << "no division overflowed";
 }
 
 }  // namespace
