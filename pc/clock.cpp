@@ -16,8 +16,15 @@ uint64_t now = 0;
 bool realTime = false;
 uint64_t originNanos = 0;  // host monotonic time at dot 0, on the real clock
 
+// value × multiplier / divisor, rounded down and kept in 64 bits. As (value / divisor) ×
+// multiplier + (value % divisor) × multiplier / divisor where the second product fits 64 bits,
+// as it does for the clock's rates: a 128-bit division is a library call on 32-bit targets.
 uint64_t Scale(uint64_t value, uint64_t multiplier, uint64_t divisor) {
-  return static_cast<uint64_t>(static_cast<unsigned __int128>(value) * multiplier / divisor);
+  uint64_t part = 0;
+  if (__builtin_mul_overflow(value % divisor, multiplier, &part)) [[unlikely]] {
+    return static_cast<uint64_t>(static_cast<unsigned __int128>(value) * multiplier / divisor);
+  }
+  return value / divisor * multiplier + part / divisor;
 }
 
 uint64_t RealDots() {

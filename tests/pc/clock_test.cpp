@@ -31,6 +31,29 @@ TEST(VirtualClock, TicksAreRoundedDownExactlyEvenWhereTheProductPasses64Bits) {
   }
 }
 
+// Whole ticks of any time in any unit, exact also where the time's remainder times the timer's
+// rate passes 64 bits (units of a nanosecond and finer, the largest times).
+TEST(VirtualClock, TimerTicksOfAnyUnitAreRoundedDownExactly) {
+  struct UnitCase {
+    uint64_t time;
+    uint64_t unitsPerSecond;
+    uint64_t ticks;
+  };
+  const UnitCase cases[] = {
+      {UINT64_MAX, DotsPerSecond, 13340650473150},
+      {UINT64_MAX, 1000000000, 335850875661},
+      {UINT64_MAX - 1, 1000000000, 335850875661},
+      {UINT64_MAX, uint64_t{1} << 40, 305454591},
+      {(uint64_t{1} << 40) - 1, uint64_t{1} << 40, 18},
+      {UINT64_MAX - 65536, UINT64_MAX / 65536, 1193181},
+      {UINT64_MAX, UINT64_MAX / 65536, 1193182},
+  };
+  for (const UnitCase& c : cases) {
+    EXPECT_EQ(PcTimerTicks(c.time, c.unitsPerSecond), c.ticks)
+        << c.time << " in units of 1/" << c.unitsPerSecond << " s";
+  }
+}
+
 TEST(VirtualClock, NeverMovesBackAndStandsStillOnItsOwn) {
   PcClockAdvanceTo(1000);
   const uint64_t now = PcClockNow();
