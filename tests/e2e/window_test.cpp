@@ -687,9 +687,16 @@ TEST_F(WindowTest, CtrlCInTheWindowIsCtrlBreak) {
 // The X server goes away under a running demo, as when a display server is stopped or crashes
 // (or a forwarded session drops): the run ends at once with the code of a window that cannot be
 // had and one line of its own, the terminal as it was. It used to hang for ever, calling into
-// the dead connection from a static destructor.
+// the dead connection from a static destructor. Another server on the same display number by
+// the time the program looks (the next one started anywhere takes the lowest free number, as a
+// test beside this one may) is not the lost one: it used to be taken for xkill's doing.
 TEST_F(WindowTest, ALostDisplayEndsTheRunWithCode3AndOneLine) {
-  for (const int signal : {SIGKILL, SIGTERM}) {
+  const struct {
+    int signal;
+    bool replaced;  // another server on the number before the program meets the loss
+  } cases[] = {{SIGKILL, false}, {SIGTERM, false}, {SIGKILL, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.replaced ? ", replaced" : ""));
     XServer server;
     const std::string display = server.DisplayName();
     ASSERT_FALSE(display.empty());
@@ -697,16 +704,22 @@ TEST_F(WindowTest, ALostDisplayEndsTheRunWithCode3AndOneLine) {
     Session session(POLIVISTA_PATH, {"icosfera.asc"}, Session::Input::Terminal,
                     DemoOptions(display));
     const bool shown = !StartDemo(session).empty();
-    server.Stop(signal);
-    ASSERT_TRUE(shown) << signal;
+    if (c.replaced) session.Signal(SIGSTOP);
+    server.Stop(c.signal);
+    std::unique_ptr<XServer> replacement;
+    if (c.replaced) {
+      replacement = std::make_unique<XServer>("1280x1024x24", std::vector<std::string>{display});
+      session.Signal(SIGCONT);
+      EXPECT_EQ(replacement->DisplayName(), display);
+    }
+    ASSERT_TRUE(shown);
     const RunResult result = session.Finish();
-    EXPECT_FALSE(result.timedOut) << signal;
-    EXPECT_EQ(result.exitCode, 3) << signal;
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 3);
     EXPECT_EQ(result.err, "Se ha perdido la ventana: el servidor X de la pantalla " + display +
                               " se ha cerrado o ha dejado de responder. Para ejecutar sin "
-                              "ventana, use PC_VIDEO=headless.\n")
-        << signal;
-    EXPECT_TRUE(SameTerminalSettings(session.TerminalNow(), session.TerminalBefore())) << signal;
+                              "ventana, use PC_VIDEO=headless.\n");
+    EXPECT_TRUE(SameTerminalSettings(session.TerminalNow(), session.TerminalBefore()));
   }
 }
 

@@ -102,9 +102,10 @@ std::string ClosedByAnotherProgram() {
          " (la ha cerrado otro programa)";
 }
 
-// A connection lost while its server still answers was closed by another program (xkill).
+// A connection lost while its server (the same process) still answers was closed by another
+// program (xkill).
 std::string LossReason() {
-  if (XServerAnswers(lostDisplay)) return ClosedByAnotherProgram();
+  if (XServerAnswers(lostDisplay, WatchedXServerProcess())) return ClosedByAnotherProgram();
   return "el servidor X de la pantalla " + lostDisplay + " se ha cerrado o ha dejado de responder";
 }
 
