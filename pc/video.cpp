@@ -307,11 +307,11 @@ bool WindowForLastScreen() {
 
 // When the program wrote to no terminal, the window is the only place its last words can be
 // read: a text screen with anything on it is kept until a key, Ctrl-Break or the close button;
-// the keys pressed before the end (an Esc held down a little long) are dropped. Not after the
-// close button was pressed, which ends the program at once. A monitor that keeps its last
-// picture itself (the browser's page) is only shown it, and one that is always there is made
-// for it, so that a program refused before it waited for anything still leaves its message on
-// the screen.
+// the keys pressed before the end are dropped, and so are the repeats of one still held (an Esc
+// held down a little long). Not after the close button was pressed, which ends the program at
+// once. A monitor that keeps its last picture itself (the browser's page) is only shown it, and
+// one that is always there is made for it, so that a program refused before it waited for
+// anything still leaves its message on the screen.
 void KeepLastTextScreen() {
   if (InGraphics() || restarting) return;
   if (windowPending && PcMonitorAlwaysThere()) MakePendingWindow();
@@ -321,10 +321,12 @@ void KeepLastTextScreen() {
   }
   if (PcConsoleToTerminal() || TextScreenBlank() || !WindowForLastScreen()) return;
   if (backend->Closed()) return;
-  // The keys pressed before the screen was kept go first, then the title says that a key closes
-  // it: a key pressed once the title shows it is never among those discarded.
+  // The keys pressed before the screen was kept go first, and a key still held then repeats into
+  // nothing; then the title says that a key closes it: a key pressed once the title shows it is
+  // never among those discarded.
   PcKeyboardGather(0);
   PcKeyboardDiscard();
+  backend->IgnoreKeyRepeats();
   UseBackend([](PcBackend& b) { return b.Retitle(EndedTitle()); });
   while (!PcKeyboardHasKey() && !PcKeyboardConsumeBreak()) PcKeyboardGather(KeepWaitMs);
 }

@@ -48,6 +48,11 @@ class PcBackend {
   // is ending, and its last screen is not kept.
   virtual bool Closed() const { return false; }
 
+  // From now on a key held down gives no more presses by repeating, only a key pressed afresh
+  // does: the Esc that ended the program, held a little long, does not also close its last
+  // screen.
+  virtual void IgnoreKeyRepeats() {}
+
   // The file last dropped on the monitor (a path, in the host's bytes), taken: empty when none
   // was dropped since the last call.
   virtual std::string TakeDroppedFile() { return {}; }

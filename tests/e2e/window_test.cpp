@@ -415,7 +415,9 @@ std::string FileUri(const std::string& path) {
 
 // Xvfb on a display number it picks itself and writes on its standard output, for as long as
 // the object lives; its messages on standard error are not kept (left in a pipe, they would
-// stop it once the pipe is full). DisplayName() is empty when it did not start.
+// stop it once the pipe is full). DisplayName() is empty when it did not start. Its keys do not
+// repeat unless `more` turns repeating on ("r"): xdotool's key is a tap, which a loaded machine
+// that holds xdotool up between the press and the release would make a key held down, repeated.
 class XServer {
  public:
   explicit XServer(const char* screen = "1280x1024x24", const std::vector<std::string>& more = {})
@@ -436,8 +438,8 @@ class XServer {
  private:
   static std::vector<std::string> Arguments(const char* screen,
                                             const std::vector<std::string>& more) {
-    std::vector<std::string> arguments = {"Xvfb", "-displayfd", "1",   "-screen", "0",
-                                          screen, "-nolisten",  "tcp", "-noreset"};
+    std::vector<std::string> arguments = {"Xvfb", "-displayfd", "1",   "-screen",  "0",
+                                          screen, "-nolisten",  "tcp", "-noreset", "-r"};
     arguments.insert(arguments.end(), more.begin(), more.end());
     return arguments;
   }
@@ -685,9 +687,16 @@ TEST_F(WindowTest, CtrlCInTheWindowIsCtrlBreak) {
 // The X server goes away under a running demo, as when a display server is stopped or crashes
 // (or a forwarded session drops): the run ends at once with the code of a window that cannot be
 // had and one line of its own, the terminal as it was. It used to hang for ever, calling into
-// the dead connection from a static destructor.
+// the dead connection from a static destructor. Another server on the same display number by
+// the time the program looks (the next one started anywhere takes the lowest free number, as a
+// test beside this one may) is not the lost one: it used to be taken for xkill's doing.
 TEST_F(WindowTest, ALostDisplayEndsTheRunWithCode3AndOneLine) {
-  for (const int signal : {SIGKILL, SIGTERM}) {
+  const struct {
+    int signal;
+    bool replaced;  // another server on the number before the program meets the loss
+  } cases[] = {{SIGKILL, false}, {SIGTERM, false}, {SIGKILL, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.replaced ? ", replaced" : ""));
     XServer server;
     const std::string display = server.DisplayName();
     ASSERT_FALSE(display.empty());
@@ -695,16 +704,22 @@ TEST_F(WindowTest, ALostDisplayEndsTheRunWithCode3AndOneLine) {
     Session session(POLIVISTA_PATH, {"icosfera.asc"}, Session::Input::Terminal,
                     DemoOptions(display));
     const bool shown = !StartDemo(session).empty();
-    server.Stop(signal);
-    ASSERT_TRUE(shown) << signal;
+    if (c.replaced) session.Signal(SIGSTOP);
+    server.Stop(c.signal);
+    std::unique_ptr<XServer> replacement;
+    if (c.replaced) {
+      replacement = std::make_unique<XServer>("1280x1024x24", std::vector<std::string>{display});
+      session.Signal(SIGCONT);
+      EXPECT_EQ(replacement->DisplayName(), display);
+    }
+    ASSERT_TRUE(shown);
     const RunResult result = session.Finish();
-    EXPECT_FALSE(result.timedOut) << signal;
-    EXPECT_EQ(result.exitCode, 3) << signal;
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 3);
     EXPECT_EQ(result.err, "Se ha perdido la ventana: el servidor X de la pantalla " + display +
                               " se ha cerrado o ha dejado de responder. Para ejecutar sin "
-                              "ventana, use PC_VIDEO=headless.\n")
-        << signal;
-    EXPECT_TRUE(SameTerminalSettings(session.TerminalNow(), session.TerminalBefore())) << signal;
+                              "ventana, use PC_VIDEO=headless.\n");
+    EXPECT_TRUE(SameTerminalSettings(session.TerminalNow(), session.TerminalBefore()));
   }
 }
 
@@ -845,6 +860,33 @@ TEST_F(WindowTest, WithoutATerminalTheWindowShowsTheDialogueStartsOnItsKeyAndKee
   std::smatch rate;
   EXPECT_TRUE(std::regex_search(result.out, rate, FrameRateLine)) << result.out;
   EXPECT_EQ(result.out.find('\x1b'), std::string::npos);  // a pipe is never cleared
+}
+
+// An Esc held down past the keyboard's repeat delay ends the demo once: its repeats do not close
+// the report the window keeps when there is no terminal, which waits for a key pressed afresh.
+TEST_F(WindowTest, AnEscHeldDownLeavesTheKeptReportForAFreshKey) {
+  XServer server("1280x1024x24", {"r", "-ardelay", "100", "-arinterval", "20"});
+  const std::string display = server.DisplayName();
+  ASSERT_FALSE(display.empty());
+  setenv("DISPLAY", display.c_str(), 1);
+  Session session(POLIVISTA_PATH, {"icosfera.asc"}, Session::Input::Pipe, DemoOptions(display));
+  session.CloseInput();
+  const std::string window = FindWindow();
+  ASSERT_FALSE(window.empty()) << session.Finish().err;
+  Press(window, "space");
+  WaitForShot(window, [](const Shot& s) { return OnlyColours(s, Black, Red); });
+  XDoTool("windowfocus --sync " + window + " keydown Escape");
+  const std::vector<ShownCharacter> report = {{0, 0, U'V'}, {10, 0, U'a'}, {19, 0, U':'}};
+  const Shot kept =
+      WaitForShot(window, [&report](const Shot& s) { return ShowsCharacters(s, report); });
+  std::this_thread::sleep_for(500ms);  // some twenty repeats after the report is kept
+  XDoTool("keyup Escape");
+  EXPECT_TRUE(ShowsCharacters(kept, report));
+  EXPECT_TRUE(session.Running()) << "the held Esc's repeats closed the report";
+  Press(window, "x");
+  const RunResult result = session.Finish();
+  EXPECT_FALSE(result.timedOut);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
 }
 
 // Started with standard streams closed (as `>&-` leaves them), the program finds them open on

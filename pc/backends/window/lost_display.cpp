@@ -1,5 +1,7 @@
 #include "pc/backends/window/lost_display.h"
 
+#include "pc/backends/window/x_display_check.h"
+
 #include <SDL_syswm.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -12,6 +14,7 @@ namespace {
 
 XDisplayCatch caught = {};
 volatile sig_atomic_t connection = -1;  // the watched connection's socket; -1 none yet
+int serverProcess = 0;                  // the process at its other end; 0 unknown
 constexpr int Caught[3] = {SIGSEGV, SIGBUS, SIGPIPE};
 struct sigaction before[3] = {};  // the handlers found, of each signal in Caught
 
@@ -88,5 +91,10 @@ void WatchXConnectionOf(SDL_Window* window) {
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
     connection = ConnectionNumber(info.info.x11.display);
+    serverProcess = PeerProcess(connection);
   }
+}
+
+int WatchedXServerProcess() {
+  return serverProcess;
 }

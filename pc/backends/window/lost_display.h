@@ -34,3 +34,7 @@ void CatchXDisplayFailures(const XDisplayCatch& handlers);
 
 // The X connection of `window`, from then on watched for the faults above.
 void WatchXConnectionOf(SDL_Window* window);
+
+// The process of the X server at the other end of the watched connection, as the system names
+// it; 0 where it is not known (a connection by TCP, none watched yet).
+int WatchedXServerProcess();

@@ -5,3 +5,7 @@
 void CatchXDisplayFailures(const XDisplayCatch&) {}
 
 void WatchXConnectionOf(SDL_Window*) {}
+
+int WatchedXServerProcess() {
+  return 0;
+}

@@ -102,9 +102,10 @@ std::string ClosedByAnotherProgram() {
          " (la ha cerrado otro programa)";
 }
 
-// A connection lost while its server still answers was closed by another program (xkill).
+// A connection lost while its server (the same process) still answers was closed by another
+// program (xkill).
 std::string LossReason() {
-  if (XServerAnswers(lostDisplay)) return ClosedByAnotherProgram();
+  if (XServerAnswers(lostDisplay, WatchedXServerProcess())) return ClosedByAnotherProgram();
   return "el servidor X de la pantalla " + lostDisplay + " se ha cerrado o ha dejado de responder";
 }
 
@@ -176,6 +177,7 @@ class WindowBackend final : public PcBackend {
   const PcBackendFailure& Failure() const override { return failure_; }
   bool Closed() const override { return closed_; }
   bool Retitle(const std::string& title) override;
+  void IgnoreKeyRepeats() override { repeatsIgnored_ = true; }
   std::string TakeDroppedFile() override { return std::exchange(dropped_, {}); }
 
  private:
@@ -235,6 +237,7 @@ class WindowBackend final : public PcBackend {
   Shown shown_ = Shown::Nothing;
   bool presentNeeded_ = false;     // resized, uncovered or switched: all of the window afresh
   bool pressTookText_ = false;     // the last press was a key of its own: its text is no key
+  bool repeatsIgnored_ = false;    // a held key's repeated presses (and their text) are no keys
   bool fullscreenWanted_ = false;  // as Alt+Enter last left it
 
   // The graphics screen.
@@ -470,6 +473,10 @@ void WindowBackend::HandleDrop(SDL_DropEvent& event) {
 }
 
 void WindowBackend::HandlePress(const SDL_KeyboardEvent& event) {
+  if (repeatsIgnored_ && event.repeat != 0) {
+    pressTookText_ = true;
+    return;
+  }
   const PcKeyPress press = WindowKeyForPress(event.keysym.sym, event.keysym.mod);
   pressTookText_ = press.key.kind != PcKeyKind::None || press.toggleFullscreen;
   keyboard_.push(press.key);

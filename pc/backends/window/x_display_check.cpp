@@ -116,12 +116,15 @@ enum class Answer { NoServer, Accepted, Refused, ClosedAtOnce, Silent };
 
 // Opens a connection of the X protocol without authorization and reads the first byte of the
 // server's answer: whether it would take such a client (Accepted), wants one authorized
-// (Refused), or closes the connection before answering.
-Answer AskServer(const DisplayAddress& address, milliseconds limit) {
+// (Refused), or closes the connection before answering. `server` is the server's process, 0
+// where it is not known.
+Answer AskServer(const DisplayAddress& address, milliseconds limit, int& server) {
   const Clock::time_point deadline = Clock::now() + limit;
   const int fd = address.local ? ConnectLocal(address.number, deadline)
                                : ConnectTcp(address.host, address.number, deadline);
+  server = 0;
   if (fd < 0) return Answer::NoServer;
+  server = PeerProcess(fd);
   // Little-endian byte order, protocol 11.0, no authorization.
   const unsigned char setup[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   Answer answer = Answer::Silent;
@@ -162,10 +165,18 @@ std::string AuthorizationFile() {
 
 }  // namespace
 
+int PeerProcess(int fd) {
+  ucred peer = {};
+  socklen_t size = sizeof peer;
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) return 0;
+  return peer.pid;
+}
+
 std::string XDisplayRefusal(const std::string& name) {
   DisplayAddress address;
   if (!ParseDisplay(name, address)) return {};
-  switch (AskServer(address, milliseconds(2000))) {
+  int server = 0;
+  switch (AskServer(address, milliseconds(2000), server)) {
     case Answer::ClosedAtOnce:
       return "la pantalla " + name + " cierra la conexi\u00f3n nada m\u00e1s abrirla";
     case Answer::Refused:
@@ -183,12 +194,16 @@ std::string XDisplayRefusal(const std::string& name) {
 
 bool XServerAbsent(const std::string& name) {
   DisplayAddress address;
-  return ParseDisplay(name, address) && AskServer(address, milliseconds(1000)) == Answer::NoServer;
+  int server = 0;
+  return ParseDisplay(name, address) &&
+         AskServer(address, milliseconds(1000), server) == Answer::NoServer;
 }
 
-bool XServerAnswers(const std::string& name) {
+bool XServerAnswers(const std::string& name, int server) {
   DisplayAddress address;
   if (!ParseDisplay(name, address)) return false;
-  const Answer answer = AskServer(address, milliseconds(1000));
-  return answer == Answer::Accepted || answer == Answer::Refused;
+  int answering = 0;
+  const Answer answer = AskServer(address, milliseconds(1000), answering);
+  const bool sameServer = server == 0 || answering == 0 || answering == server;
+  return sameServer && (answer == Answer::Accepted || answer == Answer::Refused);
 }

@@ -15,6 +15,12 @@ std::string XDisplayRefusal(const std::string& name);
 // True when nothing listens where the display `name` says its X server is.
 bool XServerAbsent(const std::string& name);
 
-// True when the X server of `name` answers a new connection within a second: then a connection
-// of ours that it closed was closed on purpose (XKillClient, as xkill does), not by its end.
-bool XServerAnswers(const std::string& name);
+// True when the X server of `name` answers a new connection within a second, and is the process
+// `server` where both are known (not 0): then a connection of ours that it closed was closed on
+// purpose (XKillClient, as xkill does), not by its end. A server started on the display's number
+// since, as the next one started anywhere takes the lowest free number at once, is another.
+bool XServerAnswers(const std::string& name, int server);
+
+// The process at the other end of the local socket `fd`, as the system names it; 0 where it is
+// not known (a TCP socket, a process outside this one's namespace).
+int PeerProcess(int fd);

@@ -6,8 +6,12 @@ std::string XDisplayRefusal(const std::string&) {
   return {};
 }
 
-bool XServerAnswers(const std::string&) {
+bool XServerAnswers(const std::string&, int) {
   return false;
+}
+
+int PeerProcess(int) {
+  return 0;
 }
 
 bool XServerAbsent(const std::string&) {
