@@ -174,8 +174,14 @@ std::vector<Case> CorpusCases() {
   return cases;
 }
 
+// A run's line of the table, and what it wrote to standard error, shown where the line differs.
+struct Row {
+  std::string line;
+  std::string err;
+};
+
 // One line of the table: the run's exit code, its console bytes and its frames.
-std::string Summary(const Edition& edition, const Case& c, const fs::path& frames) {
+Row Summary(const Edition& edition, const Case& c, const fs::path& frames) {
   fs::remove_all(frames);
   fs::create_directories(frames);
   RunOptions options;
@@ -202,7 +208,7 @@ std::string Summary(const Edition& edition, const Case& c, const fs::path& frame
        << ", console " << console.Hex() << ", " << count << " frames " << pictures.Hex();
   const std::string routine = RoutineOf(edition.program, run.out);
   if (!routine.empty()) line << ", in " << routine;
-  return line.str();
+  return {line.str(), run.err};
 }
 
 std::vector<std::string> ReadLines(const std::string& path) {
@@ -213,8 +219,8 @@ std::vector<std::string> ReadLines(const std::string& path) {
 }
 
 // Every case in both editions, as lines of the table.
-std::vector<std::string> Table(const std::vector<Case>& cases, const fs::path& scratch) {
-  std::vector<std::string> table;
+std::vector<Row> Table(const std::vector<Case>& cases, const fs::path& scratch) {
+  std::vector<Row> table;
   for (const Edition& edition : Editions) {
     for (const Case& c : cases) table.push_back(Summary(edition, c, scratch / "frames"));
   }
@@ -222,14 +228,16 @@ std::vector<std::string> Table(const std::vector<Case>& cases, const fs::path& s
 }
 
 // The table against the expected one of that name, which UPDATE_EXPECTED=1 rewrites first.
-void ExpectTable(const std::vector<std::string>& table, const std::string& name) {
+void ExpectTable(const std::vector<Row>& table, const std::string& name) {
   if (UpdatingExpectedFiles()) {
     std::ofstream out(EXPECTED_DIR "/" + name);
-    for (const std::string& line : table) out << line << "\n";
+    for (const Row& row : table) out << row.line << "\n";
   }
   const std::vector<std::string> expected = ReadLines(EXPECTED_DIR "/" + name);
   ASSERT_EQ(table.size(), expected.size());
-  for (size_t i = 0; i < table.size(); ++i) EXPECT_EQ(table[i], expected[i]);
+  for (size_t i = 0; i < table.size(); ++i) {
+    EXPECT_EQ(table[i].line, expected[i]) << "standard error: " << table[i].err;
+  }
 }
 
 class CrossTableTest : public ::testing::Test {
